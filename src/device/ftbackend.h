@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ftstatus.h"
+
+#include <QString>
+
+// The adapter library as the device layer sees it: the five calls of the
+// D2XX library (the listing call split by its three list modes) and the two
+// calls of the chip-id library. Every call returns a status and touches its
+// out-arguments only on success, as the D2XX library does.
+//
+// Implementations: LibFtdiBackend (real adapters through libftdi1),
+// SimulatedMatBackend (--simulate) and the scripted double of the tests.
+class FtBackend
+{
+public:
+    virtual ~FtBackend() = default;
+
+    static constexpr int SerialBufferSize = 16;
+    static constexpr int DescriptionBufferSize = 64;
+    static constexpr int OpenDescriptionMaxLength = 49;
+    static constexpr int VersionBufferSize = 10;
+
+    // FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY)
+    virtual FT_STATUS listDeviceCount(quint32& count) = 0;
+    // FT_ListDevices(index, buffer, FT_LIST_BY_INDEX | FT_OPEN_BY_SERIAL_NUMBER):
+    // fills the 16-byte buffer, NUL-terminated when the text is shorter.
+    virtual FT_STATUS listSerialNumber(quint32 index, char (&buffer)[SerialBufferSize]) = 0;
+    // FT_ListDevices(index, buffer, FT_LIST_BY_INDEX | FT_OPEN_BY_DESCRIPTION)
+    virtual FT_STATUS listDescription(quint32 index, char (&buffer)[DescriptionBufferSize]) = 0;
+    // FT_ListDevices(index, &location, FT_LIST_BY_INDEX | FT_OPEN_BY_LOCATION)
+    virtual FT_STATUS listLocation(quint32 index, quint32& location) = 0;
+    // FT_OpenEx(description, FT_OPEN_BY_DESCRIPTION, &handle); description is NUL-terminated.
+    virtual FT_STATUS openByDescription(const char* description, FT_HANDLE& handle) = 0;
+    // FT_SetRts(handle)
+    virtual FT_STATUS setRts(FT_HANDLE handle) = 0;
+    // FT_GetModemStatus(handle, &status): bit 4 (0x10) is CTS.
+    virtual FT_STATUS getModemStatus(FT_HANDLE handle, quint32& modemStatus) = 0;
+    // FT_Close(handle)
+    virtual FT_STATUS close(FT_HANDLE handle) = 0;
+
+    // FTID_GetDllVersion(buffer, size): not necessarily NUL-terminated.
+    virtual FT_STATUS chipIdLibraryVersion(char* buffer, quint32 size) = 0;
+    // FTID_GetDeviceChipID(index, &chipId)
+    virtual FT_STATUS deviceChipId(quint32 index, quint32& chipId) = 0;
+
+    // What went wrong in the latest call that returned `status`, for statuses
+    // of FT_BACKEND_ERROR and above; empty for the D2XX statuses.
+    virtual QString errorText(FT_STATUS status) const = 0;
+};

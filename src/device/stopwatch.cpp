@@ -1,0 +1,34 @@
+#include "stopwatch.h"
+
+#include <ctime>
+
+qint64 MonotonicCounter::frequency() const
+{
+    return 1'000'000'000;
+}
+
+qint64 MonotonicCounter::counter() const
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void Stopwatch::ClockInit()
+{
+    m_frequency = m_source.frequency();
+}
+
+void Stopwatch::ClockStart()
+{
+    m_startCount = m_source.counter();
+}
+
+long double Stopwatch::ClockElapsed()
+{
+    m_lastCount = m_source.counter();
+    // Both conversions are exact in extended precision; only the quotient rounds.
+    m_elapsed = static_cast<long double>(m_lastCount - m_startCount) /
+                static_cast<long double>(m_frequency);
+    return m_elapsed;
+}

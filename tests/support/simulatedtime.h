@@ -1,0 +1,109 @@
+#pragma once
+
+#include "eventwait.h"
+#include "mat.h"
+#include "stopwatch.h"
+#include "userreport.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <limits>
+#include <map>
+#include <vector>
+
+// Simulated time for driving the measuring loops in tests: nothing sleeps,
+// time moves only when the loop waits or handles events, and actions
+// scheduled for a moment (a click on Stop, say) run when time passes it.
+constexpr qint64 msToNs(double ms) { return qint64(ms * 1'000'000.0); }
+constexpr qint64 sToNs(double s) { return qint64(s * 1'000'000'000.0); }
+
+class SimulatedTime
+{
+public:
+    qint64 nowNs() const { return m_now; }
+    // Moves time forward, running every action that falls due on the way, in order.
+    void advanceNs(qint64 ns);
+    // Runs `action` when time reaches `atNs` (at once on the next advance if it has).
+    void at(qint64 atNs, std::function<void()> action);
+
+private:
+    qint64 m_now = 0;
+    std::multimap<qint64, std::function<void()>> m_actions;
+};
+
+class SimulatedCounter : public TickCounter
+{
+public:
+    explicit SimulatedCounter(const SimulatedTime& time) : m_time(time) {}
+    qint64 frequency() const override { return 1'000'000'000; }
+    qint64 counter() const override { return m_time.nowNs(); }
+
+private:
+    const SimulatedTime& m_time;
+};
+
+// Waits advance simulated time by their length; one round of event handling
+// advances it by one loop pass.
+class SimulatedEventWait : public EventWait
+{
+public:
+    explicit SimulatedEventWait(SimulatedTime& time, qint64 passNs = 100'000)
+        : m_time(time), m_passNs(passNs)
+    {
+    }
+    void WaitMs(qint32 ms) override;
+    void ProcessMessages() override;
+
+    std::vector<qint32> waits; // every WaitMs argument, in order
+    int passes = 0;            // ProcessMessages calls
+
+private:
+    SimulatedTime& m_time;
+    qint64 m_passNs;
+};
+
+// A mat whose state follows a timetable: pressed or released from given moments on.
+class ScriptedMat : public Mat
+{
+public:
+    explicit ScriptedMat(const SimulatedTime& time, bool found = true)
+        : m_time(time), m_found(found)
+    {
+    }
+    // From `fromNs` on (until the next entry) the mat reads `pressed`.
+    ScriptedMat& set(qint64 fromNs, bool pressed);
+    // Reads from `fromNs` on fail (reading as the last known state) until `untilNs`.
+    ScriptedMat& failReads(qint64 fromNs, qint64 untilNs = std::numeric_limits<qint64>::max());
+
+    bool MatFound() const override { return m_found; }
+    void setFound(bool found) { m_found = found; }
+    void OpenMatDevice() override { ++opens; }
+    bool ReadContact() override;
+    bool lastReadFailed() const override { return m_lastFailed; }
+    void rearmReadReports() override { m_reported = false; }
+
+    bool pressedAt(qint64 ns) const;
+
+    int reads = 0;
+    int opens = 0;
+    int reportedFailures = 0; // failing reads that would have shown a report
+
+private:
+    const SimulatedTime& m_time;
+    bool m_found;
+    std::map<qint64, bool> m_states;
+    std::vector<std::pair<qint64, qint64>> m_failures;
+    bool m_last = false;
+    bool m_lastFailed = false;
+    bool m_reported = false;
+};
+
+class RecordingReport : public UserReport
+{
+public:
+    void error(const QString& text) override { errors << text; }
+    void message(const QString& text) override { messages << text; }
+    QStringList errors;
+    QStringList messages;
+};
