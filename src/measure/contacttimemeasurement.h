@@ -1,0 +1,40 @@
+#pragma once
+
+#include "matpanelstate.h"
+
+class Mat;
+class Stopwatch;
+class EventWait;
+struct AppSettings;
+
+// The duration of one contact, from the first poll that sees the mat pressed
+// to the first poll that sees it released. Runs on the calling thread and
+// lets the event loop run once per pass, so Stop gets through.
+class ContactTimeMeasurement
+{
+public:
+    ContactTimeMeasurement(Mat& mat, Stopwatch& stopwatch, EventWait& wait, const AppSettings& settings,
+                           MeasurementObserver& observer);
+
+    // Runs one measurement until the release, Stop or a failing read, and
+    // returns true. While a measurement runs, a further call does nothing and
+    // returns false.
+    bool run();
+    // Ends the running loop at the end of its current pass.
+    void requestStop() { m_stopRequested = true; }
+
+    bool isRunning() const { return m_running; }
+    bool stopRequested() const { return m_stopRequested; }
+    // Seconds; 0 unless the release was seen.
+    long double contactTime() const { return m_contactTime; }
+
+private:
+    Mat& m_mat;
+    Stopwatch& m_stopwatch;
+    EventWait& m_wait;
+    const AppSettings& m_settings;
+    MeasurementObserver& m_observer;
+    long double m_contactTime = 0;
+    bool m_stopRequested = true; // ContactStopRequested
+    bool m_running = false;
+};
