@@ -7,6 +7,9 @@ packages=(
   libgl-dev libftdi1-dev libusb-1.0-0-dev
   umockdev libumockdev-dev libglib2.0-dev
   xvfb xauth fonts-dejavu-core
+  dpkg-dev file appstream desktop-file-utils
+  clang-14 libclang-rt-14-dev
+  xdotool imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do
