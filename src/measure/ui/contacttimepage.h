@@ -1,0 +1,57 @@
+#pragma once
+
+#include "contacttimemeasurement.h"
+#include "matpanelstate.h"
+#include "measurementcontrol.h"
+
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class ColourPanel;
+class Mat;
+class Stopwatch;
+class EventWait;
+class UserReport;
+struct AppSettings;
+
+// The page "Kontaktzeit": the duration of one contact, with the mat's state
+// in colour while the loop runs.
+class ContactTimePage : public QWidget, public MeasurementControl, private MeasurementObserver
+{
+    Q_OBJECT
+public:
+    ContactTimePage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch, EventWait& wait, UserReport& report,
+                    QWidget* parent = nullptr);
+
+    bool isMeasuring() const override { return m_measurement.isRunning(); }
+    void requestStop() override { m_measurement.requestStop(); }
+
+    ContactTimeMeasurement& measurement() { return m_measurement; }
+
+    QGroupBox* GroupBox6;
+    ColourPanel* PanelMatteKontakt;
+    QLabel* Label28;
+    QLabel* Label29;
+    QLabel* LblKontaktzeitKontakt;
+    QPushButton* BitBtnStartKontakt;
+    QPushButton* BitBtnStopKontakt;
+    QPushButton* BitBtnResetKontakt;
+
+public slots:
+    void BitBtnStartKontaktClick();
+    void BitBtnStopKontaktClick();
+    void BitBtnResetKontaktClick();
+
+signals:
+    // A measurement has ended and its result is shown.
+    void measurementFinished();
+
+private:
+    void panelStateChanged(MatPanelState state) override;
+
+    Mat& m_mat;
+    UserReport& m_report;
+    ContactTimeMeasurement m_measurement;
+};
