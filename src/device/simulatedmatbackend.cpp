@@ -1,0 +1,278 @@
+#include "simulatedmatbackend.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr double MaxPhaseSeconds = 3600.0;
+
+QByteArray matDescription()
+{
+    return QByteArrayLiteral("DAXO - USB <-> Matte");
+}
+
+template<int Size>
+void copyToBuffer(const char* text, char (&buffer)[Size])
+{
+    std::memset(buffer, 0, Size);
+    std::strncpy(buffer, text, Size);
+}
+
+} // namespace
+
+void MatScript::add(bool pressed, qint64 durationNs)
+{
+    m_phases.push_back(Phase{pressed, m_totalNs, durationNs});
+    m_totalNs += durationNs;
+}
+
+bool MatScript::pressedAt(qint64 ns) const
+{
+    if (ns < 0 || m_phases.empty())
+        return false;
+    if (ns >= m_totalNs) {
+        if (!loops)
+            return false;
+        ns %= m_totalNs;
+    }
+    // The last phase that starts at or before `ns`.
+    auto it = std::upper_bound(m_phases.begin(), m_phases.end(), ns,
+                               [](qint64 t, const Phase& p) { return t < p.startNs; });
+    return std::prev(it)->pressed;
+}
+
+bool MatScript::parse(const QString& text, MatScript& script, QString* errorMessage)
+{
+    auto fail = [errorMessage](int line, const QString& what) {
+        if (errorMessage)
+            *errorMessage = SimulatedMatBackend::tr("Zeile %1: %2").arg(line).arg(what);
+        return false;
+    };
+
+    MatScript result;
+    int loopLine = 0;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (int i = 0; i < lines.size(); ++i) {
+        const int lineNumber = i + 1;
+        QString line = lines[i];
+        if (i == 0 && line.startsWith(QChar(0xFEFF)))
+            line.remove(0, 1);
+        const int hash = line.indexOf(QLatin1Char('#'));
+        if (hash >= 0)
+            line.truncate(hash);
+        for (const QString& statement : line.split(QLatin1Char(';'))) {
+            const QStringList words = statement.split(blanks, Qt::SkipEmptyParts);
+            if (words.isEmpty())
+                continue;
+
+            const QString keyword = words[0].toLower();
+            if (loopLine != 0)
+                return fail(lineNumber, SimulatedMatBackend::tr("Nach „loop“ (Zeile %1) darf nichts mehr folgen.").arg(loopLine));
+            if (keyword == QLatin1String("loop")) {
+                if (words.size() > 1)
+                    return fail(lineNumber, SimulatedMatBackend::tr("Nach „loop“ steht zu viel: „%1“.").arg(words.mid(1).join(QLatin1Char(' '))));
+                if (result.isEmpty())
+                    return fail(lineNumber, SimulatedMatBackend::tr("„loop“ braucht davor mindestens eine Phase („on …“ oder „off …“)."));
+                loopLine = lineNumber;
+                continue;
+            }
+            if (keyword != QLatin1String("on") && keyword != QLatin1String("off")) {
+                return fail(lineNumber, SimulatedMatBackend::tr("„%1“ ist keine Anweisung. Erlaubt sind „on Sekunden“, "
+                                                                "„off Sekunden“ und „loop“.")
+                                            .arg(words[0]));
+            }
+            if (words.size() < 2)
+                return fail(lineNumber, SimulatedMatBackend::tr("Nach „%1“ fehlt die Dauer in Sekunden.").arg(words[0]));
+            if (words.size() > 2)
+                return fail(lineNumber, SimulatedMatBackend::tr("Nach der Dauer steht zu viel: „%1“.").arg(words.mid(2).join(QLatin1Char(' '))));
+
+            QString number = words[1];
+            number.replace(QLatin1Char(','), QLatin1Char('.'));
+            bool ok = false;
+            const double seconds = QLocale::c().toDouble(number, &ok);
+            const qint64 ns = ok ? qRound64(seconds * 1e9) : 0;
+            if (!ok || !(seconds > 0.0 && seconds <= MaxPhaseSeconds) || ns <= 0) {
+                return fail(lineNumber, SimulatedMatBackend::tr("„%1“ ist keine gültige Dauer: erwartet wird eine Zahl "
+                                                                "von Sekunden über 0 und höchstens 3600, z. B. 0,215.")
+                                            .arg(words[1]));
+            }
+            result.add(keyword == QLatin1String("on"), ns);
+        }
+    }
+    if (result.isEmpty()) {
+        if (errorMessage)
+            *errorMessage = SimulatedMatBackend::tr("Das Skript enthält keine Phase: es braucht mindestens eine "
+                                                    "Zeile „on Sekunden“ oder „off Sekunden“.");
+        return false;
+    }
+    result.loops = loopLine != 0;
+    script = std::move(result);
+    return true;
+}
+
+SimulatedMatBackend::SimulatedMatBackend()
+    : m_ownClock(std::make_unique<MonotonicCounter>()), m_clock(*m_ownClock)
+{
+}
+
+SimulatedMatBackend::SimulatedMatBackend(const TickCounter& clock) : m_clock(clock)
+{
+}
+
+SimulatedMatBackend::~SimulatedMatBackend() = default;
+
+bool SimulatedMatBackend::loadScript(const QString& path, QString* errorMessage)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (errorMessage)
+            *errorMessage = tr("Die Skriptdatei „%1“ kann nicht gelesen werden: %2").arg(path, file.errorString());
+        return false;
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    MatScript script;
+    QString parseError;
+    if (!MatScript::parse(text, script, &parseError)) {
+        if (errorMessage)
+            *errorMessage = tr("Fehler in der Skriptdatei „%1“:\n%2").arg(path, parseError);
+        return false;
+    }
+    setScript(script, QFileInfo(path).fileName());
+    return true;
+}
+
+void SimulatedMatBackend::setScript(const MatScript& script, const QString& name)
+{
+    m_script = script;
+    m_scriptName = name;
+    m_scripted = true;
+    // A script set while the mat is open starts at once.
+    if (m_open)
+        restartScript();
+}
+
+void SimulatedMatBackend::restartScript()
+{
+    m_replayStart = m_clock.counter();
+    m_replayStarted = true;
+}
+
+double SimulatedMatBackend::replaySeconds() const
+{
+    if (!m_replayStarted)
+        return 0.0;
+    return double(m_clock.counter() - m_replayStart) / double(m_clock.frequency());
+}
+
+bool SimulatedMatBackend::pressed() const
+{
+    if (!m_scripted)
+        return m_manualPressed;
+    if (!m_replayStarted)
+        return false;
+    const qint64 counts = m_clock.counter() - m_replayStart;
+    const qint64 frequency = m_clock.frequency();
+    const qint64 ns = frequency == 1'000'000'000
+                          ? counts
+                          : qint64(static_cast<__int128>(counts) * 1'000'000'000 / frequency);
+    return m_script.pressedAt(ns);
+}
+
+FT_STATUS SimulatedMatBackend::listDeviceCount(quint32& count)
+{
+    count = 1;
+    return FT_OK;
+}
+
+FT_STATUS SimulatedMatBackend::listSerialNumber(quint32 index, char (&buffer)[SerialBufferSize])
+{
+    if (index != 0)
+        return FT_DEVICE_NOT_FOUND;
+    copyToBuffer(Serial, buffer);
+    return FT_OK;
+}
+
+FT_STATUS SimulatedMatBackend::listDescription(quint32 index, char (&buffer)[DescriptionBufferSize])
+{
+    if (index != 0)
+        return FT_DEVICE_NOT_FOUND;
+    copyToBuffer(matDescription().constData(), buffer);
+    return FT_OK;
+}
+
+FT_STATUS SimulatedMatBackend::listLocation(quint32 index, quint32& location)
+{
+    if (index != 0)
+        return FT_DEVICE_NOT_FOUND;
+    location = Location;
+    return FT_OK;
+}
+
+FT_STATUS SimulatedMatBackend::openByDescription(const char* description, FT_HANDLE& handle)
+{
+    if (!description || matDescription() != description)
+        return FT_DEVICE_NOT_FOUND;
+    if (m_open)
+        return FT_DEVICE_NOT_OPENED; // as D2XX answers for a device that is in use
+    m_open = true;
+    handle = Handle;
+    if (m_scripted)
+        restartScript();
+    return FT_OK;
+}
+
+FT_STATUS SimulatedMatBackend::setRts(FT_HANDLE handle)
+{
+    if (!m_open || handle != Handle)
+        return FT_INVALID_HANDLE;
+    m_rts = true;
+    return FT_OK;
+}
+
+FT_STATUS SimulatedMatBackend::getModemStatus(FT_HANDLE handle, quint32& modemStatus)
+{
+    if (!m_open || handle != Handle)
+        return FT_INVALID_HANDLE;
+    modemStatus = pressed() ? 0x11u : 0x01u;
+    return FT_OK;
+}
+
+FT_STATUS SimulatedMatBackend::close(FT_HANDLE handle)
+{
+    if (!m_open || handle != Handle)
+        return FT_INVALID_HANDLE;
+    m_open = false;
+    m_rts = false;
+    return FT_OK;
+}
+
+FT_STATUS SimulatedMatBackend::chipIdLibraryVersion(char* buffer, quint32 size)
+{
+    if (!buffer || size == 0)
+        return FT_INVALID_PARAMETER;
+    static constexpr char version[] = "SIM 1.0";
+    std::memset(buffer, 0, size);
+    std::memcpy(buffer, version, std::min<size_t>(size, sizeof version - 1));
+    return FT_OK;
+}
+
+FT_STATUS SimulatedMatBackend::deviceChipId(quint32 index, quint32& chipId)
+{
+    if (index != 0)
+        return FT_DEVICE_NOT_FOUND;
+    chipId = ChipId;
+    return FT_OK;
+}
+
+QString SimulatedMatBackend::errorText(FT_STATUS) const
+{
+    return QString();
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "ftbackend.h"
+#include "stopwatch.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// A recorded or invented course of a jump series: phases on and off the mat.
+struct MatScript
+{
+    struct Phase
+    {
+        bool pressed = false;
+        qint64 startNs = 0; // from the start of the replay
+        qint64 durationNs = 0;
+    };
+
+    // Appends a phase of `durationNs` (above 0) after the others.
+    void add(bool pressed, qint64 durationNs);
+    const std::vector<Phase>& phases() const { return m_phases; }
+    qint64 totalNs() const { return m_totalNs; }
+    bool isEmpty() const { return m_phases.empty(); }
+
+    // Start again with the first phase after the last one; otherwise the mat
+    // stays free (nobody on it) after the last phase.
+    bool loops = false;
+
+    // The state `ns` nanoseconds after the replay started (free before it).
+    bool pressedAt(qint64 ns) const;
+
+    // Reads the text of a script file. Format, one statement per line:
+    //   on 0.215     the athlete is on the mat for 0.215 s
+    //   off 0,450    off the mat for 0.450 s (decimal point or comma)
+    //   loop         only as the last statement: start again from the top
+    // Durations are seconds, above 0 and at most 3600, resolved to the
+    // nanosecond. Several statements may share a line, separated by ';'.
+    // '#' starts a comment; blank lines are ignored. On a fault
+    // returns false, leaves `script` unchanged and puts a German message with
+    // the line number into `errorMessage`.
+    static bool parse(const QString& text, MatScript& script, QString* errorMessage);
+
+private:
+    std::vector<Phase> m_phases;
+    qint64 m_totalNs = 0;
+};
+
+// The mat without hardware, for training and demonstrations (--simulate).
+// It lists as one adapter with the mat's description, serial "SIMULATION",
+// location 00000101 and chip id 0000D1A0, opens by that description, accepts
+// RTS and answers modem-status reads with CTS (0x10) while the mat is pressed
+// (bit 0 is always set, as real chips do).
+//
+// Manual mode (the default): the state is whatever setManualPressed set last.
+// Script mode (loadScript): the script is replayed on the monotonic clock,
+// starting when the mat is opened; restartScript starts it again from the top.
+class SimulatedMatBackend : public FtBackend
+{
+    Q_DECLARE_TR_FUNCTIONS(SimulatedMatBackend)
+
+public:
+    static constexpr char Serial[] = "SIMULATION";
+    static constexpr quint32 Location = 0x00000101;
+    static constexpr quint32 ChipId = 0x0000D1A0;
+    static constexpr FT_HANDLE Handle = 0x51;
+
+    SimulatedMatBackend();
+    // Replays scripts on `clock` instead of the system's monotonic clock.
+    explicit SimulatedMatBackend(const TickCounter& clock);
+    ~SimulatedMatBackend() override;
+
+    void setManualPressed(bool pressed) { m_manualPressed = pressed; }
+    bool manualPressed() const { return m_manualPressed; }
+
+    // Switches to script mode with the script in `path`. On a fault returns
+    // false with a German message and changes nothing.
+    bool loadScript(const QString& path, QString* errorMessage);
+    void setScript(const MatScript& script, const QString& name = QString());
+    bool scripted() const { return m_scripted; }
+    const MatScript& script() const { return m_script; }
+    QString scriptName() const { return m_scriptName; }
+    // Starts the replay again from the first phase, now.
+    void restartScript();
+    // Clock reading at which the replay (re)started; 0 before the mat was opened.
+    qint64 replayStartCount() const { return m_replayStart; }
+    bool replayRunning() const { return m_replayStarted; }
+    // Seconds since the replay started (0 before).
+    double replaySeconds() const;
+
+    // What a read would find now.
+    bool pressed() const;
+    bool isOpen() const { return m_open; }
+    bool rtsRaised() const { return m_rts; }
+
+    FT_STATUS listDeviceCount(quint32& count) override;
+    FT_STATUS listSerialNumber(quint32 index, char (&buffer)[SerialBufferSize]) override;
+    FT_STATUS listDescription(quint32 index, char (&buffer)[DescriptionBufferSize]) override;
+    FT_STATUS listLocation(quint32 index, quint32& location) override;
+    FT_STATUS openByDescription(const char* description, FT_HANDLE& handle) override;
+    FT_STATUS setRts(FT_HANDLE handle) override;
+    FT_STATUS getModemStatus(FT_HANDLE handle, quint32& modemStatus) override;
+    FT_STATUS close(FT_HANDLE handle) override;
+    FT_STATUS chipIdLibraryVersion(char* buffer, quint32 size) override;
+    FT_STATUS deviceChipId(quint32 index, quint32& chipId) override;
+    QString errorText(FT_STATUS status) const override;
+
+private:
+    std::unique_ptr<MonotonicCounter> m_ownClock;
+    const TickCounter& m_clock;
+    bool m_manualPressed = false;
+    bool m_scripted = false;
+    MatScript m_script;
+    QString m_scriptName;
+    bool m_replayStarted = false;
+    qint64 m_replayStart = 0;
+    bool m_open = false;
+    bool m_rts = false;
+};
