@@ -32,11 +32,6 @@ bool LoadSeriesFromTable(StringGrid& table, SeriesStore& store);
 // Times in seconds with 3 decimals, heights in centimetres with 1 decimal.
 QString formatSeriesTime(long double seconds);
 QString formatSeriesHeight(long double centimetres);
-// Height of a jump from its flight time: t × t × 981 / 8 centimetres.
-inline long double jumpHeight(long double flightSeconds)
-{
-    return flightSeconds * flightSeconds * 981 / 8;
-}
 
 // The series chart on the series page, as the chart operations see it.
 class SeriesChartData

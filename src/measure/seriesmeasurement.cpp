@@ -1,0 +1,150 @@
+#include "seriesmeasurement.h"
+
+#include "singlejumpmeasurement.h"
+
+#include "appsettings.h"
+#include "eventwait.h"
+#include "mat.h"
+#include "seriesstore.h"
+#include "seriestable.h"
+#include "stopwatch.h"
+#include "stringgrid.h"
+#include "userreport.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+QString seriesStatusText(SeriesObserver::Status status)
+{
+    switch (status) {
+    case SeriesObserver::Status::Waiting:
+        return QCoreApplication::translate("SeriesMeasurement", "Warte auf ersten Kontakt");
+    case SeriesObserver::Status::Started:
+        return QCoreApplication::translate("SeriesMeasurement", "Messung gestartet");
+    case SeriesObserver::Status::Ended:
+        return QCoreApplication::translate("SeriesMeasurement", "Messung beendet");
+    case SeriesObserver::Status::Reset:
+        return QCoreApplication::translate("SeriesMeasurement", "F\u00fcr Messung => START");
+    }
+    return QString();
+}
+
+SeriesMeasurement::SeriesMeasurement(Mat& mat, Stopwatch& stopwatch, EventWait& wait,
+                                     const AppSettings& settings, SeriesStore& store,
+                                     StringGrid& table, SeriesObserver& observer, UserReport& report)
+    : m_mat(mat), m_stopwatch(stopwatch), m_wait(wait), m_settings(settings), m_store(store),
+      m_table(table), m_observer(observer), m_report(report)
+{
+}
+
+void SeriesMeasurement::Start()
+{
+    // A second Start would nest a series inside the running one.
+    if (m_running)
+        return;
+    if (!m_mat.MatFound()) {
+        m_report.message(QCoreApplication::translate("SeriesMeasurement",
+                                                     "FEHLER: Keine Kontaktmatte vorhanden!"));
+        return;
+    }
+    m_running = true;
+    run();
+    m_running = false;
+}
+
+void SeriesMeasurement::Reset()
+{
+    // Shrinking the table under a running series would strand its rows.
+    if (m_running)
+        return;
+    m_store.ClearSeries();
+    ResetSeriesTable(m_table);
+    m_observer.setStatus(SeriesObserver::Status::Reset);
+    m_observer.setProgressPosition(0);
+}
+
+void SeriesMeasurement::run()
+{
+    m_stopRequested = false;
+    bool inContact = false;
+    m_store.SeriesCount = 0;
+    m_observer.panelStateChanged(MatPanelState::Idle);
+    m_observer.setStatus(SeriesObserver::Status::Waiting);
+    m_observer.setProgressMaximum(m_settings.ZeitSerie);
+    m_observer.setProgressPosition(0);
+    m_stopwatch.ClockInit();
+    m_store.ClearSeries();
+    m_stopwatch.ClockStart();
+    // A failure of this series is reported even if the last one ended on one.
+    m_mat.rearmReadReports();
+
+    qint32 n = 0;
+    long double pressTime = 0;
+    long double releaseTime = 0;
+    long double firstContactTime = 0;
+    int shownPosition = 0;
+
+    do {
+        const bool pressed = m_mat.ReadContact();
+        // The mat has reported the failure once; the series ends with what it has.
+        if (m_mat.lastReadFailed())
+            m_stopRequested = true;
+
+        if (pressed && !inContact) {
+            const long double t = m_stopwatch.ClockElapsed();
+            pressTime = t;
+            if (onEdgeStamped)
+                onEdgeStamped(true, t);
+            if (n == 0) {
+                firstContactTime = t;
+                m_observer.panelStateChanged(MatPanelState::OnMat);
+                m_observer.setStatus(SeriesObserver::Status::Started);
+            } else {
+                m_store.SeriesFlight[n] = t - releaseTime;
+                m_store.SeriesHeight[n] = HeightFromFlightTime(m_store.SeriesFlight[n]);
+                m_table.setCell(2, n, formatSeriesTime(m_store.SeriesFlight[n]));
+                m_table.setCell(3, n, formatSeriesHeight(m_store.SeriesHeight[n]));
+            }
+            inContact = true;
+            m_observer.panelStateChanged(MatPanelState::OnMat);
+            ++n;
+            m_table.setRowCount(m_table.rowCount() + 1);
+            m_table.setCell(0, n, QString::number(n));
+            m_observer.rowAdded(n);
+            // Contact 1001 completes jump 1000; its own jump would not fit.
+            if (n > SeriesCapacity)
+                m_stopRequested = true;
+            m_wait.WaitMs(m_settings.PrellSerie);
+        } else if (!pressed && inContact) {
+            const long double t = m_stopwatch.ClockElapsed();
+            releaseTime = t;
+            if (onEdgeStamped)
+                onEdgeStamped(false, t);
+            if (n <= SeriesCapacity) {
+                m_store.SeriesContact[n] = t - pressTime;
+                m_table.setCell(1, n, formatSeriesTime(m_store.SeriesContact[n]));
+            }
+            inContact = false;
+            m_observer.panelStateChanged(MatPanelState::InAir);
+            m_wait.WaitMs(m_settings.PrellSerie);
+        }
+
+        m_wait.ProcessMessages();
+
+        const long double elapsed = m_stopwatch.ClockElapsed() - firstContactTime;
+        const int position = int(std::nearbyint(double(elapsed)));
+        if (position != shownPosition) {
+            shownPosition = position;
+            m_observer.setProgressPosition(position);
+        }
+        if (!(m_settings.ZeitSerie > elapsed))
+            m_stopRequested = true;
+    } while (!m_stopRequested);
+
+    m_observer.setStatus(SeriesObserver::Status::Ended);
+    m_store.SeriesCount = n - 1;
+    m_table.setCell(0, 0, QString());
+    m_observer.panelStateChanged(MatPanelState::Idle);
+    m_observer.refillCharts();
+}
