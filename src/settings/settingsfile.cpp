@@ -1,0 +1,96 @@
+#include "settingsfile.h"
+
+#include "inifile.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+const QString kMessung = QStringLiteral("Messung");
+const QString kGrafik = QStringLiteral("Grafik");
+const QString kFenster = QStringLiteral("Fenster");
+
+QString booleanText(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("SettingsFile", text);
+}
+
+} // namespace
+
+qint32 SettingsInteger(const std::optional<QString>& text, qint32 fallback)
+{
+    if (!text)
+        return fallback;
+    const QString value = text->trimmed();
+    // Only an optional sign and decimal digits: no hexadecimal, no trailing text.
+    qsizetype first = 0;
+    if (value.startsWith(QLatin1Char('-')) || value.startsWith(QLatin1Char('+')))
+        first = 1;
+    if (value.size() <= first)
+        return fallback;
+    for (qsizetype i = first; i < value.size(); ++i) {
+        if (value[i] < QLatin1Char('0') || value[i] > QLatin1Char('9'))
+            return fallback;
+    }
+    bool ok = false;
+    const int number = value.toInt(&ok, 10);
+    return ok ? qint32(number) : fallback;
+}
+
+bool SettingsBoolean(const std::optional<QString>& text)
+{
+    if (!text)
+        return false;
+    const QString value = text->trimmed();
+    return !value.isEmpty() && value.front() == QLatin1Char('1');
+}
+
+bool ReadSettings(AppSettings& settings, QString* errorMessage, const QString& fileName)
+{
+    IniFile file;
+    QString reason;
+    if (!file.load(fileName, &reason)) {
+        if (errorMessage)
+            *errorMessage = tr("Die Einstellungen konnten nicht gelesen werden.\n%1").arg(reason);
+        return false;
+    }
+    const AppSettings defaults;
+    settings.PrellSerie =
+        SettingsInteger(file.value(kMessung, u"PrellSerie"), defaults.PrellSerie);
+    settings.ZeitSerie = SettingsInteger(file.value(kMessung, u"ZeitSerie"), defaults.ZeitSerie);
+    settings.SerieZeigeMW = SettingsBoolean(file.value(kGrafik, u"SerieZeigeMW"));
+    settings.SerieZeigeYGitter = SettingsBoolean(file.value(kGrafik, u"SerieZeigeYGitter"));
+    settings.SerieZeigeXGitter = SettingsBoolean(file.value(kGrafik, u"SerieZeigeXGitter"));
+    settings.SerieZeigeCursor = SettingsBoolean(file.value(kGrafik, u"SerieZeigeCursor"));
+    settings.MainLeft = SettingsInteger(file.value(kFenster, u"MainLeft"), defaults.MainLeft);
+    settings.MainTop = SettingsInteger(file.value(kFenster, u"MainTop"), defaults.MainTop);
+    return true;
+}
+
+bool WriteSettings(const AppSettings& settings, QString* errorMessage, const QString& fileName)
+{
+    IniFile file;
+    QString reason;
+    // The file is read first so that what else it holds is kept; a file that
+    // cannot be read is not replaced either.
+    bool ok = file.load(fileName, &reason);
+    if (ok) {
+        file.setValue(kMessung, u"PrellSerie", QString::number(settings.PrellSerie));
+        file.setValue(kMessung, u"ZeitSerie", QString::number(settings.ZeitSerie));
+        file.setValue(kGrafik, u"SerieZeigeMW", booleanText(settings.SerieZeigeMW));
+        file.setValue(kGrafik, u"SerieZeigeYGitter", booleanText(settings.SerieZeigeYGitter));
+        file.setValue(kGrafik, u"SerieZeigeXGitter", booleanText(settings.SerieZeigeXGitter));
+        file.setValue(kGrafik, u"SerieZeigeCursor", booleanText(settings.SerieZeigeCursor));
+        file.setValue(kFenster, u"MainLeft", QString::number(settings.MainLeft));
+        file.setValue(kFenster, u"MainTop", QString::number(settings.MainTop));
+        ok = file.save(fileName, &reason);
+    }
+    if (!ok && errorMessage)
+        *errorMessage = tr("Die Einstellungen konnten nicht gespeichert werden.\n%1").arg(reason);
+    return ok;
+}
