@@ -1,0 +1,63 @@
+#pragma once
+
+#include "seriesstore.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+// The views of the graph page's chart. The numbers are those of
+// CurrentGraphView.
+enum GraphView : qint32 {
+    LinieKoFl = 0, // contact and flight time as lines
+    LinieKoHo = 1, // contact time and height as lines
+    BarHoehe = 2,  // heights as bars
+    BarFZeit = 3,  // flight times as bars
+    BarKZeit = 4,  // contact times as bars
+};
+
+enum class JumpQuantity { Contact, Flight, Height };
+
+// What the cursor reads at one position of the graph chart.
+struct CursorReading
+{
+    int jump = 0;
+    JumpQuantity quantity = JumpQuantity::Contact;
+    long double value = 0;
+};
+
+// x rounded to the nearest whole number, halves to the even one
+// (6.5 -> 6, 7.5 -> 8). Empty for values that are not finite or lie
+// outside the int range.
+std::optional<int> roundHalfToEven(double x);
+
+// The value under the cursor at data position (x, y) in `view`: the jump is
+// x rounded half to even; the line views take the quantity nearer to y, ties
+// going to the flight time (LinieKoFl) or the height (LinieKoHo). Empty
+// outside jumps 1..SeriesCount (never reading past the store) and for an
+// unknown view.
+std::optional<CursorReading> readCursor(const SeriesStore& store, qint32 view, double x, double y);
+
+// A cursor value as the page shows it: general format with up to 15
+// significant digits, no trailing zeros, the locale's decimal separator and
+// no thousands separator.
+QString formatCursorValue(long double value);
+
+// A value axis range with round tick marks that covers [min, max].
+struct NiceAxisRange
+{
+    double min = 0;
+    double max = 1;
+    int tickCount = 6;  // marks including both ends
+    int decimals = 1;   // decimals needed to tell the marks apart
+};
+
+// The smallest range of steps 1, 2 or 5 times a power of ten that holds
+// [low, high] with at most `maxIntervals` steps. A zero-width or
+// non-finite input still gives a usable range.
+NiceAxisRange niceAxisRange(double low, double high, int maxIntervals = 8);
+
+// A round step (1, 2 or 5 times a power of ten, at least 1) between the
+// jump-number marks of an axis showing `jumps` jumps.
+int jumpTickInterval(int jumps, int maxIntervals = 12);

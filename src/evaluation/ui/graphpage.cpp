@@ -1,0 +1,546 @@
+#include "graphpage.h"
+
+#include <QAction>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegend>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPen>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QColor ContactColour(0xFF, 0x00, 0x00);
+const QColor FlightColour(0x00, 0x80, 0xFF);
+const QColor HeightColour(0x00, 0xFF, 0x00);
+const QColor GridColour(192, 192, 192);
+
+enum SwitchItem { ItemYGrid = 0, ItemXGrid = 1, ItemMeans = 2, ItemCursor = 3 };
+
+QBarSeries* makeBars(const QString& name, const QColor& colour, QObject* parent)
+{
+    auto* series = new QBarSeries(parent);
+    series->setObjectName(name);
+    series->setBarWidth(0.8);
+    auto* set = new QBarSet(QString(), series);
+    set->setColor(colour);
+    // The border in the fill colour keeps even sub-pixel bars of long series visible.
+    set->setBorderColor(colour.darker(115));
+    series->append(set);
+    return series;
+}
+
+QLineSeries* makeLine(const QString& name, const QPen& pen, QObject* parent)
+{
+    auto* series = new QLineSeries(parent);
+    series->setObjectName(name);
+    series->setPen(pen);
+    return series;
+}
+
+QBarSet* barSet(QBarSeries* series)
+{
+    return series->barSets().constFirst();
+}
+
+QString quantityName(JumpQuantity quantity)
+{
+    switch (quantity) {
+    case JumpQuantity::Contact:
+        return GraphPage::tr("Kontaktzeit");
+    case JumpQuantity::Flight:
+        return GraphPage::tr("Flugzeit");
+    case JumpQuantity::Height:
+        return GraphPage::tr("Höhe");
+    }
+    return {};
+}
+
+} // namespace
+
+GraphPage::GraphPage(AppSettings& settings, const SeriesStore& store, SeriesStatistics& statistics,
+                     UserReport& report, QWidget* parent)
+    : QWidget(parent)
+    , m_settings(settings)
+    , m_store(store)
+    , m_statistics(statistics)
+    , m_report(report)
+{
+    setObjectName(QStringLiteral("TabSheetGrafik"));
+    buildChart();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(buildControls(), 0);
+}
+
+void GraphPage::buildChart()
+{
+    m_chart = new QChart;
+    m_chart->setObjectName(QStringLiteral("ChartGrafik"));
+    m_chart->setTitle(tr("Kontaktzeit/Flugzeit"));
+    m_chart->setTitleBrush(QBrush(Qt::blue));
+    m_chart->setBackgroundBrush(palette().button());
+    m_chart->setBackgroundRoundness(0);
+    m_chart->setPlotAreaBackgroundBrush(Qt::white);
+    m_chart->setPlotAreaBackgroundVisible(true);
+    m_chart->setLocalizeNumbers(true);
+    m_chart->legend()->hide();
+    m_chart->setMargins(QMargins(4, 4, 8, 4));
+
+    m_axisX = new QValueAxis(m_chart);
+    m_axisX->setTitleText(tr("Sprung"));
+    m_axisX->setLabelFormat(QStringLiteral("%.0f"));
+    m_axisX->setTickType(QValueAxis::TicksDynamic);
+    m_axisX->setTickAnchor(0);
+    m_axisX->setTickInterval(1);
+    m_axisX->setGridLineColor(GridColour);
+    m_axisX->setGridLineVisible(false);
+    m_axisX->setMinorGridLineVisible(false);
+    m_chart->addAxis(m_axisX, Qt::AlignBottom);
+
+    m_axisBarX = new QValueAxis(m_chart);
+    m_axisBarX->setVisible(false);
+    m_chart->addAxis(m_axisBarX, Qt::AlignBottom);
+
+    m_axisY = new QValueAxis(m_chart);
+    m_axisY->setTitleText(tr("Zeit [s]"));
+    m_axisY->setGridLineColor(GridColour);
+    m_axisY->setGridLineVisible(false);
+    m_axisY->setMinorGridLineVisible(false);
+    m_chart->addAxis(m_axisY, Qt::AlignLeft);
+
+    // Kept for the arrangement of the chart; no series uses it.
+    m_axisHeight = new QValueAxis(m_chart);
+    m_axisHeight->setTitleText(tr("Höhe [m]"));
+    m_axisHeight->setVisible(false);
+    m_chart->addAxis(m_axisHeight, Qt::AlignRight);
+
+    m_barK = makeBars(QStringLiteral("ChartSerieBarSeriesKStat"), ContactColour, m_chart);
+    m_barF = makeBars(QStringLiteral("ChartSerieBarSeriesFStat"), FlightColour, m_chart);
+    m_barH = makeBars(QStringLiteral("ChartSerieBarSeriesHStat"), HeightColour, m_chart);
+    m_barKombi = makeBars(QStringLiteral("ChartSerieBarSeriesKombiStat"), ContactColour, m_chart);
+
+    auto dataLine = [this](const QString& name, const QColor& colour) {
+        QLineSeries* line = makeLine(name, QPen(colour, 3), m_chart);
+        line->setPointsVisible(true);
+        line->setMarkerSize(7);
+        return line;
+    };
+    m_lineK = dataLine(QStringLiteral("ChartSerieLineSeriesKStat"), ContactColour);
+    m_lineF = dataLine(QStringLiteral("ChartSerieLineSeriesFStat"), FlightColour);
+    m_lineH = dataLine(QStringLiteral("ChartSerieLineSeriesHStat"), HeightColour);
+
+    auto meanLine = [this](const QString& name, const QColor& colour) {
+        return makeLine(name, QPen(colour, 2, Qt::DotLine), m_chart);
+    };
+    m_meanK = meanLine(QStringLiteral("ChartStatistikMeanK"), QColor(0x80, 0x00, 0x00));
+    m_meanF = meanLine(QStringLiteral("ChartStatistikMeanF"), QColor(0x00, 0x00, 0xA0));
+    m_meanH = meanLine(QStringLiteral("ChartStatistikMeanH"), QColor(0x00, 0x80, 0x40));
+
+    m_cursorX = makeLine(QStringLiteral("ChartGrafikLineCX"), QPen(Qt::black, 1), m_chart);
+    m_cursorY = makeLine(QStringLiteral("ChartGrafikLineCY"), QPen(Qt::black, 1), m_chart);
+
+    // The chart's list order; series added later are drawn above earlier
+    // ones, so the cursor lines come last.
+    const QList<QAbstractSeries*> order = {m_barK, m_barF, m_lineK, m_lineF, m_lineH, m_barKombi,
+                                           m_meanK, m_meanF, m_meanH, m_barH, m_cursorX, m_cursorY};
+    for (QAbstractSeries* series : order) {
+        m_chart->addSeries(series);
+        series->attachAxis(qobject_cast<QBarSeries*>(series) ? m_axisBarX : m_axisX);
+        series->attachAxis(m_axisY);
+    }
+    for (QLineSeries* line : {m_meanK, m_meanF, m_meanH, m_cursorX, m_cursorY})
+        line->setVisible(false);
+
+    connect(m_axisX, &QValueAxis::rangeChanged, this, &GraphPage::placeLines);
+    connect(m_axisY, &QValueAxis::rangeChanged, this, &GraphPage::placeLines);
+    updateRanges();
+    placeLines();
+
+    m_view = new QChartView(m_chart, this);
+    m_view->setObjectName(QStringLiteral("ChartGrafik"));
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setMinimumSize(420, 280);
+    // Mouse moves without a pressed button reach the viewport only with tracking on.
+    m_view->setMouseTracking(true);
+    m_view->viewport()->setMouseTracking(true);
+    m_view->viewport()->installEventFilter(this);
+
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("PopupMenuSerieGrafik"));
+    struct Entry { const char* name; QString text; void (GraphPage::*handler)(); };
+    const Entry entries[] = {
+        {"MenuItemBarKZeit", tr("Bar - Kontaktzeit"), &GraphPage::MenuItemBarKZeitClick},
+        {"MenuItemBarFZeit", tr("Bar - Flugzeit"), &GraphPage::MenuItemBarFZeitClick},
+        {"MenuItemBarHoehe", tr("Bar - Höhe"), &GraphPage::MenuItemBarHoeheClick},
+        {"MenuItemLinieKoFl", tr("Linie - Kontaktzeit/Flugzeit"), &GraphPage::MenuItemLinieKoFlClick},
+        {"MenuItemLinieKoHo", tr("Linie - Kontaktzeit/Höhe"), &GraphPage::MenuItemLinieKoHoClick},
+    };
+    for (const Entry& entry : entries) {
+        QAction* action = m_menu->addAction(entry.text);
+        action->setObjectName(QLatin1String(entry.name));
+        connect(action, &QAction::triggered, this, entry.handler);
+    }
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_menu->popup(m_view->viewport()->mapToGlobal(pos)); });
+}
+
+QWidget* GraphPage::buildControls()
+{
+    auto* box = new QGroupBox(tr("Werte"), this);
+    box->setObjectName(QStringLiteral("GroupBoxWerte"));
+    auto* grid = new QGridLayout(box);
+    auto valueLabel = [box](const QString& name) {
+        auto* label = new QLabel(name, box);
+        label->setObjectName(name);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Qt::blue);
+        label->setPalette(palette);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("0,123456789012345")));
+        return label;
+    };
+    m_lblKurve = valueLabel(QStringLiteral("LblKurve"));
+    m_lblX = valueLabel(QStringLiteral("LblX"));
+    m_lblY = valueLabel(QStringLiteral("LblY"));
+    grid->addWidget(m_lblKurve, 0, 0, 1, 2);
+    grid->addWidget(new QLabel(tr("x:"), box), 1, 0);
+    grid->addWidget(m_lblX, 1, 1);
+    grid->addWidget(new QLabel(tr("y:"), box), 2, 0);
+    grid->addWidget(m_lblY, 2, 1);
+    grid->setColumnStretch(1, 1);
+
+    m_switches = new QListWidget(this);
+    m_switches->setObjectName(QStringLiteral("CheckListBoxShowGraph"));
+    m_switches->setAccessibleName(tr("Anzeige"));
+    // Two columns: the items run top to bottom and wrap after two rows.
+    m_switches->setFlow(QListView::TopToBottom);
+    m_switches->setWrapping(true);
+    m_switches->setResizeMode(QListView::Adjust);
+    m_switches->setSpacing(2);
+    m_switches->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_switches->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (const QString& text : {tr("Y-Gitter anzeigen"), tr("X-Gitter anzeigen"),
+                                tr("Mittelwerte anzeigen"), tr("Cursor anzeigen")}) {
+        auto* item = new QListWidgetItem(text, m_switches);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    const int rowHeight = m_switches->sizeHintForRow(0) + 2 * m_switches->spacing();
+    m_switches->setFixedHeight(2 * rowHeight + 2 * m_switches->frameWidth() + 2);
+    int widest = 0;
+    for (int row = 0; row < m_switches->count(); ++row)
+        widest = std::max(widest, m_switches->sizeHintForColumn(0));
+    m_switches->setMinimumWidth(2 * (widest + 2 * m_switches->spacing()) + 2 * m_switches->frameWidth() + 8);
+    connect(m_switches, &QListWidget::itemChanged, this, &GraphPage::onItemChanged);
+
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(box, 0);
+    layout->addWidget(m_switches, 0, Qt::AlignBottom);
+    layout->addStretch(1);
+    return row;
+}
+
+void GraphPage::prepareAtStart()
+{
+    for (QLineSeries* line : {m_meanK, m_meanF, m_meanH})
+        setLineActive(line, false);
+    m_currentGraphView = LinieKoFl;
+    m_chart->setTitle(tr("Kontaktzeit/Flugzeit"));
+}
+
+void GraphPage::applySwitches()
+{
+    m_applyingSwitches = true;
+    const bool states[] = {m_settings.SerieZeigeYGitter, m_settings.SerieZeigeXGitter,
+                           m_settings.SerieZeigeMW, m_settings.SerieZeigeCursor};
+    for (int row = 0; row < 4; ++row)
+        m_switches->item(row)->setCheckState(states[row] ? Qt::Checked : Qt::Unchecked);
+    m_applyingSwitches = false;
+}
+
+void GraphPage::onItemChanged(QListWidgetItem* item)
+{
+    if (m_applyingSwitches)
+        return;
+    CheckListBoxShowGraphClick(m_switches->row(item));
+}
+
+void GraphPage::CheckListBoxShowGraphClick(int row)
+{
+    if (row < 0 || row >= m_switches->count())
+        return;
+    const bool ticked = m_switches->item(row)->checkState() == Qt::Checked;
+    switch (row) {
+    case ItemYGrid:
+        m_settings.SerieZeigeYGitter = ticked;
+        m_axisY->setGridLineVisible(ticked);
+        break;
+    case ItemXGrid:
+        m_settings.SerieZeigeXGitter = ticked;
+        m_axisX->setGridLineVisible(ticked);
+        break;
+    case ItemMeans:
+        m_settings.SerieZeigeMW = ticked;
+        RedrawCurrentGraphView();
+        break;
+    case ItemCursor:
+        // The lines follow at the next mouse move or show of the page.
+        m_settings.SerieZeigeCursor = ticked;
+        break;
+    }
+}
+
+void GraphPage::TabSheetGrafikShow()
+{
+    if (m_store.SeriesCount < StatisticsMinJumps)
+        return;
+    ComputeSeriesStatistics(m_store, m_statistics);
+    setLineActive(m_cursorX, m_settings.SerieZeigeCursor);
+    setLineActive(m_cursorY, m_settings.SerieZeigeCursor);
+    // Only ever switches grids on; the check list switches them off.
+    if (m_settings.SerieZeigeXGitter)
+        m_axisX->setGridLineVisible(true);
+    if (m_settings.SerieZeigeYGitter)
+        m_axisY->setGridLineVisible(true);
+    if (m_settings.SerieZeigeMW)
+        RedrawCurrentGraphView();
+}
+
+void GraphPage::MenuItemLinieKoFlClick() { drawView(LinieKoFl); }
+void GraphPage::MenuItemLinieKoHoClick() { drawView(LinieKoHo); }
+void GraphPage::MenuItemBarHoeheClick() { drawView(BarHoehe); }
+void GraphPage::MenuItemBarFZeitClick() { drawView(BarFZeit); }
+void GraphPage::MenuItemBarKZeitClick() { drawView(BarKZeit); }
+
+void GraphPage::RedrawCurrentGraphView()
+{
+    switch (m_currentGraphView) {
+    case LinieKoFl: MenuItemLinieKoFlClick(); break;
+    case LinieKoHo: MenuItemLinieKoHoClick(); break;
+    case BarHoehe: MenuItemBarHoeheClick(); break;
+    case BarFZeit: MenuItemBarFZeitClick(); break;
+    case BarKZeit: MenuItemBarKZeitClick(); break;
+    default: break;
+    }
+}
+
+void GraphPage::ClearChartGrafik()
+{
+    for (QBarSeries* bars : {m_barF, m_barK, m_barH}) {
+        QBarSet* set = barSet(bars);
+        set->remove(0, set->count());
+    }
+    m_lineF->clear();
+    m_lineH->clear();
+    m_lineK->clear();
+    QBarSet* kombi = barSet(m_barKombi);
+    kombi->remove(0, kombi->count());
+
+    m_cursorValue = m_cursorJump = 0;
+    m_meanPosK = m_meanPosF = m_meanPosH = 0;
+    // Whatever fills the chart next starts from times; a view names its own axis.
+    m_axisY->setTitleText(tr("Zeit [s]"));
+    m_extentJumps = 0;
+    m_extentEmpty = true;
+    m_barsFromZero = false;
+    updateRanges();
+    placeLines();
+}
+
+void GraphPage::addContactFlightPoint(int jump, double contact, double flight)
+{
+    m_lineK->append(jump, contact);
+    m_lineF->append(jump, flight);
+    const int jumps = m_extentJumps;
+    const double low = m_extentLow, high = m_extentHigh;
+    const bool empty = m_extentEmpty;
+    includeInRange(jump, contact);
+    includeInRange(jump, flight);
+    if (jumps != m_extentJumps || low != m_extentLow || high != m_extentHigh || empty)
+        updateRanges();
+}
+
+void GraphPage::includeInRange(double jump, double value)
+{
+    m_extentJumps = std::max(m_extentJumps, int(jump));
+    if (m_extentEmpty) {
+        m_extentLow = m_extentHigh = value;
+        m_extentEmpty = false;
+    } else {
+        m_extentLow = std::min(m_extentLow, value);
+        m_extentHigh = std::max(m_extentHigh, value);
+    }
+}
+
+void GraphPage::drawView(GraphView view)
+{
+    if (m_store.SeriesCount <= 0) {
+        m_report.message(tr("Keine Daten vorhanden ..."));
+        return;
+    }
+
+    struct ViewPlan
+    {
+        QString title;
+        QString axisTitle;
+        QLineSeries* lines[2];
+        const std::array<long double, SeriesCapacity + 1>* lineValues[2];
+        QBarSeries* bars;
+        const std::array<long double, SeriesCapacity + 1>* barValues;
+        QLineSeries* means[2];
+    };
+    const QString time = tr("Zeit [s]");
+    ViewPlan plan{};
+    switch (view) {
+    case LinieKoFl:
+        plan = {tr("Kontaktzeit/Flugzeit"), time, {m_lineK, m_lineF},
+                {&m_store.SeriesContact, &m_store.SeriesFlight}, nullptr, nullptr, {m_meanK, m_meanF}};
+        break;
+    case LinieKoHo:
+        plan = {tr("Kontaktzeit/Höhe"), tr("Zeit [s] / Höhe [cm]"), {m_lineK, m_lineH},
+                {&m_store.SeriesContact, &m_store.SeriesHeight}, nullptr, nullptr, {m_meanK, m_meanH}};
+        break;
+    case BarHoehe:
+        plan = {tr("Höhe"), tr("Höhe [cm]"), {}, {}, m_barH, &m_store.SeriesHeight, {m_meanH, nullptr}};
+        break;
+    case BarFZeit:
+        plan = {tr("Flugzeit"), time, {}, {}, m_barF, &m_store.SeriesFlight, {m_meanF, nullptr}};
+        break;
+    case BarKZeit:
+        plan = {tr("Kontaktzeit"), time, {}, {}, m_barK, &m_store.SeriesContact, {m_meanK, nullptr}};
+        break;
+    }
+
+    m_chart->setTitle(plan.title);
+    ClearChartGrafik();
+    m_axisY->setTitleText(plan.axisTitle);
+
+    for (QLineSeries* mean : {m_meanK, m_meanF, m_meanH}) {
+        const bool ofView = mean == plan.means[0] || mean == plan.means[1];
+        setLineActive(mean, m_settings.SerieZeigeMW && ofView);
+    }
+
+    const int count = std::min<int>(m_store.SeriesCount, SeriesCapacity);
+    for (int l = 0; l < 2; ++l) {
+        if (!plan.lines[l])
+            continue;
+        QList<QPointF> points;
+        points.reserve(count);
+        for (int i = 1; i <= count; ++i) {
+            const double y = double((*plan.lineValues[l])[i]);
+            points.append(QPointF(i, y));
+            includeInRange(i, y);
+        }
+        plan.lines[l]->replace(points);
+    }
+    if (plan.bars) {
+        QList<qreal> values;
+        values.reserve(count);
+        for (int i = 1; i <= count; ++i) {
+            const double y = double((*plan.barValues)[i]);
+            values.append(y);
+            includeInRange(i, y);
+        }
+        barSet(plan.bars)->append(values);
+        m_barsFromZero = true;
+    }
+
+    m_currentGraphView = view;
+
+    for (QLineSeries* mean : plan.means) {
+        if (mean == m_meanK)
+            m_meanPosK = double(m_statistics.Contact.Mean);
+        else if (mean == m_meanF)
+            m_meanPosF = double(m_statistics.Flight.Mean);
+        else if (mean == m_meanH)
+            m_meanPosH = double(m_statistics.Height.Mean);
+    }
+    updateRanges();
+    placeLines();
+}
+
+void GraphPage::updateRanges()
+{
+    const int jumps = std::max(1, m_extentJumps);
+    // Half a jump on either side holds the first and last bar in full.
+    m_axisX->setRange(0.5, jumps + 0.5);
+    m_axisX->setTickInterval(jumpTickInterval(jumps));
+    m_axisBarX->setRange(-0.5, jumps - 0.5);
+
+    double low = m_extentEmpty ? 0.0 : m_extentLow;
+    double high = m_extentEmpty ? 1.0 : m_extentHigh;
+    if (m_barsFromZero) {
+        low = std::min(low, 0.0);
+        high = std::max(high, 0.0);
+    }
+    const NiceAxisRange nice = niceAxisRange(low, high);
+    m_axisY->setRange(nice.min, nice.max);
+    m_axisY->setTickCount(nice.tickCount);
+    m_axisY->setLabelFormat(QStringLiteral("%.") + QString::number(nice.decimals) + QStringLiteral("f"));
+}
+
+void GraphPage::placeLines()
+{
+    const double x0 = m_axisX->min(), x1 = m_axisX->max();
+    const double y0 = m_axisY->min(), y1 = m_axisY->max();
+    const auto horizontal = [x0, x1](QLineSeries* line, double y) {
+        line->replace(QList<QPointF>{QPointF(x0, y), QPointF(x1, y)});
+    };
+    horizontal(m_meanK, m_meanPosK);
+    horizontal(m_meanF, m_meanPosF);
+    horizontal(m_meanH, m_meanPosH);
+    horizontal(m_cursorX, m_cursorValue);
+    m_cursorY->replace(QList<QPointF>{QPointF(m_cursorJump, y0), QPointF(m_cursorJump, y1)});
+}
+
+void GraphPage::setLineActive(QLineSeries* line, bool active)
+{
+    if (line->isVisible() != active)
+        line->setVisible(active);
+}
+
+void GraphPage::ChartGrafikMouseMove(const QPointF& chartPosition)
+{
+    setLineActive(m_cursorX, m_settings.SerieZeigeCursor);
+    setLineActive(m_cursorY, m_settings.SerieZeigeCursor);
+
+    // The chart's current scaling, through a series on the visible axes.
+    const QPointF value = m_chart->mapToValue(chartPosition, m_lineK);
+    const std::optional<CursorReading> reading =
+        readCursor(m_store, m_currentGraphView, value.x(), value.y());
+    if (!reading)
+        return; // outside the jumps: lines and labels keep their last state
+
+    m_cursorValue = double(reading->value);
+    m_cursorJump = reading->jump;
+    placeLines();
+    m_lblKurve->setText(quantityName(reading->quantity));
+    m_lblX->setText(QString::number(reading->jump));
+    m_lblY->setText(formatCursorValue(reading->value));
+}
+
+bool GraphPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseMove) {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        const QPointF scene = m_view->mapToScene(move->position().toPoint());
+        ChartGrafikMouseMove(m_chart->mapFromScene(scene));
+    }
+    return QWidget::eventFilter(watched, event);
+}
