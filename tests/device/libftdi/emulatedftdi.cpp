@@ -1,0 +1,448 @@
+// GLib's headers use "signals" as a name, which Qt defines as a keyword: include them first.
+#include <umockdev.h>
+
+#include "emulatedftdi.h"
+
+#include <linux/usbdevice_fs.h>
+#include <sys/ioctl.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// FTDI vendor requests (libftdi's SIO_* numbers).
+constexpr quint8 SioReset = 0x00;
+constexpr quint8 SioSetModemControl = 0x01;
+constexpr quint8 SioPollModemStatus = 0x05;
+constexpr quint8 SioReadEeprom = 0x90;
+constexpr quint16 RtsHigh = 0x0202; // RTS mask and RTS set
+constexpr quint16 RtsLow = 0x0200;
+
+QByteArray le16(quint16 value)
+{
+    QByteArray bytes(2, '\0');
+    bytes[0] = char(value & 0xff);
+    bytes[1] = char(value >> 8);
+    return bytes;
+}
+
+QByteArray deviceDescriptor(quint8 deviceClass, quint16 vendor, quint16 product, quint16 release, bool hasSerial)
+{
+    QByteArray d;
+    d += char(18);
+    d += char(1);               // device descriptor
+    d += le16(0x0200);          // USB 2.0
+    d += char(deviceClass);
+    d += char(0);
+    d += char(0);
+    d += char(8);               // endpoint 0 packet size
+    d += le16(vendor);
+    d += le16(product);
+    d += le16(release);
+    d += char(1);               // manufacturer string
+    d += char(2);               // product string
+    d += char(hasSerial ? 3 : 0);
+    d += char(1);               // one configuration
+    return d;
+}
+
+QByteArray ftdiConfiguration()
+{
+    const char bytes[] = {
+        9, 2, 32, 0, 1, 1, 0, char(0x80), 45,          // configuration, 32 bytes, 90 mA
+        9, 4, 0, 0, 2, char(0xff), char(0xff), char(0xff), 2, // vendor interface, two endpoints
+        7, 5, char(0x81), 2, 64, 0, 0,                 // bulk in
+        7, 5, 0x02, 2, 64, 0, 0,                       // bulk out
+    };
+    return QByteArray(bytes, sizeof bytes);
+}
+
+QByteArray hubConfiguration()
+{
+    const char bytes[] = {
+        9, 2, 25, 0, 1, 1, 0, char(0xe0), 0,
+        9, 4, 0, 0, 1, 9, 0, 0, 0,                     // hub interface
+        7, 5, char(0x81), 3, 4, 0, 12,                 // interrupt in
+    };
+    return QByteArray(bytes, sizeof bytes);
+}
+
+QByteArray stringDescriptor(const QByteArray& ascii)
+{
+    QByteArray d;
+    d += char(2 + 2 * ascii.size());
+    d += char(3);
+    for (char c : ascii) {
+        d += c;
+        d += char(0);
+    }
+    return d;
+}
+
+// GObject subclass of UMockdevIoctlBase that hands every ioctl to its EmulatedFtdi.
+struct FtdiIoctlHandler
+{
+    UMockdevIoctlBase parent;
+    EmulatedFtdi* device;
+};
+struct FtdiIoctlHandlerClass
+{
+    UMockdevIoctlBaseClass parent_class;
+};
+
+G_DEFINE_TYPE(FtdiIoctlHandler, ftdi_ioctl_handler, UMOCKDEV_TYPE_IOCTL_BASE)
+
+gboolean ftdiHandleIoctl(UMockdevIoctlBase* base, UMockdevIoctlClient* client)
+{
+    return reinterpret_cast<FtdiIoctlHandler*>(base)->device->handleIoctl(client);
+}
+
+void ftdi_ioctl_handler_class_init(FtdiIoctlHandlerClass* klass)
+{
+    UMOCKDEV_IOCTL_BASE_CLASS(klass)->handle_ioctl = ftdiHandleIoctl;
+}
+
+void ftdi_ioctl_handler_init(FtdiIoctlHandler* self)
+{
+    self->device = nullptr;
+}
+
+} // namespace
+
+EmulatedFtdi::EmulatedFtdi(EmulatedFtdiSpec spec) : m_spec(std::move(spec)) {}
+
+EmulatedFtdi::~EmulatedFtdi()
+{
+    for (UMockdevIoctlData* urb : m_submitted)
+        g_object_unref(urb);
+}
+
+void EmulatedFtdi::scriptCts(const std::vector<bool>& states)
+{
+    std::lock_guard lock(m_mutex);
+    m_cts = states.empty() ? std::vector<bool>{false} : states;
+    m_ctsNext = 0;
+}
+
+void EmulatedFtdi::unplug()
+{
+    std::lock_guard lock(m_mutex);
+    m_unplugged = true;
+}
+
+void EmulatedFtdi::setBusy(bool busy)
+{
+    std::lock_guard lock(m_mutex);
+    m_busy = busy;
+}
+
+bool EmulatedFtdi::rtsRaised() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_rts;
+}
+
+int EmulatedFtdi::modemStatusPolls() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_polls;
+}
+
+int EmulatedFtdi::claimedInterfaces() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_claims;
+}
+
+QByteArray EmulatedFtdi::answerIn(quint8 requestType, quint8 request, quint16 value, quint16 index, bool& stall)
+{
+    if (requestType == 0x80 && request == 6) { // GET_DESCRIPTOR
+        const int type = value >> 8;
+        const int number = value & 0xff;
+        if (type == 1)
+            return deviceDescriptor(0, 0x0403, m_spec.product, m_spec.release, !m_spec.serial.isEmpty());
+        if (type == 2)
+            return ftdiConfiguration();
+        if (type == 3) {
+            if (number == 0)
+                return QByteArray("\x04\x03\x09\x04", 4); // English (US)
+            if (number == 1)
+                return stringDescriptor("FTDI");
+            if (number == 2)
+                return stringDescriptor(m_spec.description);
+            if (number == 3 && !m_spec.serial.isEmpty())
+                return stringDescriptor(m_spec.serial);
+        }
+    } else if (requestType == 0xc0 && request == SioPollModemStatus) {
+        ++m_polls;
+        const bool cts = m_cts[std::min(m_ctsNext, m_cts.size() - 1)];
+        if (m_ctsNext < m_cts.size())
+            ++m_ctsNext;
+        // Real chips also report bit 0 in the modem byte; 0x60: transmitter empty.
+        QByteArray status(2, '\0');
+        status[0] = char(0x01 | (cts ? 0x10 : 0x00));
+        status[1] = char(0x60);
+        return status;
+    } else if (requestType == 0xc0 && request == SioReadEeprom && m_spec.chipIdReadable
+               && (index == 0x43 || index == 0x44)) {
+        return le16(m_spec.chipIdWords[index - 0x43]);
+    }
+    stall = true;
+    return {};
+}
+
+void EmulatedFtdi::answerOut(quint8 request, quint16 value)
+{
+    if (request == SioSetModemControl && (value & 0x0200)) {
+        if (value == RtsHigh)
+            m_rts = true;
+        else if (value == RtsLow)
+            m_rts = false;
+    }
+    Q_UNUSED(SioReset);
+}
+
+// Fills in the answer of a reaped control URB: setup packet first, then the data stage.
+void EmulatedFtdi::completeControl(UMockdevIoctlData* urbData)
+{
+    auto* urb = reinterpret_cast<usbdevfs_urb*>(urbData->data);
+    GError* error = nullptr;
+    UMockdevIoctlData* buffer
+        = umockdev_ioctl_data_resolve(urbData, offsetof(usbdevfs_urb, buffer), size_t(urb->buffer_length), &error);
+    if (!buffer) {
+        std::fprintf(stderr, "emulated FTDI: URB buffer: %s\n", error ? error->message : "?");
+        g_clear_error(&error);
+        urb->status = -EINVAL;
+        return;
+    }
+    auto* bytes = buffer->data;
+    const quint8 requestType = bytes[0];
+    const quint8 request = bytes[1];
+    const quint16 value = quint16(bytes[2] | bytes[3] << 8);
+    const quint16 index = quint16(bytes[4] | bytes[5] << 8);
+    const quint16 length = quint16(bytes[6] | bytes[7] << 8);
+    urb->status = 0;
+    urb->actual_length = 0;
+    if (requestType & 0x80) {
+        bool stall = false;
+        const QByteArray answer = answerIn(requestType, request, value, index, stall);
+        if (stall) {
+            urb->status = -EPIPE;
+        } else {
+            const int n = std::min<int>({int(answer.size()), int(length), buffer->data_len - 8});
+            std::memcpy(bytes + 8, answer.constData(), size_t(n));
+            urb->actual_length = n;
+        }
+    } else {
+        if (requestType == 0x40)
+            answerOut(request, value);
+        urb->actual_length = length;
+    }
+    g_object_unref(buffer);
+}
+
+bool EmulatedFtdi::handleIoctl(UMockdevIoctlClient* client)
+{
+    const gulong request = umockdev_ioctl_client_get_request(client);
+    UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
+    std::lock_guard lock(m_mutex);
+
+    if (m_unplugged) {
+        umockdev_ioctl_client_complete(client, -1, ENODEV);
+        return true;
+    }
+    if (request == USBDEVFS_DISCARDURB) {
+        // URBs complete at once: nothing is left to discard, libusb reaps it.
+        umockdev_ioctl_client_complete(client, -1, EINVAL);
+        return true;
+    }
+
+    GError* error = nullptr;
+    UMockdevIoctlData* data = umockdev_ioctl_data_resolve(arg, 0, _IOC_SIZE(request), &error);
+    if (!data) {
+        std::fprintf(stderr, "emulated FTDI: ioctl argument: %s\n", error ? error->message : "?");
+        g_clear_error(&error);
+        return false;
+    }
+
+    long result = 0;
+    int errorNumber = 0;
+    switch (request) {
+    case USBDEVFS_GET_CAPABILITIES:
+        *reinterpret_cast<quint32*>(data->data) = USBDEVFS_CAP_BULK_CONTINUATION | USBDEVFS_CAP_NO_PACKET_SIZE_LIM
+                                                  | USBDEVFS_CAP_REAP_AFTER_DISCONNECT | USBDEVFS_CAP_ZERO_PACKET;
+        break;
+    case USBDEVFS_CLAIMINTERFACE:
+    case USBDEVFS_DISCONNECT_CLAIM:
+        if (m_busy) {
+            result = -1;
+            errorNumber = EBUSY;
+        } else {
+            ++m_claims;
+        }
+        break;
+    case USBDEVFS_RELEASEINTERFACE:
+        --m_claims;
+        break;
+    case USBDEVFS_CLEAR_HALT:
+    case USBDEVFS_RESETEP:
+    case USBDEVFS_RESET:
+        break;
+    case USBDEVFS_GETDRIVER:
+    case USBDEVFS_IOCTL:
+        // No kernel driver is bound to the emulated adapter.
+        result = -1;
+        errorNumber = ENODATA;
+        break;
+    case USBDEVFS_SUBMITURB: {
+        const auto* urb = reinterpret_cast<const usbdevfs_urb*>(data->data);
+        if (urb->type != USBDEVFS_URB_TYPE_CONTROL) {
+            result = -1;
+            errorNumber = EINVAL;
+            break;
+        }
+        m_submitted.push_back(data); // keeps the reference until reaped
+        data = nullptr;
+        break;
+    }
+    case USBDEVFS_REAPURB:
+    case USBDEVFS_REAPURBNDELAY:
+        if (m_submitted.empty()) {
+            result = -1;
+            errorNumber = EAGAIN;
+        } else {
+            UMockdevIoctlData* urb = m_submitted.front();
+            m_submitted.pop_front();
+            completeControl(urb);
+            umockdev_ioctl_data_set_ptr(data, 0, urb);
+            umockdev_ioctl_client_complete(client, 0, 0);
+            g_object_unref(urb);
+            g_object_unref(data);
+            return true;
+        }
+        break;
+    default:
+        std::fprintf(stderr, "emulated FTDI: unexpected ioctl 0x%lx\n", request);
+        result = -1;
+        errorNumber = ENOTTY;
+        break;
+    }
+    umockdev_ioctl_client_complete(client, result, errorNumber);
+    if (data)
+        g_object_unref(data);
+    return true;
+}
+
+bool EmulatedUsbBus::preloaded()
+{
+    return umockdev_in_mock_environment();
+}
+
+EmulatedUsbBus::EmulatedUsbBus() : m_testbed(umockdev_testbed_new()) {}
+
+EmulatedUsbBus::~EmulatedUsbBus()
+{
+    for (UMockdevIoctlBase* handler : m_handlers)
+        g_object_unref(handler);
+    g_object_unref(m_testbed);
+}
+
+QString EmulatedUsbBus::addUsbDevice(const QString& sysName, int bus, int address, const QByteArray& descriptors,
+                                     const QByteArray& vendor, const QByteArray& product,
+                                     const QByteArray& release, const QByteArray& productName,
+                                     const QByteArray& serial)
+{
+    // Parent in sysfs: "1-1.4" hangs below "1-1", "1-2" below the root hub "usb1".
+    QString parent;
+    if (!sysName.startsWith(QLatin1String("usb"))) {
+        const qsizetype cut = std::max(sysName.lastIndexOf(QLatin1Char('.')), sysName.lastIndexOf(QLatin1Char('-')));
+        parent = sysName.at(cut) == QLatin1Char('-') ? QStringLiteral("usb") + sysName.left(cut)
+                                                     : sysName.left(cut);
+    }
+    const QByteArray devicesDir = QByteArrayLiteral("/sys/devices/");
+    QByteArray parentPath;
+    if (!parent.isEmpty()) {
+        // The parents were added before, as /sys/devices/usbN/... chains.
+        QByteArray chain = parent.toUtf8();
+        QString up = parent;
+        while (!up.startsWith(QLatin1String("usb"))) {
+            const qsizetype cut = std::max(up.lastIndexOf(QLatin1Char('.')), up.lastIndexOf(QLatin1Char('-')));
+            up = up.at(cut) == QLatin1Char('-') ? QStringLiteral("usb") + up.left(cut) : up.left(cut);
+            chain = up.toUtf8() + '/' + chain;
+        }
+        parentPath = devicesDir + chain;
+    }
+
+    const QByteArray name = sysName.toUtf8();
+    const QByteArray busText = QByteArray::number(bus);
+    const QByteArray addressText = QByteArray::number(address);
+    const QByteArray node = QStringLiteral("/dev/bus/usb/%1/%2")
+                                .arg(bus, 3, 10, QLatin1Char('0'))
+                                .arg(address, 3, 10, QLatin1Char('0'))
+                                .toUtf8();
+    const QByteArray dev = "189:" + QByteArray::number((bus - 1) * 128 + address - 1);
+    std::vector<const char*> attributes = {"idVendor", vendor.constData(), "idProduct", product.constData(),
+                                           "bcdDevice", release.constData(), "speed", "12",
+                                           "busnum", busText.constData(), "devnum", addressText.constData(),
+                                           "bConfigurationValue", "1", "bNumConfigurations", "1",
+                                           "manufacturer", "FTDI", "product", productName.constData(),
+                                           "dev", dev.constData()};
+    if (!serial.isEmpty()) {
+        attributes.push_back("serial");
+        attributes.push_back(serial.constData());
+    }
+    attributes.push_back(nullptr);
+    const char* properties[] = {"DEVNAME", node.constData(), "DEVTYPE", "usb_device", "BUSNUM", busText.constData(),
+                                "DEVNUM", addressText.constData(), nullptr};
+    gchar* sysPath = umockdev_testbed_add_devicev(m_testbed, "usb", name.constData(),
+                                                  parentPath.isEmpty() ? nullptr : parentPath.constData(),
+                                                  const_cast<gchar**>(attributes.data()),
+                                                  const_cast<gchar**>(properties));
+    QByteArray bytes = descriptors;
+    umockdev_testbed_set_attribute_binary(m_testbed, sysPath, "descriptors",
+                                          reinterpret_cast<guint8*>(bytes.data()), int(bytes.size()));
+    g_free(sysPath);
+    // The testbed only maps the node's device number; the node itself is a
+    // plain file that the ioctl handler stands behind.
+    gchar* root = umockdev_testbed_get_root_dir(m_testbed);
+    const QByteArray file = QByteArray(root) + node;
+    g_free(root);
+    gchar* dir = g_path_get_dirname(file.constData());
+    g_mkdir_with_parents(dir, 0755);
+    g_free(dir);
+    g_file_set_contents(file.constData(), "", 0, nullptr);
+    return QString::fromUtf8(node);
+}
+
+void EmulatedUsbBus::addRootHub(int bus)
+{
+    addHub(QStringLiteral("usb%1").arg(bus), bus, 1);
+}
+
+void EmulatedUsbBus::addHub(const QString& sysName, int bus, int address)
+{
+    addUsbDevice(sysName, bus, address, deviceDescriptor(9, 0x1d6b, 0x0002, 0x0601, false) + hubConfiguration(),
+                 "1d6b", "0002", "0601", "Hub", {});
+}
+
+EmulatedFtdi& EmulatedUsbBus::addFtdi(const EmulatedFtdiSpec& spec)
+{
+    auto hex4 = [](quint16 v) { return QByteArray::number(v, 16).rightJustified(4, '0'); };
+    const QString node = addUsbDevice(
+        spec.sysName, spec.bus, spec.address,
+        deviceDescriptor(0, 0x0403, spec.product, spec.release, !spec.serial.isEmpty()) + ftdiConfiguration(),
+        "0403", hex4(spec.product), hex4(spec.release), spec.description, spec.serial);
+    m_devices.push_back(std::make_unique<EmulatedFtdi>(spec));
+    auto* handler = static_cast<FtdiIoctlHandler*>(g_object_new(ftdi_ioctl_handler_get_type(), nullptr));
+    handler->device = m_devices.back().get();
+    m_handlers.push_back(&handler->parent);
+    GError* error = nullptr;
+    if (!umockdev_testbed_attach_ioctl(m_testbed, node.toUtf8().constData(), &handler->parent, &error)) {
+        std::fprintf(stderr, "emulated FTDI: attaching %s: %s\n", qPrintable(node), error ? error->message : "?");
+        g_clear_error(&error);
+    }
+    return *m_devices.back();
+}

@@ -1,0 +1,295 @@
+// The libftdi backend end to end, through the device layer, on FTDI adapters
+// that umockdev emulates below the unchanged libftdi and libusb. The test
+// runs with libumockdev-preload.so preloaded (see CMakeLists.txt).
+#include "emulatedftdi.h"
+#include "libftdibackend.h"
+#include "libftdierrors.h"
+#include "mataccess.h"
+#include "simulatedtime.h"
+
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QByteArray MatText = QByteArrayLiteral("DAXO - USB <-> Matte");
+
+EmulatedFtdiSpec matSpec(const QString& sysName = QStringLiteral("1-2"), int address = 5)
+{
+    EmulatedFtdiSpec spec;
+    spec.sysName = sysName;
+    spec.bus = sysName.at(0).digitValue();
+    spec.address = address;
+    spec.description = MatText;
+    spec.serial = "DX4711AB";
+    return spec;
+}
+
+EmulatedFtdiSpec otherSpec(const QString& sysName, int address, quint16 product, quint16 release,
+                           const QByteArray& description, const QByteArray& serial)
+{
+    EmulatedFtdiSpec spec;
+    spec.sysName = sysName;
+    spec.bus = sysName.at(0).digitValue();
+    spec.address = address;
+    spec.product = product;
+    spec.release = release;
+    spec.description = description;
+    spec.serial = serial;
+    return spec;
+}
+
+// The emulated bus first (libusb must start on it), then backend and device layer.
+struct Rig
+{
+    EmulatedUsbBus bus;
+    std::optional<LibFtdiBackend> backend;
+    RecordingReport report;
+    std::optional<MatAccess> mat;
+
+    Rig() { bus.addRootHub(1); }
+    void start()
+    {
+        backend.emplace();
+        mat.emplace(*backend, report);
+    }
+    const UsbDeviceRow* rowBySerial(const QString& serial) const
+    {
+        const UsbDeviceList& list = mat->usbDeviceList();
+        for (quint32 i = 0; i < list.count && i < quint32(UsbDeviceList::RowCount); ++i)
+            if (list.rows[i].serial == serial)
+                return &list.rows[i];
+        return nullptr;
+    }
+};
+
+} // namespace
+
+class TestLibFtdiBackend : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void scanListsEveryAdapter();
+    void scanFindsTheMatOnlyByItsDescription_data();
+    void scanFindsTheMatOnlyByItsDescription();
+    void openRaisesRtsAndReadsFollowCts();
+    void unplugDuringReads();
+    void openWithoutMatFails();
+    void openFailsWhileAnotherProgramHoldsTheMat();
+};
+
+void TestLibFtdiBackend::initTestCase()
+{
+    // Without the preload libusb would look at the real bus: fail, never skip.
+    // (umockdev tells only once a testbed exists, and keeps its first answer.)
+    EmulatedUsbBus probe;
+    if (!EmulatedUsbBus::preloaded())
+        QFAIL("not running under libumockdev-preload.so: start the test through CTest or umockdev-wrapper");
+}
+
+void TestLibFtdiBackend::scanListsEveryAdapter()
+{
+    Rig rig;
+    rig.bus.addHub(QStringLiteral("1-1"), 1, 2);
+    rig.bus.addFtdi(matSpec());
+    // FT2232H behind a hub, without a serial string: no chip id (not an R chip).
+    rig.bus.addFtdi(otherSpec(QStringLiteral("1-1.4"), 7, 0x6010, 0x0700, "Dual RS232-HS", {}));
+    // An FT232R whose EEPROM cannot be read, and an FT230X, on a second bus.
+    rig.bus.addRootHub(2);
+    EmulatedFtdiSpec unreadable = otherSpec(QStringLiteral("2-1"), 3, 0x6001, 0x0600, "FT232R USB UART", "A50285BI");
+    unreadable.chipIdReadable = false;
+    rig.bus.addFtdi(unreadable);
+    rig.bus.addFtdi(otherSpec(QStringLiteral("2-3"), 4, 0x6015, 0x1000, "FT230X Basic UART", "DK0AB123"));
+    rig.start();
+
+    rig.mat->ScanUsbDevices();
+
+    QCOMPARE(rig.report.errors, QStringList());
+    const UsbDeviceList& list = rig.mat->usbDeviceList();
+    QCOMPARE(list.count, 4u);
+    QCOMPARE(list.countText, QStringLiteral("4"));
+    QVERIFY(rig.mat->MatFound());
+    // The version of libftdi, e.g. "1.5".
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d+")).match(list.libraryVersion).hasMatch(),
+             qPrintable(list.libraryVersion));
+
+    const UsbDeviceRow* mat = rig.rowBySerial(QStringLiteral("DX4711AB"));
+    QVERIFY(mat);
+    QCOMPARE(mat->description, QString::fromLatin1(MatText));
+    QCOMPARE(mat->location, QStringLiteral("01200000")); // bus 1, port 2
+    // FTDIChip-ID of the EEPROM words 0x1234, 0x5678 after libftdi's bit shuffle.
+    QCOMPARE(mat->chipId, QStringLiteral("BCB86B9C"));
+
+    const UsbDeviceRow* dual = rig.rowBySerial(QString());
+    QVERIFY(dual);
+    QCOMPARE(dual->description, QStringLiteral("Dual RS232-HS"));
+    QCOMPARE(dual->location, QStringLiteral("01140000")); // bus 1, port 1, hub port 4
+    QCOMPARE(dual->chipId, QStringLiteral("???"));
+
+    const UsbDeviceRow* r = rig.rowBySerial(QStringLiteral("A50285BI"));
+    QVERIFY(r);
+    QCOMPARE(r->location, QStringLiteral("02100000"));
+    QCOMPARE(r->chipId, QStringLiteral("???"));
+
+    const UsbDeviceRow* x = rig.rowBySerial(QStringLiteral("DK0AB123"));
+    QVERIFY(x);
+    QCOMPARE(x->description, QStringLiteral("FT230X Basic UART"));
+    QCOMPARE(x->location, QStringLiteral("02300000"));
+
+    // Indexes keep their device until the next count.
+    for (quint32 i = 0; i < list.count; ++i) {
+        char description[FtBackend::DescriptionBufferSize] = {};
+        QCOMPARE(rig.backend->listDescription(i, description), FT_STATUS(FT_OK));
+        QCOMPARE(QString::fromLatin1(description), list.rows[i].description);
+    }
+    char beyond[FtBackend::SerialBufferSize] = {};
+    QCOMPARE(rig.backend->listSerialNumber(list.count, beyond), FT_STATUS(FT_DEVICE_NOT_FOUND));
+}
+
+void TestLibFtdiBackend::scanFindsTheMatOnlyByItsDescription_data()
+{
+    QTest::addColumn<QByteArrayList>("descriptions");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("no adapter") << QByteArrayList{} << false;
+    QTest::newRow("other adapters only") << QByteArrayList{"FT232R USB UART", "USB <-> Serial"} << false;
+    QTest::newRow("case differs") << QByteArrayList{"DAXO - USB <-> MATTE"} << false;
+    QTest::newRow("trailing blank") << QByteArrayList{MatText + ' '} << false;
+    QTest::newRow("mat among others") << QByteArrayList{"FT232R USB UART", MatText} << true;
+    QTest::newRow("two mats") << QByteArrayList{MatText, MatText} << true;
+}
+
+void TestLibFtdiBackend::scanFindsTheMatOnlyByItsDescription()
+{
+    QFETCH(QByteArrayList, descriptions);
+    QFETCH(bool, found);
+
+    Rig rig;
+    for (int i = 0; i < descriptions.size(); ++i)
+        rig.bus.addFtdi(otherSpec(QStringLiteral("1-%1").arg(i + 1), i + 2, 0x6001, 0x0600, descriptions[i],
+                                  "S" + QByteArray::number(i)));
+    rig.start();
+
+    rig.mat->ScanUsbDevices();
+
+    QCOMPARE(rig.report.errors, QStringList());
+    QCOMPARE(rig.mat->usbDeviceList().count, quint32(descriptions.size()));
+    QCOMPARE(rig.mat->usbDeviceList().countText, QString::number(descriptions.size()));
+    QCOMPARE(rig.mat->MatFound(), found);
+    for (int i = 0; i < descriptions.size(); ++i) {
+        const UsbDeviceRow* row = rig.rowBySerial(QStringLiteral("S%1").arg(i));
+        QVERIFY(row);
+        QCOMPARE(row->description, QString::fromLatin1(descriptions[i]));
+    }
+}
+
+void TestLibFtdiBackend::openRaisesRtsAndReadsFollowCts()
+{
+    Rig rig;
+    rig.bus.addFtdi(otherSpec(QStringLiteral("1-1"), 3, 0x6001, 0x0600, "FT232R USB UART", "A1"));
+    EmulatedFtdi& device = rig.bus.addFtdi(matSpec());
+    rig.start();
+    rig.mat->ScanUsbDevices();
+
+    rig.mat->OpenMatDevice();
+
+    QCOMPARE(rig.report.errors, QStringList());
+    QVERIFY(rig.mat->matDevice().opened);
+    const FT_HANDLE handle = rig.mat->matDevice().handle;
+    QVERIFY(handle != 0);
+    QVERIFY(device.rtsRaised());
+    QCOMPARE(device.claimedInterfaces(), 1);
+
+    // One USB poll per read; the reads follow the switch.
+    const std::vector<bool> script = {false, true, true, false, true, false, false};
+    device.scriptCts(script);
+    for (size_t i = 0; i < script.size(); ++i) {
+        QCOMPARE(rig.mat->ReadContact(), bool(script[i]));
+        QVERIFY(!rig.mat->lastReadFailed());
+        // The chip's bit 0 and the line status travel along: only bit 4 is CTS.
+        QCOMPARE(rig.mat->modemStatus(), quint32(0x6001 | (script[i] ? 0x10 : 0)));
+    }
+    QCOMPARE(device.modemStatusPolls(), int(script.size()));
+
+    rig.mat->CloseMatDevice();
+
+    QCOMPARE(rig.report.errors, QStringList());
+    QCOMPARE(device.claimedInterfaces(), 0);
+    QVERIFY(!rig.mat->matDevice().opened);
+    // The closed handle is gone for good.
+    quint32 status = 0;
+    QCOMPARE(rig.backend->getModemStatus(handle, status), FT_STATUS(FT_INVALID_HANDLE));
+    QCOMPARE(rig.backend->setRts(0), FT_STATUS(FT_INVALID_HANDLE));
+}
+
+void TestLibFtdiBackend::unplugDuringReads()
+{
+    Rig rig;
+    EmulatedFtdi& device = rig.bus.addFtdi(matSpec());
+    rig.start();
+    rig.mat->ScanUsbDevices();
+    rig.mat->OpenMatDevice();
+    device.setCts(true);
+    QVERIFY(rig.mat->ReadContact());
+
+    device.unplug();
+
+    // The failing read is reported once and reads as the last known state.
+    QVERIFY(rig.mat->ReadContact());
+    QVERIFY(rig.mat->lastReadFailed());
+    QVERIFY(rig.mat->ReadContact());
+    QCOMPARE(rig.report.errors, QStringList{QStringLiteral("FT_GetModemStatus - General IO error...")});
+
+    rig.mat->CloseMatDevice();
+    QCOMPARE(rig.report.errors.size(), 2);
+    QCOMPARE(rig.report.errors.last(), QStringLiteral("FT_Close - General IO error..."));
+    QVERIFY(!rig.mat->matDevice().opened);
+}
+
+void TestLibFtdiBackend::openWithoutMatFails()
+{
+    Rig rig;
+    rig.bus.addFtdi(otherSpec(QStringLiteral("1-1"), 3, 0x6001, 0x0600, "FT232R USB UART", "A1"));
+    rig.bus.addFtdi(otherSpec(QStringLiteral("1-2"), 4, 0x6010, 0x0700, "DAXO - USB <-> MATTE", "B1"));
+    rig.start();
+
+    rig.mat->OpenMatDevice();
+    rig.mat->ReadContact();
+    rig.mat->CloseMatDevice();
+
+    QCOMPARE(rig.report.errors,
+             (QStringList{QStringLiteral("Open_USB_Device_By_Device_Description - Device not found..."),
+                          QStringLiteral("FT_SetRTS - Invalid handle..."),
+                          QStringLiteral("FT_GetModemStatus - Invalid handle..."),
+                          QStringLiteral("FT_Close - Invalid handle...")}));
+}
+
+void TestLibFtdiBackend::openFailsWhileAnotherProgramHoldsTheMat()
+{
+    Rig rig;
+    EmulatedFtdi& device = rig.bus.addFtdi(matSpec());
+    device.setBusy(true);
+    rig.start();
+
+    rig.mat->OpenMatDevice();
+
+    QCOMPARE(rig.report.errors,
+             (QStringList{QStringLiteral("Open_USB_Device_By_Device_Description - Device not opened..."),
+                          QStringLiteral("FT_SetRTS - Invalid handle...")}));
+    QVERIFY(!device.rtsRaised());
+
+    // Once the other program lets go, the next open after a close works.
+    device.setBusy(false);
+    rig.mat->CloseMatDevice();
+    rig.report.errors.clear();
+    rig.mat->OpenMatDevice();
+    QCOMPARE(rig.report.errors, QStringList());
+    QVERIFY(device.rtsRaised());
+}
+
+QTEST_GUILESS_MAIN(TestLibFtdiBackend)
+#include "test_libftdibackend.moc"
