@@ -53,7 +53,8 @@ FT_STATUS ScriptedFtBackend::decide(Call call, quint32 argument, FT_STATUS natur
 
 FT_STATUS ScriptedFtBackend::record(Call call, quint32 argument, FT_STATUS status, const QByteArray& text)
 {
-    calls << Record{call, argument, text, status};
+    if (recording)
+        calls << Record{call, argument, text, status};
     return status;
 }
 

@@ -96,6 +96,8 @@ public:
     int openedIndex() const { return m_openedIndex; }
 
     QList<Record> calls;
+    // Off: calls are not recorded (for long runs such as benchmarks).
+    bool recording = true;
     int callCount(Call call) const;
     QList<Record> callsOf(Call call) const;
     void clearCalls() { calls.clear(); }
