@@ -1,0 +1,119 @@
+#include "appsettings.h"
+#include "contacttimemeasurement.h"
+#include "simulatedtime.h"
+
+#include <QTest>
+
+#include <cmath>
+
+using Script = QList<QPair<double, bool>>; // (ms, pressed from then on)
+Q_DECLARE_METATYPE(MatPanelState)
+
+namespace {
+
+struct RecordingObserver : MeasurementObserver
+{
+    void panelStateChanged(MatPanelState state) override { states << state; }
+    QList<MatPanelState> states;
+};
+
+struct Rig
+{
+    SimulatedTime time;
+    SimulatedCounter counter{time};
+    Stopwatch stopwatch{counter};
+    SimulatedEventWait wait{time};
+    ScriptedMat mat{time};
+    AppSettings settings;
+    RecordingObserver observer;
+    ContactTimeMeasurement measurement{mat, stopwatch, wait, settings, observer};
+};
+
+} // namespace
+
+class TestContactTimeMeasurement : public QObject
+{
+    Q_OBJECT
+private slots:
+    void run_data();
+    void run();
+    void secondStartIsIgnored();
+};
+
+void TestContactTimeMeasurement::run_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<int>("prell");
+    QTest::addColumn<double>("stopAtMs");
+    QTest::addColumn<double>("failFromMs");
+    QTest::addColumn<double>("contact");
+    QTest::addColumn<int>("waits"); // one per pressed pass
+    QTest::addColumn<QList<MatPanelState>>("states");
+
+    using S = MatPanelState;
+    // Pressed passes take the wait plus 0.1 ms: polls at 0, 100.1, 200.2, 300.3, 400.4.
+    QTest::newRow("on the mat at Start") << Script{{0, true}, {350, false}} << 100 << -1.0 << -1.0 << 0.4004 << 4
+                                          << QList<S>{S::Armed, S::OnMat, S::ContactEnded};
+    QTest::newRow("off the mat at Start") << Script{{0, false}, {250, true}, {420, false}} << 100 << -1.0 << -1.0
+                                           << 0.2002 << 2 << QList<S>{S::Armed, S::OnMat, S::ContactEnded};
+    QTest::newRow("contact shorter than PrellSerie")
+        << Script{{0, false}, {100, true}, {130, false}} << 100 << -1.0 << -1.0 << 0.1001 << 1
+        << QList<S>{S::Armed, S::OnMat, S::ContactEnded};
+    QTest::newRow("PrellSerie 0") << Script{{0, false}, {100, true}, {100.5, false}} << 0 << -1.0 << -1.0 << 0.0005
+                                   << 5 << QList<S>{S::Armed, S::OnMat, S::ContactEnded};
+    QTest::newRow("Stop while pressed")
+        << Script{{0, true}} << 100 << 250.0 << -1.0 << 0.0 << 3 << QList<S>{S::Armed, S::OnMat};
+    QTest::newRow("Stop before the contact")
+        << Script{{0, false}} << 100 << 50.0 << -1.0 << 0.0 << 0 << QList<S>{S::Armed};
+    // The failing read reads as pressed: that pass still waits, then the loop ends.
+    QTest::newRow("failing read on the mat")
+        << Script{{0, true}, {900, false}} << 100 << -1.0 << 250.0 << 0.0 << 4 << QList<S>{S::Armed, S::OnMat};
+}
+
+void TestContactTimeMeasurement::run()
+{
+    QFETCH(Script, script);
+    QFETCH(int, prell);
+    QFETCH(double, stopAtMs);
+    QFETCH(double, failFromMs);
+    QFETCH(double, contact);
+    QFETCH(int, waits);
+    QFETCH(QList<MatPanelState>, states);
+
+    Rig rig;
+    for (const auto& [ms, pressed] : script)
+        rig.mat.set(msToNs(ms), pressed);
+    rig.settings.PrellSerie = prell;
+    if (stopAtMs >= 0)
+        rig.time.at(msToNs(stopAtMs), [&] { rig.measurement.requestStop(); });
+    if (failFromMs >= 0)
+        rig.mat.failReads(msToNs(failFromMs));
+
+    QVERIFY(rig.measurement.run());
+
+    QVERIFY2(std::fabs(double(rig.measurement.contactTime()) - contact) < 1e-9,
+             qPrintable(QString::number(double(rig.measurement.contactTime()), 'g', 12)));
+    QCOMPARE(rig.observer.states, states);
+    QCOMPARE(int(rig.wait.waits.size()), waits);
+    for (qint32 w : rig.wait.waits)
+        QCOMPARE(w, prell);
+    QCOMPARE(rig.wait.passes, rig.mat.reads);
+    QCOMPARE(rig.mat.reportedFailures, failFromMs >= 0 ? 1 : 0);
+    QVERIFY(!rig.measurement.isRunning());
+}
+
+void TestContactTimeMeasurement::secondStartIsIgnored()
+{
+    Rig rig;
+    rig.mat.set(0, false).set(msToNs(100), true).set(msToNs(330), false);
+    bool nested = true;
+    rig.time.at(msToNs(150), [&] { nested = rig.measurement.run(); });
+    QVERIFY(rig.measurement.run());
+    QVERIFY(!nested);
+    // Contact from 100 ms, polls at 100, 200.1, 300.2, 400.3: released at the last.
+    QVERIFY(std::fabs(double(rig.measurement.contactTime()) - 0.3003) < 1e-9);
+    QCOMPARE(rig.observer.states.count(MatPanelState::Armed), 1);
+}
+
+QTEST_GUILESS_MAIN(TestContactTimeMeasurement)
+#include "test_contacttimemeasurement.moc"

@@ -1,0 +1,170 @@
+#include "appsettings.h"
+#include "simulatedtime.h"
+#include "singlejumpmeasurement.h"
+
+#include <QTest>
+
+#include <cmath>
+
+using Script = QList<QPair<double, bool>>; // (ms, pressed from then on)
+Q_DECLARE_METATYPE(MatPanelState)
+
+namespace {
+
+struct RecordingObserver : MeasurementObserver
+{
+    void panelStateChanged(MatPanelState state) override { states << state; }
+    QList<MatPanelState> states;
+};
+
+// One loop on simulated time: every pass takes 0.1 ms, waits take their length.
+struct Rig
+{
+    SimulatedTime time;
+    SimulatedCounter counter{time};
+    Stopwatch stopwatch{counter};
+    SimulatedEventWait wait{time};
+    ScriptedMat mat{time};
+    AppSettings settings;
+    RecordingObserver observer;
+    SingleJumpMeasurement measurement{mat, stopwatch, wait, settings, observer};
+
+    void load(const Script& script)
+    {
+        for (const auto& [ms, pressed] : script)
+            mat.set(msToNs(ms), pressed);
+    }
+};
+
+bool near(long double a, long double b)
+{
+    return std::fabs(double(a - b)) < 1e-9;
+}
+
+} // namespace
+
+class TestSingleJumpMeasurement : public QObject
+{
+    Q_OBJECT
+private slots:
+    void height();
+    void run_data();
+    void run();
+    void secondStartIsIgnored();
+    void eachMeasurementReportsItsFailingRead();
+};
+
+void TestSingleJumpMeasurement::height()
+{
+    QVERIFY(near(HeightFromFlightTime(0.5L), 30.65625L));
+    QCOMPARE(double(HeightFromFlightTime(0)), 0.0);
+}
+
+void TestSingleJumpMeasurement::run_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<int>("prell");
+    QTest::addColumn<double>("stopAtMs"); // < 0: no Stop
+    QTest::addColumn<double>("failFromMs"); // < 0: no failing reads
+    QTest::addColumn<double>("contact");
+    QTest::addColumn<double>("flight");
+    QTest::addColumn<double>("endMs"); // time at which the loop has ended
+    QTest::addColumn<QList<MatPanelState>>("states");
+
+    using S = MatPanelState;
+    // The first poll is at 0 ms; each pass takes 0.1 ms.
+    QTest::newRow("on the mat at Start")
+        << Script{{0, true}, {500, false}, {1000, true}} << 100 << -1.0 << -1.0 << 0.5 << 0.5 << 1100.1
+        << QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat};
+    QTest::newRow("drop onto the mat, rebound")
+        << Script{{0, false}, {200, true}, {450, false}, {800, true}} << 100 << -1.0 << -1.0 << 0.25 << 0.35
+        << 900.1 << QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat};
+    QTest::newRow("Stop before the first contact")
+        << Script{{0, false}} << 100 << 50.0 << -1.0 << 0.0 << 0.0 << 50.0 << QList<S>{S::Armed};
+    QTest::newRow("Stop on the mat") << Script{{0, true}} << 100 << 300.0 << -1.0 << 0.0 << 0.0 << 300.0
+                                      << QList<S>{S::Armed, S::OnMat};
+    // Stop clicked during the take-off's debounce wait: the pass still ends normally.
+    QTest::newRow("Stop in the air") << Script{{0, true}, {400, false}} << 100 << 450.0 << -1.0 << 0.4 << 0.0
+                                      << 500.1 << QList<S>{S::Armed, S::OnMat, S::InAir};
+    // Contact of 30 ms inside the 100 ms wait: seen at the first poll after it.
+    QTest::newRow("contact shorter than PrellSerie")
+        << Script{{0, false}, {100, true}, {130, false}, {400, true}} << 100 << -1.0 << -1.0 << 0.1001 << 0.1999
+        << 500.1 << QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat};
+    // Without a wait every bounce of the switch is a change.
+    QTest::newRow("PrellSerie 0 counts bounces")
+        << Script{{0, false}, {100, true}, {100.3, false}, {100.6, true}, {150, false}, {400, true}} << 0 << -1.0
+        << -1.0 << 0.0003 << 0.0003 << 100.7 << QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat};
+    // A failing read reads as the last state and ends the measurement after that pass.
+    QTest::newRow("failing read in the air")
+        << Script{{0, true}, {200, false}, {900, true}} << 100 << -1.0 << 350.0 << 0.2 << 0.0 << 350.1
+        << QList<S>{S::Armed, S::OnMat, S::InAir};
+}
+
+void TestSingleJumpMeasurement::run()
+{
+    QFETCH(Script, script);
+    QFETCH(int, prell);
+    QFETCH(double, stopAtMs);
+    QFETCH(double, failFromMs);
+    QFETCH(double, contact);
+    QFETCH(double, flight);
+    QFETCH(double, endMs);
+    QFETCH(QList<MatPanelState>, states);
+
+    Rig rig;
+    rig.load(script);
+    rig.settings.PrellSerie = prell;
+    if (failFromMs >= 0)
+        rig.mat.failReads(msToNs(failFromMs));
+    if (stopAtMs >= 0)
+        rig.time.at(msToNs(stopAtMs), [&] { rig.measurement.requestStop(); });
+    QList<long double> stamps;
+    rig.measurement.onEdgeStamped = [&](bool, long double t) { stamps << t; };
+
+    QVERIFY(rig.measurement.run());
+
+    const SingleJumpResults& r = rig.measurement.results();
+    QVERIFY2(near(r.contactTime, contact), qPrintable(QString::number(double(r.contactTime), 'g', 12)));
+    QVERIFY2(near(r.flightTime, flight), qPrintable(QString::number(double(r.flightTime), 'g', 12)));
+    QVERIFY(near(r.height, HeightFromFlightTime(flight)));
+    QVERIFY(near(r.eka, contact != 0 ? flight * flight / contact : 0.0));
+    QVERIFY(qAbs(rig.time.nowNs() - msToNs(endMs)) < 10);
+    QCOMPARE(rig.observer.states, states);
+    QVERIFY(!rig.measurement.isRunning());
+    QVERIFY(rig.measurement.stopRequested());
+    // One event-processing call per pass, one wait of PrellSerie per change.
+    QCOMPARE(rig.wait.passes, rig.mat.reads);
+    QCOMPARE(int(rig.wait.waits.size()), int(stamps.size()));
+    for (qint32 w : rig.wait.waits)
+        QCOMPARE(w, prell);
+    QCOMPARE(rig.mat.reportedFailures, failFromMs >= 0 ? 1 : 0);
+}
+
+void TestSingleJumpMeasurement::secondStartIsIgnored()
+{
+    Rig rig;
+    rig.load({{0, true}, {500, false}, {1000, true}});
+    bool nested = true;
+    rig.time.at(msToNs(700), [&] { nested = rig.measurement.run(); });
+    QVERIFY(rig.measurement.run());
+    QVERIFY(!nested);
+    QVERIFY(near(rig.measurement.results().contactTime, 0.5L));
+    QVERIFY(near(rig.measurement.results().flightTime, 0.5L));
+    QCOMPARE(rig.observer.states.count(MatPanelState::Armed), 1);
+}
+
+void TestSingleJumpMeasurement::eachMeasurementReportsItsFailingRead()
+{
+    Rig rig;
+    rig.load({{0, true}});
+    rig.mat.failReads(0);
+    QVERIFY(rig.measurement.run());
+    QCOMPARE(rig.mat.reads, 1);
+    // The reads still fail, and no read has succeeded since: reported again.
+    QVERIFY(rig.measurement.run());
+    QCOMPARE(rig.mat.reads, 2);
+    QCOMPARE(rig.mat.reportedFailures, 2);
+}
+
+QTEST_GUILESS_MAIN(TestSingleJumpMeasurement)
+#include "test_singlejumpmeasurement.moc"

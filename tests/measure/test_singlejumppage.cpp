@@ -1,0 +1,172 @@
+#include "appsettings.h"
+#include "colourpanel.h"
+#include "simulatedtime.h"
+#include "singlejumppage.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+struct Rig
+{
+    SimulatedTime time;
+    SimulatedCounter counter{time};
+    Stopwatch stopwatch{counter};
+    SimulatedEventWait wait{time};
+    ScriptedMat mat{time};
+    AppSettings settings;
+    RecordingReport report;
+    SingleJumpPage page{settings, mat, stopwatch, wait, report};
+
+    QStringList values() const
+    {
+        return {page.LblKontaktzeitEinzel->text(), page.LblFlugzeitEinzel->text(), page.LblHoeheEinzel->text(),
+                page.LblEKAEinzel->text()};
+    }
+    // Records the panel's colour at the given moments of the run.
+    void sampleColours(const QList<double>& ms)
+    {
+        for (double at : ms)
+            time.at(msToNs(at), [this] { sampled << page.PanelMatteEinzel->colour(); });
+    }
+    QList<QColor> sampled;
+};
+
+const QStringList Dashes{QStringLiteral("---- [ms]"), QStringLiteral("---- [ms]"), QStringLiteral("---- [cm]"),
+                         QStringLiteral("----")};
+
+} // namespace
+
+class TestSingleJumpPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+    void initialState();
+    void jumpShowsResultsInTheLocale_data();
+    void jumpShowsResultsInTheLocale();
+    void stopBeforeTheFirstContactShowsZeros();
+    void resetKeepsThePanel();
+    void withoutMatOnlyTheMessage();
+    void startDuringARunIsIgnored();
+};
+
+void TestSingleJumpPage::initialState()
+{
+    Rig rig;
+    QCOMPARE(rig.page.objectName(), QStringLiteral("TabSheetEinzel"));
+    QCOMPARE(rig.values(), Dashes);
+    QCOMPARE(rig.page.PanelMatteEinzel->colour(), QColor(192, 220, 192));
+    QCOMPARE(rig.page.PanelMatteEinzel->bevelWidth(), 4);
+    QCOMPARE(rig.page.GroupBox1->title(), QStringLiteral("Ergebnisse"));
+    for (QLabel* label : {rig.page.Label6, rig.page.Label30, rig.page.Label4, rig.page.Label5, rig.page.Label25,
+                          rig.page.LblKontaktzeitEinzel, rig.page.LblFlugzeitEinzel, rig.page.LblHoeheEinzel,
+                          rig.page.LblEKAEinzel}) {
+        QCOMPARE(label->font().pixelSize(), 21);
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(255, 128, 0));
+    }
+    // Captions never run into their values.
+    QVERIFY(rig.page.Label30->geometry().right() < rig.page.LblKontaktzeitEinzel->x());
+    QVERIFY(rig.page.Label4->geometry().right() < rig.page.LblFlugzeitEinzel->x());
+    QCOMPARE(rig.page.BitBtnStartEinzel->geometry(), QRect(24, 290, 75, 30));
+}
+
+void TestSingleJumpPage::jumpShowsResultsInTheLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany)
+                            << QStringList{QStringLiteral("250 [ms]"), QStringLiteral("500 [ms]"),
+                                           QStringLiteral("30,7 [cm]"), QStringLiteral("1,000")};
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates)
+                             << QStringList{QStringLiteral("250 [ms]"), QStringLiteral("500 [ms]"),
+                                            QStringLiteral("30.7 [cm]"), QStringLiteral("1.000")};
+}
+
+void TestSingleJumpPage::jumpShowsResultsInTheLocale()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QStringList, expected);
+    QLocale::setDefault(locale);
+
+    Rig rig;
+    // Drops onto the mat at 200 ms, takes off at 450 ms, lands at 950 ms: 0.5 s flight.
+    rig.mat.set(0, false).set(msToNs(200), true).set(msToNs(450), false).set(msToNs(950), true);
+    rig.sampleColours({100, 300, 600, 1000});
+    QSignalSpy finished(&rig.page, &SingleJumpPage::measurementFinished);
+
+    rig.page.BitBtnStartEinzel->click();
+
+    QCOMPARE(rig.values(), expected);
+    QCOMPARE(rig.sampled, (QList<QColor>{QColor(166, 202, 240), QColor(255, 0, 0), QColor(0, 128, 0),
+                                          QColor(255, 0, 0)}));
+    QCOMPARE(rig.page.PanelMatteEinzel->colour(), QColor(192, 220, 192));
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(rig.report.messages.isEmpty());
+}
+
+void TestSingleJumpPage::stopBeforeTheFirstContactShowsZeros()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    rig.time.at(msToNs(40), [&] { rig.page.BitBtnStopEinzel->click(); });
+    rig.page.BitBtnStartEinzel->click();
+    QCOMPARE(rig.values(), (QStringList{QStringLiteral("0 [ms]"), QStringLiteral("0 [ms]"),
+                                        QStringLiteral("0,0 [cm]"), QStringLiteral("0,000")}));
+}
+
+void TestSingleJumpPage::resetKeepsThePanel()
+{
+    Rig rig;
+    rig.mat.set(0, true).set(msToNs(300), false).set(msToNs(700), true);
+    rig.page.BitBtnStartEinzel->click();
+    QVERIFY(rig.values() != Dashes);
+    // Any panel colour stays as it is.
+    rig.page.PanelMatteEinzel->setColour(QColor(1, 2, 3));
+    rig.page.BitBtnResetEinzel->click();
+    QCOMPARE(rig.values(), Dashes);
+    QCOMPARE(rig.page.PanelMatteEinzel->colour(), QColor(1, 2, 3));
+}
+
+void TestSingleJumpPage::withoutMatOnlyTheMessage()
+{
+    Rig rig;
+    rig.mat.setFound(false);
+    rig.mat.set(0, true);
+    rig.page.LblHoeheEinzel->setText(QStringLiteral("12.3 [cm]"));
+    QSignalSpy finished(&rig.page, &SingleJumpPage::measurementFinished);
+    rig.page.BitBtnStartEinzel->click();
+    QCOMPARE(rig.report.messages, QStringList{QStringLiteral("FEHLER: Keine Kontaktmatte vorhanden!")});
+    QCOMPARE(rig.mat.reads, 0);
+    QCOMPARE(rig.page.LblHoeheEinzel->text(), QStringLiteral("12.3 [cm]"));
+    QCOMPARE(rig.page.PanelMatteEinzel->colour(), QColor(192, 220, 192));
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!rig.page.isMeasuring());
+}
+
+void TestSingleJumpPage::startDuringARunIsIgnored()
+{
+    Rig rig;
+    rig.mat.set(0, true).set(msToNs(300), false).set(msToNs(800), true);
+    QSignalSpy finished(&rig.page, &SingleJumpPage::measurementFinished);
+    bool measuringInside = false;
+    rig.time.at(msToNs(500), [&] {
+        measuringInside = rig.page.isMeasuring();
+        rig.page.BitBtnStartEinzel->click();
+        // Nothing was recoloured by the ignored click.
+        QCOMPARE(rig.page.PanelMatteEinzel->colour(), QColor(0, 128, 0));
+    });
+    rig.page.BitBtnStartEinzel->click();
+    QVERIFY(measuringInside);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(rig.page.LblKontaktzeitEinzel->text(), QStringLiteral("300 [ms]"));
+    QCOMPARE(rig.page.LblFlugzeitEinzel->text(), QStringLiteral("500 [ms]"));
+}
+
+QTEST_MAIN(TestSingleJumpPage)
+#include "test_singlejumppage.moc"
