@@ -1,0 +1,213 @@
+#include "tformeinstellungen.h"
+
+#include "appsettings.h"
+#include "mataccess.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+void addNodes(QTreeWidgetItem* parent, const QList<UsbTreeNode>& nodes)
+{
+    for (const UsbTreeNode& node : nodes) {
+        auto* item = new QTreeWidgetItem(parent, QStringList{node.text});
+        item->setToolTip(0, node.text);
+        addNodes(item, node.children);
+    }
+}
+
+QSpinBox* makeSpinBox(const char* objectName, int minimum, int maximum)
+{
+    auto* spin = new QSpinBox;
+    spin->setObjectName(QString::fromLatin1(objectName));
+    spin->setRange(minimum, maximum);
+    // A typed value outside the range becomes the nearest bound.
+    spin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    spin->setMinimumWidth(72);
+    return spin;
+}
+
+} // namespace
+
+TFormEinstellungen::TFormEinstellungen(AppSettings& settings, const MatAccess& mat, QWidget* parent)
+    : QDialog(parent), m_settings(settings), m_mat(mat)
+{
+    setObjectName(QStringLiteral("TFormEinstellungen"));
+    setWindowTitle(tr("Einstellungen"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/plenvik.png")));
+    chooseSaveFileName = [this] { return askSaveFileName(); };
+    showError = [this](const QString& text) { reportError(text); };
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setAccessibleName(tr("Einstellungen"));
+
+    // Page "USB-Anschluss": the device tree with its context menu.
+    auto* usbPage = new QWidget;
+    usbPage->setObjectName(QStringLiteral("TabSheetUSB"));
+    TreeViewUSB = new QTreeWidget(usbPage);
+    TreeViewUSB->setObjectName(QStringLiteral("TreeViewUSB"));
+    TreeViewUSB->setAccessibleName(tr("USB-Anschlüsse"));
+    TreeViewUSB->setHeaderHidden(true);
+    TreeViewUSB->setColumnCount(1);
+    TreeViewUSB->setRootIsDecorated(true);
+    TreeViewUSB->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeViewUSB->setMinimumSize(240, 208);
+    {
+        // The selection is hidden while the tree has no focus.
+        QPalette palette = TreeViewUSB->palette();
+        palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
+        palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                         palette.color(QPalette::Inactive, QPalette::Text));
+        TreeViewUSB->setPalette(palette);
+    }
+    connect(TreeViewUSB, &QTreeWidget::currentItemChanged, this, [](QTreeWidgetItem* current) {
+        if (current)
+            current->setExpanded(true);
+    });
+    PopupMenuUSBSave = new QMenu(this);
+    PopupMenuUSBSave->setObjectName(QStringLiteral("PopupMenuUSBSave"));
+    MenuItemUSBSave = PopupMenuUSBSave->addAction(tr("Speichern"));
+    MenuItemUSBSave->setObjectName(QStringLiteral("MenuItemUSBSave"));
+    connect(MenuItemUSBSave, &QAction::triggered, this, &TFormEinstellungen::MenuItemUSBSaveClick);
+    TreeViewUSB->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TreeViewUSB, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        PopupMenuUSBSave->popup(TreeViewUSB->viewport()->mapToGlobal(pos));
+    });
+    auto* usbLayout = new QHBoxLayout(usbPage);
+    usbLayout->setContentsMargins(12, 10, 12, 10);
+    usbLayout->addWidget(TreeViewUSB);
+    PageControl1->addTab(usbPage, tr("USB-Anschluss"));
+
+    // Page "Messungen": the two measuring settings within their limits.
+    auto* measurePage = new QWidget;
+    measurePage->setObjectName(QStringLiteral("TabSheetMessungen"));
+    SpinEditPZ = makeSpinBox("SpinEditPZ", 10, 500);
+    SpinEditSMZ = makeSpinBox("SpinEditSMZ", 5, 300);
+    auto* labelPZ = new QLabel(tr("Prellzeit bei Sprung/Kontakt:"));
+    auto* labelSMZ = new QLabel(tr("Zeit für Serienmessung:"));
+    labelPZ->setBuddy(SpinEditPZ);
+    labelSMZ->setBuddy(SpinEditSMZ);
+    SpinEditPZ->setAccessibleName(tr("Prellzeit bei Sprung/Kontakt [ms]"));
+    SpinEditSMZ->setAccessibleName(tr("Zeit für Serienmessung [s]"));
+    auto* measureLayout = new QGridLayout(measurePage);
+    measureLayout->setContentsMargins(18, 18, 18, 18);
+    measureLayout->setHorizontalSpacing(12);
+    measureLayout->setVerticalSpacing(8);
+    measureLayout->addWidget(labelPZ, 0, 0);
+    measureLayout->addWidget(SpinEditPZ, 0, 1);
+    measureLayout->addWidget(new QLabel(tr("[ms]")), 0, 2);
+    measureLayout->addWidget(labelSMZ, 1, 0);
+    measureLayout->addWidget(SpinEditSMZ, 1, 1);
+    measureLayout->addWidget(new QLabel(tr("[s]")), 1, 2);
+    measureLayout->setColumnStretch(3, 1);
+    measureLayout->setRowStretch(2, 1);
+    PageControl1->addTab(measurePage, tr("Messungen"));
+    // The first showing opens on "Messungen"; later ones on the page last active.
+    PageControl1->setCurrentWidget(measurePage);
+
+    BitBtnOk = new QPushButton(tr("Ok"));
+    BitBtnOk->setObjectName(QStringLiteral("BitBtnOk"));
+    BitBtnOk->setDefault(true);
+    BitBtnCancel = new QPushButton(tr("Abbruch"));
+    BitBtnCancel->setObjectName(QStringLiteral("BitBtnCancel"));
+    for (QPushButton* button : {BitBtnOk, BitBtnCancel})
+        button->setMinimumSize(75, 30);
+    connect(BitBtnOk, &QPushButton::clicked, this, &TFormEinstellungen::BitBtnOkClick);
+    connect(BitBtnCancel, &QPushButton::clicked, this, &TFormEinstellungen::BitBtnCancelClick);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtnOk);
+    buttons->addSpacing(12);
+    buttons->addWidget(BitBtnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 13, 6);
+    layout->setSpacing(4);
+    layout->addWidget(PageControl1, 1);
+    layout->addLayout(buttons);
+    resize(sizeHint().expandedTo(QSize(400, 300)));
+}
+
+void TFormEinstellungen::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Not when the window comes back from being minimised.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFormEinstellungen::FormShow()
+{
+    m_tree = BuildUsbDeviceTree(m_mat.usbDeviceList(), m_mat.MatFound());
+    TreeViewUSB->setUpdatesEnabled(false);
+    TreeViewUSB->clear();
+    for (const UsbTreeNode& root : m_tree) {
+        auto* item = new QTreeWidgetItem(TreeViewUSB, QStringList{root.text});
+        item->setToolTip(0, root.text);
+        addNodes(item, root.children);
+    }
+    TreeViewUSB->expandAll();
+    TreeViewUSB->setUpdatesEnabled(true);
+
+    // Values from the settings file are not range-checked: the fields show
+    // the nearest bound, and only "Ok" stores it.
+    SpinEditPZ->setValue(m_settings.PrellSerie);
+    SpinEditSMZ->setValue(m_settings.ZeitSerie);
+}
+
+void TFormEinstellungen::BitBtnOkClick()
+{
+    // Take a value still being typed, brought into the range.
+    SpinEditPZ->interpretText();
+    SpinEditSMZ->interpretText();
+    m_settings.PrellSerie = SpinEditPZ->value();
+    m_settings.ZeitSerie = SpinEditSMZ->value();
+    accept();
+}
+
+void TFormEinstellungen::BitBtnCancelClick()
+{
+    reject();
+}
+
+void TFormEinstellungen::MenuItemUSBSaveClick()
+{
+    const QString chosen = chooseSaveFileName ? chooseSaveFileName() : QString();
+    if (chosen.isEmpty())
+        return;
+    QString error;
+    if (!SaveUsbDeviceTree(m_tree, UsbListSavePath(chosen), &error) && showError)
+        showError(error);
+}
+
+QString TFormEinstellungen::askSaveFileName()
+{
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(tr("USB-Liste (*.txt)"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setWindowModality(Qt::WindowModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+void TFormEinstellungen::reportError(const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, windowTitle(), text, QMessageBox::Ok, this);
+    box.setWindowModality(Qt::WindowModal);
+    box.exec();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "usbdevicetree.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class MatAccess;
+class QAction;
+class QMenu;
+class QSpinBox;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+struct AppSettings;
+
+// "Einstellungen": the debounce time and series duration, and the USB devices
+// found at start as a tree that can be saved as text. Confirming changes the
+// settings in memory only; the settings file is written when the program ends.
+class TFormEinstellungen : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TFormEinstellungen(AppSettings& settings, const MatAccess& mat, QWidget* parent = nullptr);
+
+    // Asks for the file to save the device list to; empty when cancelled.
+    // The default shows a save-file dialog; tests replace it.
+    std::function<QString()> chooseSaveFileName;
+    // Shows an error; the default is a message box on this dialog.
+    std::function<void(const QString&)> showError;
+
+    void FormShow();
+    void BitBtnOkClick();
+    void BitBtnCancelClick();
+    void MenuItemUSBSaveClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString askSaveFileName();
+    void reportError(const QString& text);
+
+    AppSettings& m_settings;
+    const MatAccess& m_mat;
+    QList<UsbTreeNode> m_tree;
+
+    QTabWidget* PageControl1;
+    QTreeWidget* TreeViewUSB;
+    QMenu* PopupMenuUSBSave;
+    QAction* MenuItemUSBSave;
+    QSpinBox* SpinEditPZ;
+    QSpinBox* SpinEditSMZ;
+    QPushButton* BitBtnOk;
+    QPushButton* BitBtnCancel;
+};
