@@ -70,7 +70,11 @@ void MatAccess::ReportFTError(const char* name, FT_STATUS status)
 
 FT_STATUS MatAccess::GetFTDeviceCount()
 {
-    const FT_STATUS status = m_backend.listDeviceCount(m_list.count);
+    // Kept as it was on failure, whatever the backend did with its argument.
+    quint32 count = 0;
+    const FT_STATUS status = m_backend.listDeviceCount(count);
+    if (status == FT_OK)
+        m_list.count = count;
     ReportFTError("GetFTDeviceCount", status);
     return status;
 }
@@ -124,7 +128,10 @@ FT_STATUS MatAccess::SetFTDeviceRts()
 
 FT_STATUS MatAccess::GetFTDeviceModemStatus()
 {
-    const FT_STATUS status = m_backend.getModemStatus(m_device.handle, m_modemStatus);
+    quint32 modemStatus = 0;
+    const FT_STATUS status = m_backend.getModemStatus(m_device.handle, modemStatus);
+    if (status == FT_OK)
+        m_modemStatus = modemStatus;
     ReportFTError("FT_GetModemStatus", status);
     return status;
 }
@@ -180,7 +187,11 @@ void MatAccess::OpenMatDevice()
 
 bool MatAccess::ReadContact()
 {
-    const FT_STATUS status = m_backend.getModemStatus(m_device.handle, m_modemStatus);
+    // A failing read keeps the last word, whatever the backend did with its argument.
+    quint32 modemStatus = 0;
+    const FT_STATUS status = m_backend.getModemStatus(m_device.handle, modemStatus);
+    if (status == FT_OK)
+        m_modemStatus = modemStatus;
     m_lastReadFailed = status != FT_OK;
     if (m_lastReadFailed) {
         // One report per run of failures, so reports cannot pile up.

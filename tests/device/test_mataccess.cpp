@@ -159,6 +159,7 @@ void TestMatAccess::scanCarriesListedValuesOverFailingCalls()
     f.backend.setStatusFor(Call::ListLocation, 1, FT_INVALID_HANDLE);
     // Device 2, the mat: its description fails, so the row takes its serial.
     f.backend.setStatusFor(Call::ListDescription, 2, FT_OTHER_ERROR);
+    f.backend.scribbleOnFailure = true;
     f.mat.ScanUsbDevices();
 
     const auto& rows = f.mat.usbDeviceList().rows;
@@ -185,6 +186,7 @@ void TestMatAccess::scanWithFailingCount()
     Fixture f;
     f.backend.devices = {ScriptedFtBackend::device("S0", MatText)};
     f.backend.setStatus(Call::ListDeviceCount, FT_IO_ERROR);
+    f.backend.scribbleOnFailure = true;
     f.mat.setMatFound(true);
     f.mat.ScanUsbDevices();
     QCOMPARE(f.mat.usbDeviceList().count, 0u);
@@ -295,6 +297,7 @@ void TestMatAccess::failingReadIsReportedOncePerRunOfFailures()
     // Unplugged: the mat reads as it was last, and the failure shows once.
     f.backend.setStatus(Call::GetModemStatus, FT_IO_ERROR);
     f.backend.modemStatus = 0;
+    f.backend.scribbleOnFailure = true;
     for (int i = 0; i < 5; ++i) {
         QVERIFY(f.mat.ReadContact());
         QVERIFY(f.mat.lastReadFailed());

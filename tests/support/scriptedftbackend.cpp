@@ -68,6 +68,8 @@ FT_STATUS ScriptedFtBackend::listDeviceCount(quint32& count)
     const FT_STATUS status = decide(Call::ListDeviceCount, 0, FT_OK);
     if (status == FT_OK)
         count = reportedCount.value_or(quint32(devices.size()));
+    else if (scribbleOnFailure)
+        count = 0xFFFFFFFFu;
     return record(Call::ListDeviceCount, 0, status);
 }
 
@@ -77,6 +79,8 @@ FT_STATUS ScriptedFtBackend::listSerialNumber(quint32 index, char (&buffer)[Seri
     const FT_STATUS status = decide(Call::ListSerialNumber, index, exists ? FT_OK : FT_DEVICE_NOT_FOUND);
     if (status == FT_OK)
         copyToBuffer(exists ? devices[index].serial : QByteArray(), buffer);
+    else if (scribbleOnFailure)
+        std::memset(buffer, 'X', sizeof buffer);
     return record(Call::ListSerialNumber, index, status);
 }
 
@@ -86,6 +90,8 @@ FT_STATUS ScriptedFtBackend::listDescription(quint32 index, char (&buffer)[Descr
     const FT_STATUS status = decide(Call::ListDescription, index, exists ? FT_OK : FT_DEVICE_NOT_FOUND);
     if (status == FT_OK)
         copyToBuffer(exists ? devices[index].description : QByteArray(), buffer);
+    else if (scribbleOnFailure)
+        std::memset(buffer, 'X', sizeof buffer);
     return record(Call::ListDescription, index, status);
 }
 
@@ -95,6 +101,8 @@ FT_STATUS ScriptedFtBackend::listLocation(quint32 index, quint32& location)
     const FT_STATUS status = decide(Call::ListLocation, index, exists ? FT_OK : FT_DEVICE_NOT_FOUND);
     if (status == FT_OK)
         location = exists ? devices[index].location : 0;
+    else if (scribbleOnFailure)
+        location = 0xFFFFFFFFu;
     return record(Call::ListLocation, index, status);
 }
 
@@ -128,6 +136,8 @@ FT_STATUS ScriptedFtBackend::getModemStatus(FT_HANDLE handle, quint32& status)
     const FT_STATUS result = decide(Call::GetModemStatus, handle, handleStatus(handle));
     if (result == FT_OK)
         status = modemStatus;
+    else if (scribbleOnFailure)
+        status = 0xFFFFFFFFu;
     return record(Call::GetModemStatus, handle, result);
 }
 

@@ -24,7 +24,8 @@
 //      the list or a description nobody has, FT_INVALID_HANDLE for a handle
 //      that is not the open one, FT_DEVICE_NOT_OPENED when opening a device
 //      that is open already, else FT_OK.
-// Out-arguments are written on FT_OK only, as the library interface promises.
+// Out-arguments are written on FT_OK only, as the library interface promises
+// (unless scribbleOnFailure is set).
 class ScriptedFtBackend : public FtBackend
 {
 public:
@@ -75,6 +76,9 @@ public:
     quint32 modemStatus = 0;
     // The handle a successful open hands out.
     FT_HANDLE nextHandle = 0x1234;
+    // On: a failing call fills its out-arguments with junk (all bits set, 'X'
+    // bytes), to show the caller does not rely on them being left alone.
+    bool scribbleOnFailure = false;
     // Error texts for statuses of FT_BACKEND_ERROR and above.
     QMap<FT_STATUS, QString> backendErrorTexts;
 
