@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 using LibFtdi::Call;
@@ -41,7 +42,13 @@ bool accessDenied(libusb_device* device)
     char path[64];
     std::snprintf(path, sizeof path, "/dev/bus/usb/%03u/%03u", unsigned(libusb_get_bus_number(device)),
                   unsigned(libusb_get_device_address(device)));
-    return ::access(path, R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM);
+    // The same open that libusb makes, with the effective credentials.
+    const int fd = ::open(path, O_RDWR | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == EACCES || errno == EPERM;
 }
 
 // True when any FTDI adapter visible to `context` has a node this user may not open.

@@ -1,4 +1,5 @@
 // GLib's headers use "signals" as a name, which Qt defines as a keyword: include them first.
+#include <glib/gstdio.h>
 #include <umockdev.h>
 
 #include "emulatedftdi.h"
@@ -407,14 +408,20 @@ QString EmulatedUsbBus::addUsbDevice(const QString& sysName, int bus, int addres
     g_free(sysPath);
     // The testbed only maps the node's device number; the node itself is a
     // plain file that the ioctl handler stands behind.
-    gchar* root = umockdev_testbed_get_root_dir(m_testbed);
-    const QByteArray file = QByteArray(root) + node;
-    g_free(root);
+    const QByteArray file = realPath(node);
     gchar* dir = g_path_get_dirname(file.constData());
     g_mkdir_with_parents(dir, 0755);
     g_free(dir);
     g_file_set_contents(file.constData(), "", 0, nullptr);
     return QString::fromUtf8(node);
+}
+
+QByteArray EmulatedUsbBus::realPath(const QByteArray& devPath) const
+{
+    gchar* root = umockdev_testbed_get_root_dir(m_testbed);
+    const QByteArray path = QByteArray(root) + devPath;
+    g_free(root);
+    return path;
 }
 
 void EmulatedUsbBus::addRootHub(int bus)
@@ -435,6 +442,8 @@ EmulatedFtdi& EmulatedUsbBus::addFtdi(const EmulatedFtdiSpec& spec)
         spec.sysName, spec.bus, spec.address,
         deviceDescriptor(0, 0x0403, spec.product, spec.release, !spec.serial.isEmpty()) + ftdiConfiguration(),
         "0403", hex4(spec.product), hex4(spec.release), spec.description, spec.serial);
+    if (!spec.accessible)
+        g_chmod(realPath(node.toUtf8()).constData(), 0);
     m_devices.push_back(std::make_unique<EmulatedFtdi>(spec));
     auto* handler = static_cast<FtdiIoctlHandler*>(g_object_new(ftdi_ioctl_handler_get_type(), nullptr));
     handler->device = m_devices.back().get();

@@ -25,6 +25,7 @@ struct EmulatedFtdiSpec
     QByteArray description;   // USB product string
     QByteArray serial;        // empty: the device has no serial string
     bool chipIdReadable = true;
+    bool accessible = true;   // false: the device node has no permissions (no udev rule)
     quint16 chipIdWords[2] = {0x1234, 0x5678}; // EEPROM words 0x43 and 0x44
 };
 
@@ -92,6 +93,8 @@ public:
     void addRootHub(int bus);
     void addHub(const QString& sysName, int bus, int address);
     EmulatedFtdi& addFtdi(const EmulatedFtdiSpec& spec);
+    // Where the testbed keeps a /dev path.
+    QByteArray realPath(const QByteArray& devPath) const;
 
 private:
     QString addUsbDevice(const QString& sysName, int bus, int address, const QByteArray& descriptors,

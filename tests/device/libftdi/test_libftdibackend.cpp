@@ -9,6 +9,10 @@
 
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/capability.h>
+#include <unistd.h>
+
 #include <memory>
 #include <optional>
 
@@ -65,6 +69,31 @@ struct Rig
     }
 };
 
+// Subjects this thread to file permissions even as root, as a user without
+// the udev rule is; restores the capabilities at the end.
+class FilePermissionsApply
+{
+public:
+    FilePermissionsApply() : m_saved(cap_get_proc())
+    {
+        cap_t reduced = cap_dup(m_saved);
+        const cap_value_t overrides[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH};
+        cap_set_flag(reduced, CAP_EFFECTIVE, 2, overrides, CAP_CLEAR);
+        cap_set_proc(reduced);
+        cap_free(reduced);
+    }
+    ~FilePermissionsApply()
+    {
+        cap_set_proc(m_saved);
+        cap_free(m_saved);
+    }
+    FilePermissionsApply(const FilePermissionsApply&) = delete;
+    FilePermissionsApply& operator=(const FilePermissionsApply&) = delete;
+
+private:
+    cap_t m_saved;
+};
+
 } // namespace
 
 class TestLibFtdiBackend : public QObject
@@ -80,6 +109,7 @@ private slots:
     void unplugDuringReads();
     void openWithoutMatFails();
     void openFailsWhileAnotherProgramHoldsTheMat();
+    void missingPermissionPointsToTheUdevRule();
 };
 
 void TestLibFtdiBackend::initTestCase()
@@ -289,6 +319,37 @@ void TestLibFtdiBackend::openFailsWhileAnotherProgramHoldsTheMat()
     rig.mat->OpenMatDevice();
     QCOMPARE(rig.report.errors, QStringList());
     QVERIFY(device.rtsRaised());
+}
+
+void TestLibFtdiBackend::missingPermissionPointsToTheUdevRule()
+{
+    Rig rig;
+    EmulatedFtdiSpec spec = matSpec();
+    spec.accessible = false;
+    EmulatedFtdi& device = rig.bus.addFtdi(spec);
+    rig.start();
+    FilePermissionsApply permissions;
+    const int fd = ::open(rig.bus.realPath("/dev/bus/usb/001/005").constData(), O_RDWR);
+    if (fd >= 0) {
+        ::close(fd);
+        QFAIL("cannot take the file permission override away from this test");
+    }
+
+    rig.mat->ScanUsbDevices();
+    rig.mat->OpenMatDevice();
+
+    const QString denied = LibFtdiBackend::accessDeniedText();
+    QVERIFY(denied.contains(QStringLiteral("60-plenvik-ftdi.rules")));
+    QCOMPARE(rig.report.errors,
+             (QStringList{QStringLiteral("GetFTDeviceSerialNo - ") + denied,
+                          QStringLiteral("GetFTDeviceDescription - ") + denied,
+                          QStringLiteral("Open_USB_Device_By_Device_Description - ") + denied,
+                          QStringLiteral("FT_SetRTS - Invalid handle...")}));
+    // Listing needs no access to the node: the row is there, without texts.
+    QCOMPARE(rig.mat->usbDeviceList().count, 1u);
+    QCOMPARE(rig.mat->usbDeviceList().rows[0].location, QStringLiteral("01200000"));
+    QCOMPARE(rig.mat->usbDeviceList().rows[0].chipId, QStringLiteral("???"));
+    QVERIFY(!device.rtsRaised());
 }
 
 QTEST_GUILESS_MAIN(TestLibFtdiBackend)
