@@ -28,29 +28,30 @@ if(TARGET plenvik)
 endif()
 
 # Lets the logged-in user open the mat's FTDI adapter without root rights.
-if(EXISTS "${_plenvik_src}/data/udev/60-plenvik-ftdi.rules")
-  install(FILES "${_plenvik_src}/data/udev/60-plenvik-ftdi.rules"
-          DESTINATION "${PLENVIK_UDEV_RULES_DIR}")
-endif()
+install(FILES "${_plenvik_src}/data/udev/60-plenvik-ftdi.rules"
+        DESTINATION "${PLENVIK_UDEV_RULES_DIR}")
 
 install(FILES "${_plenvik_src}/data/desktop/${PLENVIK_APP_ID}.desktop"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES "${_plenvik_src}/data/metainfo/${PLENVIK_APP_ID}.metainfo.xml"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# Icon in the hicolor theme under the application id: the scalable drawing,
-# and every PNG rendering named plenvik-<size>.png or <size>/plenvik.png.
-if(EXISTS "${_plenvik_src}/data/icons/plenvik.svg")
-  install(FILES "${_plenvik_src}/data/icons/plenvik.svg"
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
-          RENAME ${PLENVIK_APP_ID}.svg)
-endif()
-file(GLOB _plenvik_pngs RELATIVE "${_plenvik_src}/data/icons"
-     "${_plenvik_src}/data/icons/plenvik-*.png" "${_plenvik_src}/data/icons/*/plenvik.png")
+# Icon in the hicolor theme under the application id: the scalable drawing
+# and each PNG rendering in data/icons, sorted by the size in its header.
+install(FILES "${_plenvik_src}/data/icons/plenvik.svg"
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${PLENVIK_APP_ID}.svg)
+file(GLOB _plenvik_pngs CONFIGURE_DEPENDS "${_plenvik_src}/data/icons/*.png")
 foreach(_png IN LISTS _plenvik_pngs)
-  if(_png MATCHES "^plenvik-([0-9]+)\\.png$" OR _png MATCHES "^([0-9]+)(x[0-9]+)?/plenvik\\.png$")
-    install(FILES "${_plenvik_src}/data/icons/${_png}"
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${CMAKE_MATCH_1}x${CMAKE_MATCH_1}/apps
+  # Width and height are the big-endian words at bytes 16 and 20 (IHDR).
+  file(READ "${_png}" _png_size OFFSET 16 LIMIT 8 HEX)
+  string(SUBSTRING "${_png_size}" 0 8 _png_width)
+  string(SUBSTRING "${_png_size}" 8 8 _png_height)
+  math(EXPR _png_width "0x${_png_width}")
+  math(EXPR _png_height "0x${_png_height}")
+  if(_png_width EQUAL _png_height)
+    install(FILES "${_png}"
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_png_width}x${_png_width}/apps
             RENAME ${PLENVIK_APP_ID}.png)
   endif()
 endforeach()

@@ -96,17 +96,19 @@ if [ -f "$guide_dir/anleitung.html" ]; then
   done < <(grep -oE '(src|href)="[^"]+"' "$guide_dir/anleitung.html" | sed -E 's/^(src|href)="(.*)"$/\2/')
 fi
 
-# The installed program starts offscreen, answers and quits by itself. It runs
-# in a scratch home so that it writes nothing elsewhere.
+# The installed program starts offscreen, answers and quits by itself: its
+# libraries and Qt's platform plugin load, and it prints its usage. It runs in
+# a scratch home so that it writes nothing elsewhere.
 out=$(cd "$scratch/home" && HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/home" QT_QPA_PLATFORM=offscreen \
-      timeout 60 "$root/usr/bin/plenvik" --version 2>"$scratch/run.err")
+      timeout 60 "$root/usr/bin/plenvik" --help 2>"$scratch/run.err")
 rc=$?
 if [ $rc -ne 0 ]; then
   cat "$scratch/run.err" >&2
-  fail "installed plenvik --version exited with $rc"
-elif ! grep -q "$version" <<<"$out"; then
-  fail "installed plenvik --version printed '$out', not the version $version"
+  fail "installed plenvik --help exited with $rc"
+elif ! grep -q -- '--simulate' <<<"$out"; then
+  fail "installed plenvik --help printed no usage: '$out'"
 fi
+[ -z "$(ls -A "$scratch/home")" ] || fail "plenvik --help left files behind: $(ls -A "$scratch/home")"
 
 if [ $status -eq 0 ]; then
   echo "package $(basename "$deb") ok: $(cd "$root" && find . -type f | wc -l) files"
