@@ -1,0 +1,149 @@
+#include "tformabout.h"
+
+#include "homepage.h"
+#include "layoutcheck.h"
+#include "windowsversion.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Fixture
+{
+    QString softwareVersion = u"1.0"_s;
+    TFormAbout dialog{softwareVersion};
+    QList<QUrl> opened;
+
+    Fixture()
+    {
+        dialog.openUrl = [this](const QUrl& url) {
+            opened << url;
+            return true;
+        };
+    }
+    bool show()
+    {
+        dialog.show();
+        return QTest::qWaitForWindowExposed(&dialog);
+    }
+    QLabel* label(const char* name) const
+    {
+        return dialog.findChild<QLabel*>(QString::fromLatin1(name));
+    }
+};
+
+} // namespace
+
+class TestTFormAbout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void showingFillsTheTexts();
+    void linkOpensOnlyWebAddresses_data();
+    void linkOpensOnlyWebAddresses();
+    void okAndCloseButtonClose();
+    void layoutFitsTheTexts_data();
+    void layoutFitsTheTexts();
+};
+
+void TestTFormAbout::showingFillsTheTexts()
+{
+    Fixture f;
+    QVERIFY(f.show());
+    QCOMPARE(f.label("LblSVersion")->text(), u"1.0"_s);
+    QCOMPARE(f.label("LblHVersion")->text(), u"1.0.0"_s);
+    QCOMPARE(f.label("LblHomePage")->text(), HomePageAddress());
+    QString system = OperatingSystemVersionText();
+    system.replace(u"\r\n"_s, u"\n"_s);
+    QCOMPARE(f.label("LblWinVersion")->text(), system);
+    QVERIFY(!f.label("Image1")->pixmap().isNull());
+    QVERIFY(!f.dialog.windowIcon().isNull());
+    auto* memo = f.dialog.findChild<QPlainTextEdit*>(u"Memo1"_s);
+    QCOMPARE(memo->toPlainText(), u"Messprogramm zur Erfassung von \nKontakt-/Flugzeiten sowie der \n"
+                                  u"daraus berechneten \nSprunghöhen."_s);
+    // The four lines fit the box without wrapping or scrolling.
+    const QFontMetrics metrics(memo->font());
+    const int room = memo->viewport()->width() - 2 * int(memo->document()->documentMargin());
+    for (const QString& line : memo->toPlainText().split(u'\n'))
+        QVERIFY2(metrics.horizontalAdvance(line) <= room, qPrintable(line));
+    QVERIFY(4 * metrics.lineSpacing() <= memo->viewport()->height() - 2 * int(memo->document()->documentMargin()));
+
+    // The main window fills in the version later; the next showing shows it.
+    f.dialog.hide();
+    f.softwareVersion = u"1.0.0.1"_s;
+    QVERIFY(f.show());
+    QCOMPARE(f.label("LblSVersion")->text(), u"1.0.0.1"_s);
+}
+
+void TestTFormAbout::linkOpensOnlyWebAddresses_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("build-time address") << QString() << true;
+    QTest::newRow("https") << u"https://www.example.org/"_s << true;
+    QTest::newRow("local file") << u"file:///etc/passwd"_s << false;
+    QTest::newRow("program") << u"/usr/bin/xterm"_s << false;
+    QTest::newRow("help file") << u"Plenvik.chm"_s << false;
+}
+
+void TestTFormAbout::linkOpensOnlyWebAddresses()
+{
+    QFETCH(QString, caption);
+    QFETCH(bool, opened);
+    Fixture f;
+    QVERIFY(f.show());
+    QLabel* link = f.label("LblHomePage");
+    if (!caption.isEmpty())
+        link->setText(caption);
+    QTest::mouseClick(link, Qt::LeftButton);
+    QCOMPARE(f.opened.size(), opened ? 1 : 0);
+    if (opened)
+        QCOMPARE(f.opened[0], QUrl(link->text()));
+    // From the keyboard as well.
+    link->setFocus();
+    QTest::keyClick(link, Qt::Key_Return);
+    QCOMPARE(f.opened.size(), opened ? 2 : 0);
+    QVERIFY(f.dialog.isVisible());
+}
+
+void TestTFormAbout::okAndCloseButtonClose()
+{
+    Fixture f;
+    QVERIFY(f.show());
+    QTest::mouseClick(f.dialog.findChild<QPushButton*>(u"BitBtnClose"_s), Qt::LeftButton);
+    QVERIFY(!f.dialog.isVisible());
+    QVERIFY(f.show());
+    QVERIFY(f.dialog.close());
+    QVERIFY(!f.dialog.isVisible());
+}
+
+void TestTFormAbout::layoutFitsTheTexts_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("before the main window is shown") << u"1.0"_s << u"info-1.0"_s;
+    QTest::newRow("file version") << u"1.0.0.1"_s << u"info"_s;
+    QTest::newRow("no build") << u"No Build"_s << u"info-nobuild"_s;
+}
+
+void TestTFormAbout::layoutFitsTheTexts()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, name);
+    Fixture f;
+    f.softwareVersion = version;
+    QVERIFY(f.show());
+    QVERIFY(f.dialog.width() >= 320 && f.dialog.height() >= 240);
+    layoutcheck::verifyNothingClippedOrOverlapping(&f.dialog);
+    if (QTest::currentTestFailed())
+        return;
+    layoutcheck::grabIfAsked(&f.dialog, name);
+}
+
+QTEST_MAIN(TestTFormAbout)
+#include "test_tformabout.moc"

@@ -1,0 +1,333 @@
+#include "tformeinstellungen.h"
+
+#include "appsettings.h"
+#include "layoutcheck.h"
+#include "mataccess.h"
+#include "scriptedftbackend.h"
+#include "simulatedmatbackend.h"
+#include "simulatedtime.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<ScriptedFtBackend::Device> twoDevicesSecondIsMat()
+{
+    return {ScriptedFtBackend::device("A50285BI", "FT232R USB UART", 0x112, 0x1A2B3C4D),
+            ScriptedFtBackend::device("DX000123", "DAXO - USB <-> Matte", 0x213, 0, FT_OTHER_ERROR)};
+}
+
+const QString kTwoDevicesTree = u"USB-Anschlüsse\n"
+                                u"\tFT232R USB UART\n"
+                                u"\t\t00000112\n"
+                                u"\t\tA50285BI\n"
+                                u"\t\t1A2B3C4D\n"
+                                u"\tDAXO - USB <-> Matte\n"
+                                u"\t\t00000213\n"
+                                u"\t\tDX000123\n"
+                                u"\t\t???\n"
+                                u"\t\tKontaktmatte!\n"
+                                u"DLL-Version: 1.1.0\n"
+                                u"Gefundene Anschlüsse: 2\n"
+                                u"Kontaktmatte gefunden!\n"_s;
+
+void appendItem(const QTreeWidgetItem* item, int level, QString& text)
+{
+    text += QString(level, u'\t') + item->text(0) + u'\n';
+    for (int i = 0; i < item->childCount(); ++i)
+        appendItem(item->child(i), level + 1, text);
+}
+
+// The tree as shown, one line per node, depth first, a TAB per level.
+QString shownTree(const QTreeWidget* tree)
+{
+    QString text;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        appendItem(tree->topLevelItem(i), 0, text);
+    return text;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// A scan of the given devices and the dialog over it, with its seams recorded.
+std::unique_ptr<FtBackend> scripted(const QList<ScriptedFtBackend::Device>& devices)
+{
+    auto backend = std::make_unique<ScriptedFtBackend>();
+    backend->devices = devices;
+    return backend;
+}
+
+struct Fixture
+{
+    std::unique_ptr<FtBackend> backend;
+    RecordingReport report;
+    MatAccess mat{*backend, report};
+    AppSettings settings;
+    std::unique_ptr<TFormEinstellungen> dialog;
+    QString nextFileName;
+    int fileDialogs = 0;
+    QStringList errors;
+
+    explicit Fixture(const QList<ScriptedFtBackend::Device>& devices = twoDevicesSecondIsMat())
+        : Fixture(scripted(devices))
+    {
+    }
+    explicit Fixture(std::unique_ptr<FtBackend> adapters) : backend(std::move(adapters))
+    {
+        mat.ScanUsbDevices();
+        dialog = std::make_unique<TFormEinstellungen>(settings, mat);
+        dialog->chooseSaveFileName = [this] {
+            ++fileDialogs;
+            return nextFileName;
+        };
+        dialog->showError = [this](const QString& text) { errors << text; };
+    }
+
+    bool show()
+    {
+        dialog->show();
+        return QTest::qWaitForWindowExposed(dialog.get());
+    }
+    template <typename T> T* child(const char* name) const
+    {
+        return dialog->findChild<T*>(QString::fromLatin1(name));
+    }
+    QSpinBox* pz() const { return child<QSpinBox>("SpinEditPZ"); }
+    QSpinBox* smz() const { return child<QSpinBox>("SpinEditSMZ"); }
+    QTabWidget* pages() const { return child<QTabWidget>("PageControl1"); }
+    QTreeWidget* tree() const { return child<QTreeWidget>("TreeViewUSB"); }
+};
+
+} // namespace
+
+class TestTFormEinstellungen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void closing_data();
+    void closing();
+    void outOfRangeValuesShowTheBound();
+    void typedValueBelowRangeBecomesTheBound();
+    void firstShowingOnMessungenThenLastPage();
+    void treeShowsTheScanInOrder_data();
+    void treeShowsTheScanInOrder();
+    void saveWritesTheTree_data();
+    void saveWritesTheTree();
+    void failedSaveShowsErrorAndStaysOpen();
+    void layoutFitsTheTexts_data();
+    void layoutFitsTheTexts();
+};
+
+void TestTFormEinstellungen::closing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("Ok") << u"ok"_s << true;
+    QTest::newRow("Abbruch") << u"cancel"_s << false;
+    QTest::newRow("title bar's close button") << u"close"_s << false;
+    QTest::newRow("Escape") << u"escape"_s << false;
+}
+
+void TestTFormEinstellungen::closing()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, taken);
+    Fixture f;
+    f.settings.PrellSerie = 80;
+    f.settings.ZeitSerie = 30;
+    const AppSettings before = f.settings;
+    QVERIFY(f.show());
+    QCOMPARE(f.pz()->value(), 80);
+    f.pz()->setValue(250);
+    f.smz()->setValue(120);
+
+    if (how == u"ok")
+        QTest::mouseClick(f.child<QPushButton>("BitBtnOk"), Qt::LeftButton);
+    else if (how == u"cancel")
+        QTest::mouseClick(f.child<QPushButton>("BitBtnCancel"), Qt::LeftButton);
+    else if (how == u"close")
+        QVERIFY(f.dialog->close());
+    else
+        QTest::keyClick(f.dialog.get(), Qt::Key_Escape);
+
+    QVERIFY(!f.dialog->isVisible());
+    QCOMPARE(f.dialog->result(), taken ? QDialog::Accepted : QDialog::Rejected);
+    AppSettings expected = before;
+    if (taken) {
+        expected.PrellSerie = 250;
+        expected.ZeitSerie = 120;
+    }
+    QCOMPARE(f.settings, expected);
+
+    // The next showing shows what is in effect, not what was typed.
+    QVERIFY(f.show());
+    QCOMPARE(f.pz()->value(), expected.PrellSerie);
+    QCOMPARE(f.smz()->value(), expected.ZeitSerie);
+}
+
+void TestTFormEinstellungen::outOfRangeValuesShowTheBound()
+{
+    Fixture f;
+    f.settings.PrellSerie = 1000;
+    f.settings.ZeitSerie = 1;
+    QVERIFY(f.show());
+    QCOMPARE(f.pz()->value(), 500);
+    QCOMPARE(f.smz()->value(), 5);
+    f.dialog->BitBtnCancelClick();
+    QCOMPARE(f.settings.PrellSerie, 1000);
+    QCOMPARE(f.settings.ZeitSerie, 1);
+
+    QVERIFY(f.show());
+    f.dialog->BitBtnOkClick();
+    QCOMPARE(f.settings.PrellSerie, 500);
+    QCOMPARE(f.settings.ZeitSerie, 5);
+}
+
+void TestTFormEinstellungen::typedValueBelowRangeBecomesTheBound()
+{
+    Fixture f;
+    QVERIFY(f.show());
+    f.pz()->setFocus();
+    f.pz()->selectAll();
+    QTest::keyClicks(f.pz(), u"5"_s);
+    QTest::mouseClick(f.child<QPushButton>("BitBtnOk"), Qt::LeftButton);
+    QCOMPARE(f.settings.PrellSerie, 10);
+}
+
+void TestTFormEinstellungen::firstShowingOnMessungenThenLastPage()
+{
+    Fixture f;
+    QVERIFY(f.show());
+    QCOMPARE(f.pages()->currentWidget()->objectName(), u"TabSheetMessungen"_s);
+    QCOMPARE(f.pages()->tabText(f.pages()->currentIndex()), u"Messungen"_s);
+    f.pages()->setCurrentIndex(0);
+    QCOMPARE(f.pages()->tabText(0), u"USB-Anschluss"_s);
+    f.dialog->BitBtnCancelClick();
+    QVERIFY(f.show());
+    QCOMPARE(f.pages()->currentIndex(), 0);
+}
+
+void TestTFormEinstellungen::treeShowsTheScanInOrder_data()
+{
+    QTest::addColumn<QList<ScriptedFtBackend::Device>>("devices");
+    QTest::addColumn<QString>("tree");
+    QTest::newRow("two devices, the second the mat") << twoDevicesSecondIsMat() << kTwoDevicesTree;
+    QTest::newRow("no device") << QList<ScriptedFtBackend::Device>{}
+                               << u"USB-Anschlüsse\nDLL-Version: 1.1.0\nGefundene Anschlüsse: 0\n"_s;
+}
+
+void TestTFormEinstellungen::treeShowsTheScanInOrder()
+{
+    QFETCH(QList<ScriptedFtBackend::Device>, devices);
+    QFETCH(QString, tree);
+    Fixture f(devices);
+    QVERIFY(f.show());
+    QCOMPARE(shownTree(f.tree()), tree);
+    // Each showing rebuilds the tree rather than adding to it.
+    f.dialog->hide();
+    QVERIFY(f.show());
+    QCOMPARE(shownTree(f.tree()), tree);
+}
+
+void TestTFormEinstellungen::saveWritesTheTree_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("name without extension") << u"usb"_s << u"usb.txt"_s;
+    QTest::newRow("name ending in .txt") << u"usb.txt"_s << u"usb.txt"_s;
+    QTest::newRow("name ending in .TXT") << u"usb.TXT"_s << u"usb.TXT.txt"_s;
+}
+
+void TestTFormEinstellungen::saveWritesTheTree()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Fixture f;
+    QVERIFY(f.show());
+
+    // Cancelling the file dialog writes nothing.
+    f.child<QAction>("MenuItemUSBSave")->trigger();
+    QCOMPARE(f.fileDialogs, 1);
+    QVERIFY(QDir(dir.path()).isEmpty());
+
+    // The context menu's only item saves.
+    auto* menu = f.child<QMenu>("PopupMenuUSBSave");
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions().constFirst()->text(), u"Speichern"_s);
+    f.nextFileName = dir.filePath(chosen);
+    menu->actions().constFirst()->trigger();
+    QCOMPARE(f.fileDialogs, 2);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+    QByteArray expected = kTwoDevicesTree.toUtf8();
+    expected.replace("\n", "\r\n");
+    QCOMPARE(readFile(dir.filePath(written)), expected);
+    QVERIFY(f.errors.isEmpty());
+    QVERIFY(f.dialog->isVisible());
+}
+
+void TestTFormEinstellungen::failedSaveShowsErrorAndStaysOpen()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Fixture f;
+    QVERIFY(f.show());
+    f.nextFileName = dir.filePath(u"fehlt/usb"_s);
+    f.dialog->MenuItemUSBSaveClick();
+    QCOMPARE(f.errors.size(), 1);
+    QVERIFY2(f.errors[0].contains(dir.filePath(u"fehlt/usb.txt"_s)), qPrintable(f.errors[0]));
+    QVERIFY(f.dialog->isVisible());
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void TestTFormEinstellungen::layoutFitsTheTexts_data()
+{
+    QTest::addColumn<bool>("simulated");
+    QTest::addColumn<QList<ScriptedFtBackend::Device>>("devices");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("simulated mat") << true << QList<ScriptedFtBackend::Device>{}
+                                   << u"einstellungen-simulation"_s;
+    QTest::newRow("two devices") << false << twoDevicesSecondIsMat() << u"einstellungen-zwei"_s;
+    QTest::newRow("no device") << false << QList<ScriptedFtBackend::Device>{}
+                               << u"einstellungen-ohne"_s;
+}
+
+void TestTFormEinstellungen::layoutFitsTheTexts()
+{
+    QFETCH(bool, simulated);
+    QFETCH(QList<ScriptedFtBackend::Device>, devices);
+    QFETCH(QString, name);
+    Fixture f(simulated ? std::make_unique<SimulatedMatBackend>() : scripted(devices));
+    f.settings.PrellSerie = 500;
+    f.settings.ZeitSerie = 300;
+    QVERIFY(f.show());
+    QVERIFY(f.dialog->width() >= 400 && f.dialog->height() >= 300);
+    for (int page = 0; page < f.pages()->count(); ++page) {
+        f.pages()->setCurrentIndex(page);
+        QApplication::processEvents();
+        layoutcheck::verifyNothingClippedOrOverlapping(f.dialog.get());
+        if (QTest::currentTestFailed())
+            return;
+        layoutcheck::grabIfAsked(f.dialog.get(), name + u'-' + QString::number(page));
+    }
+}
+
+QTEST_MAIN(TestTFormEinstellungen)
+#include "test_tformeinstellungen.moc"
