@@ -142,6 +142,17 @@ void SimulatedMatWindow::updateMode()
     }
     m_scriptTime->setVisible(mode == 1);
     m_restart->setVisible(mode == 1);
+    updateTimer();
+}
+
+void SimulatedMatWindow::updateTimer()
+{
+    // Only a replay changes the state on its own; by hand every change comes
+    // through this window. Fewer wake-ups for the measuring loops' waits.
+    if (isVisible() && m_mode == 1)
+        m_timer->start();
+    else
+        m_timer->stop();
 }
 
 void SimulatedMatWindow::refresh()
@@ -242,14 +253,14 @@ bool SimulatedMatWindow::event(QEvent* event)
 
 void SimulatedMatWindow::showEvent(QShowEvent* event)
 {
-    refresh();
-    m_timer->start();
     QWidget::showEvent(event);
+    refresh();
+    updateTimer();
 }
 
 void SimulatedMatWindow::hideEvent(QHideEvent* event)
 {
+    QWidget::hideEvent(event);
     m_timer->stop();
     releaseAll();
-    QWidget::hideEvent(event);
 }

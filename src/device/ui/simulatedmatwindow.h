@@ -25,7 +25,8 @@ public:
     static QString stateText(bool pressed);
 
 public slots:
-    // Reads the backend's state into the window (a timer does it while shown).
+    // Reads the backend's state into the window (a timer does it while a
+    // script replays and the window is shown).
     void refresh();
 
 protected:
@@ -41,6 +42,7 @@ private:
     void setHeld(bool* source, bool held);
     void releaseAll();
     void updateMode();
+    void updateTimer();
 
     SimulatedMatBackend& m_backend;
     QWidget* m_panel;

@@ -178,9 +178,9 @@ void TestSimulatedMatWindow::scriptModeOnlyShowsTheReplay()
     FT_HANDLE handle = 0;
     QCOMPARE(backend.openByDescription("DAXO - USB <-> Matte", handle), FT_STATUS(FT_OK));
     time.advanceNs(msToNs(700));
-    window.refresh();
     QVERIFY(backend.pressed());
-    QCOMPARE(scriptTime->text(), QStringLiteral("Skriptzeit: 0,7 s"));
+    // The window follows the replay by itself.
+    QTRY_COMPARE(scriptTime->text(), QStringLiteral("Skriptzeit: 0,7 s"));
 
     // Input changes nothing.
     QTest::mousePress(panelOf(window), Qt::LeftButton);
