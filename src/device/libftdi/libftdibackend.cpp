@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 
-#include <libusb.h>
 #include <ftdi.h>
+#include <libusb.h>
 
 #include <array>
 #include <cerrno>
@@ -40,7 +40,8 @@ void copyToBuffer(const char* text, char* buffer, size_t size)
 bool accessDenied(libusb_device* device)
 {
     char path[64];
-    std::snprintf(path, sizeof path, "/dev/bus/usb/%03u/%03u", unsigned(libusb_get_bus_number(device)),
+    std::snprintf(path, sizeof path, "/dev/bus/usb/%03u/%03u",
+                  unsigned(libusb_get_bus_number(device)),
                   unsigned(libusb_get_device_address(device)));
     // The same open that libusb makes, with the effective credentials.
     const int fd = ::open(path, O_RDWR | O_CLOEXEC);
@@ -82,9 +83,9 @@ LibFtdiBackend::~LibFtdiBackend()
 
 QString LibFtdiBackend::accessDeniedText()
 {
-    return QCoreApplication::translate(
-        "LibFtdiBackend",
-        "Keine Berechtigung für den USB-Adapter – udev-Regel 60-plenvik-ftdi.rules installieren (siehe README)");
+    return QCoreApplication::translate("LibFtdiBackend",
+                                       "Keine Berechtigung für den USB-Adapter – udev-Regel "
+                                       "60-plenvik-ftdi.rules installieren (siehe README)");
 }
 
 FT_STATUS LibFtdiBackend::fail(FT_STATUS status, ftdi_context* context)
@@ -162,9 +163,9 @@ FT_STATUS LibFtdiBackend::listString(quint32 index, char* buffer, int size, bool
     }
     char text[StringBufferSize] = {};
     // On a context without an open device this opens and closes the device itself.
-    const int result = ftdi_usb_get_strings2(m_listContext, device, nullptr, 0, serial ? nullptr : text,
-                                             serial ? 0 : StringBufferSize, serial ? text : nullptr,
-                                             serial ? StringBufferSize : 0);
+    const int result = ftdi_usb_get_strings2(
+        m_listContext, device, nullptr, 0, serial ? nullptr : text, serial ? 0 : StringBufferSize,
+        serial ? text : nullptr, serial ? StringBufferSize : 0);
     if (result < 0) {
         if (result == -4 && accessDenied(device))
             return fail(LibFtdi::AccessDenied, m_listContext);
@@ -193,8 +194,8 @@ FT_STATUS LibFtdiBackend::listLocation(quint32 index, quint32& location)
         return fail(FT_DEVICE_NOT_FOUND, nullptr);
     quint8 ports[7] = {};
     const int depth = libusb_get_port_numbers(device, ports, int(sizeof ports));
-    location = LibFtdi::encodeLocationId(libusb_get_bus_number(device), ports, depth < 0 ? 0 : depth,
-                                         libusb_get_device_address(device));
+    location = LibFtdi::encodeLocationId(libusb_get_bus_number(device), ports,
+                                         depth < 0 ? 0 : depth, libusb_get_device_address(device));
     return FT_OK;
 }
 
@@ -212,8 +213,8 @@ FT_STATUS LibFtdiBackend::openByDescription(const char* description, FT_HANDLE& 
     }
     if (result < 0) {
         FT_STATUS status = statusFor(Call::OpenByDescription, result);
-        if (result == -3 && status == FT_DEVICE_NOT_FOUND
-            && std::strcmp(ftdi_get_error_string(context), "device not found") != 0)
+        if (result == -3 && status == FT_DEVICE_NOT_FOUND &&
+            std::strcmp(ftdi_get_error_string(context), "device not found") != 0)
             status = LibFtdi::LibraryError; // found, but its configuration could not be set
         else if ((result == -4 || result == -8) && anyAccessDenied(context))
             status = LibFtdi::AccessDenied;
@@ -293,12 +294,14 @@ FT_STATUS LibFtdiBackend::deviceChipId(quint32 index, quint32& chipId)
     // the scan leaves the kernel driver of every adapter in place.
     libusb_device_handle* usb = nullptr;
     if (const int opened = libusb_open(device, &usb); opened < 0)
-        return fail(opened == LIBUSB_ERROR_ACCESS ? FT_STATUS(LibFtdi::AccessDenied) : FT_STATUS(FT_DEVICE_NOT_OPENED),
+        return fail(opened == LIBUSB_ERROR_ACCESS ? FT_STATUS(LibFtdi::AccessDenied)
+                                                  : FT_STATUS(FT_DEVICE_NOT_OPENED),
                     nullptr);
     unsigned int id = 0;
     ftdi_set_usbdev(m_listContext, usb);
     const int result = ftdi_read_chipid(m_listContext, &id);
-    const FT_STATUS status = result < 0 ? fail(statusFor(Call::ReadChipId, result), m_listContext) : FT_OK;
+    const FT_STATUS status =
+        result < 0 ? fail(statusFor(Call::ReadChipId, result), m_listContext) : FT_OK;
     ftdi_set_usbdev(m_listContext, nullptr);
     libusb_close(usb);
     if (status == FT_OK)

@@ -9,7 +9,8 @@
 namespace LibFtdi {
 
 // Statuses of failures that have no D2XX equivalent; errorText() describes them.
-enum : FT_STATUS {
+enum : FT_STATUS
+{
     // A libftdi failure; the text is libftdi's own error string.
     LibraryError = FT_BACKEND_ERROR,
     // The adapter's device node may not be opened by this user (no udev rule).
@@ -25,17 +26,19 @@ enum : FT_STATUS {
 // from 1, so a 0 in bits 23..20 marks the fallback used when the path does not
 // fit (a port above 15, more than six tiers, or no path at all): then bits
 // 7..0 hold the device address on the bus, e.g. "03000011".
-quint32 encodeLocationId(quint8 busNumber, const quint8* ports, int portCount, quint8 deviceAddress);
+quint32 encodeLocationId(quint8 busNumber, const quint8* ports, int portCount,
+                         quint8 deviceAddress);
 
 // The libftdi calls the backend makes; each has its own return codes.
-enum class Call {
-    FindAll,          // ftdi_usb_find_all
-    GetStrings,       // ftdi_usb_get_strings2
+enum class Call
+{
+    FindAll,           // ftdi_usb_find_all
+    GetStrings,        // ftdi_usb_get_strings2
     OpenByDescription, // ftdi_usb_open_desc
-    SetRts,           // ftdi_setrts
-    PollModemStatus,  // ftdi_poll_modem_status
-    Close,            // ftdi_usb_close
-    ReadChipId,       // ftdi_read_chipid
+    SetRts,            // ftdi_setrts
+    PollModemStatus,   // ftdi_poll_modem_status
+    Close,             // ftdi_usb_close
+    ReadChipId,        // ftdi_read_chipid
 };
 
 // The D2XX status for a negative return code of `call`, or LibraryError when

@@ -30,33 +30,35 @@ QByteArray le16(quint16 value)
     return bytes;
 }
 
-QByteArray deviceDescriptor(quint8 deviceClass, quint16 vendor, quint16 product, quint16 release, bool hasSerial)
+QByteArray deviceDescriptor(quint8 deviceClass, quint16 vendor, quint16 product, quint16 release,
+                            bool hasSerial)
 {
     QByteArray d;
     d += char(18);
-    d += char(1);               // device descriptor
-    d += le16(0x0200);          // USB 2.0
+    d += char(1);      // device descriptor
+    d += le16(0x0200); // USB 2.0
     d += char(deviceClass);
     d += char(0);
     d += char(0);
-    d += char(8);               // endpoint 0 packet size
+    d += char(8); // endpoint 0 packet size
     d += le16(vendor);
     d += le16(product);
     d += le16(release);
-    d += char(1);               // manufacturer string
-    d += char(2);               // product string
+    d += char(1); // manufacturer string
+    d += char(2); // product string
     d += char(hasSerial ? 3 : 0);
-    d += char(1);               // one configuration
+    d += char(1); // one configuration
     return d;
 }
 
+// clang-format off
 QByteArray ftdiConfiguration()
 {
     const char bytes[] = {
-        9, 2, 32, 0, 1, 1, 0, char(0x80), 45,          // configuration, 32 bytes, 90 mA
+        9, 2, 32, 0, 1, 1, 0, char(0x80), 45,                 // configuration, 32 bytes, 90 mA
         9, 4, 0, 0, 2, char(0xff), char(0xff), char(0xff), 2, // vendor interface, two endpoints
-        7, 5, char(0x81), 2, 64, 0, 0,                 // bulk in
-        7, 5, 0x02, 2, 64, 0, 0,                       // bulk out
+        7, 5, char(0x81), 2, 64, 0, 0,                        // bulk in
+        7, 5, 0x02, 2, 64, 0, 0,                              // bulk out
     };
     return QByteArray(bytes, sizeof bytes);
 }
@@ -64,12 +66,13 @@ QByteArray ftdiConfiguration()
 QByteArray hubConfiguration()
 {
     const char bytes[] = {
-        9, 2, 25, 0, 1, 1, 0, char(0xe0), 0,
-        9, 4, 0, 0, 1, 9, 0, 0, 0,                     // hub interface
-        7, 5, char(0x81), 3, 4, 0, 12,                 // interrupt in
+        9, 2, 25, 0, 1, 1, 0, char(0xe0), 0, // configuration
+        9, 4, 0, 0, 1, 9, 0, 0, 0,           // hub interface
+        7, 5, char(0x81), 3, 4, 0, 12,       // interrupt in
     };
     return QByteArray(bytes, sizeof bytes);
 }
+// clang-format on
 
 QByteArray stringDescriptor(const QByteArray& ascii)
 {
@@ -158,13 +161,15 @@ int EmulatedFtdi::claimedInterfaces() const
     return m_claims;
 }
 
-QByteArray EmulatedFtdi::answerIn(quint8 requestType, quint8 request, quint16 value, quint16 index, bool& stall)
+QByteArray EmulatedFtdi::answerIn(quint8 requestType, quint8 request, quint16 value, quint16 index,
+                                  bool& stall)
 {
     if (requestType == 0x80 && request == 6) { // GET_DESCRIPTOR
         const int type = value >> 8;
         const int number = value & 0xff;
         if (type == 1)
-            return deviceDescriptor(0, 0x0403, m_spec.product, m_spec.release, !m_spec.serial.isEmpty());
+            return deviceDescriptor(0, 0x0403, m_spec.product, m_spec.release,
+                                    !m_spec.serial.isEmpty());
         if (type == 2)
             return ftdiConfiguration();
         if (type == 3) {
@@ -187,8 +192,8 @@ QByteArray EmulatedFtdi::answerIn(quint8 requestType, quint8 request, quint16 va
         status[0] = char(0x01 | (cts ? 0x10 : 0x00));
         status[1] = char(0x60);
         return status;
-    } else if (requestType == 0xc0 && request == SioReadEeprom && m_spec.chipIdReadable
-               && (index == 0x43 || index == 0x44)) {
+    } else if (requestType == 0xc0 && request == SioReadEeprom && m_spec.chipIdReadable &&
+               (index == 0x43 || index == 0x44)) {
         return le16(m_spec.chipIdWords[index - 0x43]);
     }
     stall = true;
@@ -211,8 +216,8 @@ void EmulatedFtdi::completeControl(UMockdevIoctlData* urbData)
 {
     auto* urb = reinterpret_cast<usbdevfs_urb*>(urbData->data);
     GError* error = nullptr;
-    UMockdevIoctlData* buffer
-        = umockdev_ioctl_data_resolve(urbData, offsetof(usbdevfs_urb, buffer), size_t(urb->buffer_length), &error);
+    UMockdevIoctlData* buffer = umockdev_ioctl_data_resolve(urbData, offsetof(usbdevfs_urb, buffer),
+                                                            size_t(urb->buffer_length), &error);
     if (!buffer) {
         std::fprintf(stderr, "emulated FTDI: URB buffer: %s\n", error ? error->message : "?");
         g_clear_error(&error);
@@ -273,8 +278,9 @@ bool EmulatedFtdi::handleIoctl(UMockdevIoctlClient* client)
     int errorNumber = 0;
     switch (request) {
     case USBDEVFS_GET_CAPABILITIES:
-        *reinterpret_cast<quint32*>(data->data) = USBDEVFS_CAP_BULK_CONTINUATION | USBDEVFS_CAP_NO_PACKET_SIZE_LIM
-                                                  | USBDEVFS_CAP_REAP_AFTER_DISCONNECT | USBDEVFS_CAP_ZERO_PACKET;
+        *reinterpret_cast<quint32*>(data->data) =
+            USBDEVFS_CAP_BULK_CONTINUATION | USBDEVFS_CAP_NO_PACKET_SIZE_LIM |
+            USBDEVFS_CAP_REAP_AFTER_DISCONNECT | USBDEVFS_CAP_ZERO_PACKET;
         break;
     case USBDEVFS_CLAIMINTERFACE:
     case USBDEVFS_DISCONNECT_CLAIM:
@@ -351,15 +357,16 @@ EmulatedUsbBus::~EmulatedUsbBus()
     g_object_unref(m_testbed);
 }
 
-QString EmulatedUsbBus::addUsbDevice(const QString& sysName, int bus, int address, const QByteArray& descriptors,
-                                     const QByteArray& vendor, const QByteArray& product,
-                                     const QByteArray& release, const QByteArray& productName,
-                                     const QByteArray& serial)
+QString EmulatedUsbBus::addUsbDevice(const QString& sysName, int bus, int address,
+                                     const QByteArray& descriptors, const QByteArray& vendor,
+                                     const QByteArray& product, const QByteArray& release,
+                                     const QByteArray& productName, const QByteArray& serial)
 {
     // Parent in sysfs: "1-1.4" hangs below "1-1", "1-2" below the root hub "usb1".
     QString parent;
     if (!sysName.startsWith(QLatin1String("usb"))) {
-        const qsizetype cut = std::max(sysName.lastIndexOf(QLatin1Char('.')), sysName.lastIndexOf(QLatin1Char('-')));
+        const qsizetype cut =
+            std::max(sysName.lastIndexOf(QLatin1Char('.')), sysName.lastIndexOf(QLatin1Char('-')));
         parent = sysName.at(cut) == QLatin1Char('-') ? QStringLiteral("usb") + sysName.left(cut)
                                                      : sysName.left(cut);
     }
@@ -370,8 +377,10 @@ QString EmulatedUsbBus::addUsbDevice(const QString& sysName, int bus, int addres
         QByteArray chain = parent.toUtf8();
         QString up = parent;
         while (!up.startsWith(QLatin1String("usb"))) {
-            const qsizetype cut = std::max(up.lastIndexOf(QLatin1Char('.')), up.lastIndexOf(QLatin1Char('-')));
-            up = up.at(cut) == QLatin1Char('-') ? QStringLiteral("usb") + up.left(cut) : up.left(cut);
+            const qsizetype cut =
+                std::max(up.lastIndexOf(QLatin1Char('.')), up.lastIndexOf(QLatin1Char('-')));
+            up = up.at(cut) == QLatin1Char('-') ? QStringLiteral("usb") + up.left(cut)
+                                                : up.left(cut);
             chain = up.toUtf8() + '/' + chain;
         }
         parentPath = devicesDir + chain;
@@ -385,26 +394,43 @@ QString EmulatedUsbBus::addUsbDevice(const QString& sysName, int bus, int addres
                                 .arg(address, 3, 10, QLatin1Char('0'))
                                 .toUtf8();
     const QByteArray dev = "189:" + QByteArray::number((bus - 1) * 128 + address - 1);
-    std::vector<const char*> attributes = {"idVendor", vendor.constData(), "idProduct", product.constData(),
-                                           "bcdDevice", release.constData(), "speed", "12",
-                                           "busnum", busText.constData(), "devnum", addressText.constData(),
-                                           "bConfigurationValue", "1", "bNumConfigurations", "1",
-                                           "manufacturer", "FTDI", "product", productName.constData(),
-                                           "dev", dev.constData()};
+    std::vector<const char*> attributes = {"idVendor",
+                                           vendor.constData(),
+                                           "idProduct",
+                                           product.constData(),
+                                           "bcdDevice",
+                                           release.constData(),
+                                           "speed",
+                                           "12",
+                                           "busnum",
+                                           busText.constData(),
+                                           "devnum",
+                                           addressText.constData(),
+                                           "bConfigurationValue",
+                                           "1",
+                                           "bNumConfigurations",
+                                           "1",
+                                           "manufacturer",
+                                           "FTDI",
+                                           "product",
+                                           productName.constData(),
+                                           "dev",
+                                           dev.constData()};
     if (!serial.isEmpty()) {
         attributes.push_back("serial");
         attributes.push_back(serial.constData());
     }
     attributes.push_back(nullptr);
-    const char* properties[] = {"DEVNAME", node.constData(), "DEVTYPE", "usb_device", "BUSNUM", busText.constData(),
-                                "DEVNUM", addressText.constData(), nullptr};
-    gchar* sysPath = umockdev_testbed_add_devicev(m_testbed, "usb", name.constData(),
-                                                  parentPath.isEmpty() ? nullptr : parentPath.constData(),
-                                                  const_cast<gchar**>(attributes.data()),
-                                                  const_cast<gchar**>(properties));
+    const char* properties[] = {"DEVNAME", node.constData(),    "DEVTYPE", "usb_device",
+                                "BUSNUM",  busText.constData(), "DEVNUM",  addressText.constData(),
+                                nullptr};
+    gchar* sysPath = umockdev_testbed_add_devicev(
+        m_testbed, "usb", name.constData(), parentPath.isEmpty() ? nullptr : parentPath.constData(),
+        const_cast<gchar**>(attributes.data()), const_cast<gchar**>(properties));
     QByteArray bytes = descriptors;
     umockdev_testbed_set_attribute_binary(m_testbed, sysPath, "descriptors",
-                                          reinterpret_cast<guint8*>(bytes.data()), int(bytes.size()));
+                                          reinterpret_cast<guint8*>(bytes.data()),
+                                          int(bytes.size()));
     g_free(sysPath);
     // The testbed only maps the node's device number; the node itself is a
     // plain file that the ioctl handler stands behind.
@@ -431,8 +457,9 @@ void EmulatedUsbBus::addRootHub(int bus)
 
 void EmulatedUsbBus::addHub(const QString& sysName, int bus, int address)
 {
-    addUsbDevice(sysName, bus, address, deviceDescriptor(9, 0x1d6b, 0x0002, 0x0601, false) + hubConfiguration(),
-                 "1d6b", "0002", "0601", "Hub", {});
+    addUsbDevice(sysName, bus, address,
+                 deviceDescriptor(9, 0x1d6b, 0x0002, 0x0601, false) + hubConfiguration(), "1d6b",
+                 "0002", "0601", "Hub", {});
 }
 
 EmulatedFtdi& EmulatedUsbBus::addFtdi(const EmulatedFtdiSpec& spec)
@@ -440,17 +467,21 @@ EmulatedFtdi& EmulatedUsbBus::addFtdi(const EmulatedFtdiSpec& spec)
     auto hex4 = [](quint16 v) { return QByteArray::number(v, 16).rightJustified(4, '0'); };
     const QString node = addUsbDevice(
         spec.sysName, spec.bus, spec.address,
-        deviceDescriptor(0, 0x0403, spec.product, spec.release, !spec.serial.isEmpty()) + ftdiConfiguration(),
+        deviceDescriptor(0, 0x0403, spec.product, spec.release, !spec.serial.isEmpty()) +
+            ftdiConfiguration(),
         "0403", hex4(spec.product), hex4(spec.release), spec.description, spec.serial);
     if (!spec.accessible)
         g_chmod(realPath(node.toUtf8()).constData(), 0);
     m_devices.push_back(std::make_unique<EmulatedFtdi>(spec));
-    auto* handler = static_cast<FtdiIoctlHandler*>(g_object_new(ftdi_ioctl_handler_get_type(), nullptr));
+    auto* handler =
+        static_cast<FtdiIoctlHandler*>(g_object_new(ftdi_ioctl_handler_get_type(), nullptr));
     handler->device = m_devices.back().get();
     m_handlers.push_back(&handler->parent);
     GError* error = nullptr;
-    if (!umockdev_testbed_attach_ioctl(m_testbed, node.toUtf8().constData(), &handler->parent, &error)) {
-        std::fprintf(stderr, "emulated FTDI: attaching %s: %s\n", qPrintable(node), error ? error->message : "?");
+    if (!umockdev_testbed_attach_ioctl(m_testbed, node.toUtf8().constData(), &handler->parent,
+                                       &error)) {
+        std::fprintf(stderr, "emulated FTDI: attaching %s: %s\n", qPrintable(node),
+                     error ? error->message : "?");
         g_clear_error(&error);
     }
     return *m_devices.back();

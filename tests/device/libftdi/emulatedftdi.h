@@ -17,7 +17,7 @@ typedef struct _UMockdevIoctlBase UMockdevIoctlBase;
 // What an emulated FTDI adapter looks like on the bus.
 struct EmulatedFtdiSpec
 {
-    QString sysName;          // sysfs name, e.g. "1-2" or "1-1.4"
+    QString sysName; // sysfs name, e.g. "1-2" or "1-1.4"
     int bus = 1;
     int address = 2;
     quint16 product = 0x6001; // FT232R
@@ -25,7 +25,7 @@ struct EmulatedFtdiSpec
     QByteArray description;   // USB product string
     QByteArray serial;        // empty: the device has no serial string
     bool chipIdReadable = true;
-    bool accessible = true;   // false: the device node has no permissions (no udev rule)
+    bool accessible = true; // false: the device node has no permissions (no udev rule)
     quint16 chipIdWords[2] = {0x1234, 0x5678}; // EEPROM words 0x43 and 0x44
 };
 
@@ -59,7 +59,8 @@ public:
 private:
     struct Urb;
     void completeControl(UMockdevIoctlData* urb);
-    QByteArray answerIn(quint8 requestType, quint8 request, quint16 value, quint16 index, bool& stall);
+    QByteArray answerIn(quint8 requestType, quint8 request, quint16 value, quint16 index,
+                        bool& stall);
     void answerOut(quint8 request, quint16 value);
 
     EmulatedFtdiSpec m_spec;
@@ -97,8 +98,9 @@ public:
     QByteArray realPath(const QByteArray& devPath) const;
 
 private:
-    QString addUsbDevice(const QString& sysName, int bus, int address, const QByteArray& descriptors,
-                         const QByteArray& vendor, const QByteArray& product, const QByteArray& release,
+    QString addUsbDevice(const QString& sysName, int bus, int address,
+                         const QByteArray& descriptors, const QByteArray& vendor,
+                         const QByteArray& product, const QByteArray& release,
                          const QByteArray& productName, const QByteArray& serial);
 
     UMockdevTestbed* m_testbed = nullptr;

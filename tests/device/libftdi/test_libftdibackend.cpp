@@ -118,7 +118,8 @@ void TestLibFtdiBackend::initTestCase()
     // (umockdev tells only once a testbed exists, and keeps its first answer.)
     EmulatedUsbBus probe;
     if (!EmulatedUsbBus::preloaded())
-        QFAIL("not running under libumockdev-preload.so: start the test through CTest or umockdev-wrapper");
+        QFAIL("not running under libumockdev-preload.so: start the test through CTest or "
+              "umockdev-wrapper");
 }
 
 void TestLibFtdiBackend::scanListsEveryAdapter()
@@ -130,10 +131,12 @@ void TestLibFtdiBackend::scanListsEveryAdapter()
     rig.bus.addFtdi(otherSpec(QStringLiteral("1-1.4"), 7, 0x6010, 0x0700, "Dual RS232-HS", {}));
     // An FT232R whose EEPROM cannot be read, and an FT230X, on a second bus.
     rig.bus.addRootHub(2);
-    EmulatedFtdiSpec unreadable = otherSpec(QStringLiteral("2-1"), 3, 0x6001, 0x0600, "FT232R USB UART", "A50285BI");
+    EmulatedFtdiSpec unreadable =
+        otherSpec(QStringLiteral("2-1"), 3, 0x6001, 0x0600, "FT232R USB UART", "A50285BI");
     unreadable.chipIdReadable = false;
     rig.bus.addFtdi(unreadable);
-    rig.bus.addFtdi(otherSpec(QStringLiteral("2-3"), 4, 0x6015, 0x1000, "FT230X Basic UART", "DK0AB123"));
+    rig.bus.addFtdi(
+        otherSpec(QStringLiteral("2-3"), 4, 0x6015, 0x1000, "FT230X Basic UART", "DK0AB123"));
     rig.start();
 
     rig.mat->ScanUsbDevices();
@@ -144,8 +147,9 @@ void TestLibFtdiBackend::scanListsEveryAdapter()
     QCOMPARE(list.countText, QStringLiteral("4"));
     QVERIFY(rig.mat->MatFound());
     // The version of libftdi, e.g. "1.5".
-    QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d+")).match(list.libraryVersion).hasMatch(),
-             qPrintable(list.libraryVersion));
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^\\d+\\.\\d+")).match(list.libraryVersion).hasMatch(),
+        qPrintable(list.libraryVersion));
 
     const UsbDeviceRow* mat = rig.rowBySerial(QStringLiteral("DX4711AB"));
     QVERIFY(mat);
@@ -186,7 +190,8 @@ void TestLibFtdiBackend::scanFindsTheMatOnlyByItsDescription_data()
     QTest::addColumn<bool>("found");
 
     QTest::newRow("no adapter") << QByteArrayList{} << false;
-    QTest::newRow("other adapters only") << QByteArrayList{"FT232R USB UART", "USB <-> Serial"} << false;
+    QTest::newRow("other adapters only")
+        << QByteArrayList{"FT232R USB UART", "USB <-> Serial"} << false;
     QTest::newRow("case differs") << QByteArrayList{"DAXO - USB <-> MATTE"} << false;
     QTest::newRow("trailing blank") << QByteArrayList{MatText + ' '} << false;
     QTest::newRow("mat among others") << QByteArrayList{"FT232R USB UART", MatText} << true;
@@ -200,8 +205,8 @@ void TestLibFtdiBackend::scanFindsTheMatOnlyByItsDescription()
 
     Rig rig;
     for (int i = 0; i < descriptions.size(); ++i)
-        rig.bus.addFtdi(otherSpec(QStringLiteral("1-%1").arg(i + 1), i + 2, 0x6001, 0x0600, descriptions[i],
-                                  "S" + QByteArray::number(i)));
+        rig.bus.addFtdi(otherSpec(QStringLiteral("1-%1").arg(i + 1), i + 2, 0x6001, 0x0600,
+                                  descriptions[i], "S" + QByteArray::number(i)));
     rig.start();
 
     rig.mat->ScanUsbDevices();
@@ -272,7 +277,8 @@ void TestLibFtdiBackend::unplugDuringReads()
     QVERIFY(rig.mat->ReadContact());
     QVERIFY(rig.mat->lastReadFailed());
     QVERIFY(rig.mat->ReadContact());
-    QCOMPARE(rig.report.errors, QStringList{QStringLiteral("FT_GetModemStatus - General IO error...")});
+    QCOMPARE(rig.report.errors,
+             QStringList{QStringLiteral("FT_GetModemStatus - General IO error...")});
 
     rig.mat->CloseMatDevice();
     QCOMPARE(rig.report.errors.size(), 2);
@@ -284,18 +290,20 @@ void TestLibFtdiBackend::openWithoutMatFails()
 {
     Rig rig;
     rig.bus.addFtdi(otherSpec(QStringLiteral("1-1"), 3, 0x6001, 0x0600, "FT232R USB UART", "A1"));
-    rig.bus.addFtdi(otherSpec(QStringLiteral("1-2"), 4, 0x6010, 0x0700, "DAXO - USB <-> MATTE", "B1"));
+    rig.bus.addFtdi(
+        otherSpec(QStringLiteral("1-2"), 4, 0x6010, 0x0700, "DAXO - USB <-> MATTE", "B1"));
     rig.start();
 
     rig.mat->OpenMatDevice();
     rig.mat->ReadContact();
     rig.mat->CloseMatDevice();
 
-    QCOMPARE(rig.report.errors,
-             (QStringList{QStringLiteral("Open_USB_Device_By_Device_Description - Device not found..."),
-                          QStringLiteral("FT_SetRTS - Invalid handle..."),
-                          QStringLiteral("FT_GetModemStatus - Invalid handle..."),
-                          QStringLiteral("FT_Close - Invalid handle...")}));
+    QCOMPARE(
+        rig.report.errors,
+        (QStringList{QStringLiteral("Open_USB_Device_By_Device_Description - Device not found..."),
+                     QStringLiteral("FT_SetRTS - Invalid handle..."),
+                     QStringLiteral("FT_GetModemStatus - Invalid handle..."),
+                     QStringLiteral("FT_Close - Invalid handle...")}));
 }
 
 void TestLibFtdiBackend::openFailsWhileAnotherProgramHoldsTheMat()
@@ -307,9 +315,10 @@ void TestLibFtdiBackend::openFailsWhileAnotherProgramHoldsTheMat()
 
     rig.mat->OpenMatDevice();
 
-    QCOMPARE(rig.report.errors,
-             (QStringList{QStringLiteral("Open_USB_Device_By_Device_Description - Device not opened..."),
-                          QStringLiteral("FT_SetRTS - Invalid handle...")}));
+    QCOMPARE(
+        rig.report.errors,
+        (QStringList{QStringLiteral("Open_USB_Device_By_Device_Description - Device not opened..."),
+                     QStringLiteral("FT_SetRTS - Invalid handle...")}));
     QVERIFY(!device.rtsRaised());
 
     // Once the other program lets go, the next open after a close works.
