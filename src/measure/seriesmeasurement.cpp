@@ -38,19 +38,20 @@ SeriesMeasurement::SeriesMeasurement(Mat& mat, Stopwatch& stopwatch, EventWait& 
 {
 }
 
-void SeriesMeasurement::Start()
+bool SeriesMeasurement::Start()
 {
     // A second Start would nest a series inside the running one.
     if (m_running)
-        return;
+        return false;
     if (!m_mat.MatFound()) {
         m_report.message(QCoreApplication::translate("SeriesMeasurement",
                                                      "FEHLER: Keine Kontaktmatte vorhanden!"));
-        return;
+        return false;
     }
     m_running = true;
     run();
     m_running = false;
+    return true;
 }
 
 void SeriesMeasurement::Reset()

@@ -59,7 +59,8 @@ public:
                       SeriesStore& store, StringGrid& table, SeriesObserver& observer,
                       UserReport& report);
 
-    void Start();
+    // Runs one series; false when none ran (one is running, or no mat).
+    bool Start();
     // Ends a running series at the end of its current pass.
     void Stop() { m_stopRequested = true; }
     // Empties store and table and shows the reset status; ignored while running.

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "measurementcontrol.h"
+#include "seriesmeasurement.h"
+#include "stringgrid.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class ColourPanel;
+class EventWait;
+class GraphChartData;
+class Mat;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class SeriesChartView;
+class Stopwatch;
+class StringGridModel;
+class StringGridView;
+class UserReport;
+struct AppSettings;
+struct SeriesStore;
+
+// The page "Serienmessung": the series table with its file commands, the
+// series chart, and Start, Stop and Reset of the series measurement.
+class SeriesPage : public QWidget, public MeasurementControl, private SeriesObserver
+{
+    Q_OBJECT
+public:
+    SeriesPage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch, EventWait& wait,
+               SeriesStore& store, GraphChartData& graph, UserReport& report, QWidget* parent = nullptr);
+    ~SeriesPage() override;
+
+    // When the main window is shown: the fixed column's width and the header texts.
+    void prepareTable();
+    void setSeriesStopRequested(bool requested);
+
+    bool isMeasuring() const override;
+    void requestStop() override;
+
+    // The table's text, which the file commands read and write.
+    StringGrid& table() { return m_table; }
+    const StringGrid& table() const { return m_table; }
+    SeriesMeasurement& measurement() { return m_series; }
+    SeriesChartView* chart() const { return m_chart; }
+
+    // File dialogs: return the chosen path or an empty text when cancelled.
+    // Tests replace them; the default shows the standard dialog with `filter`.
+    std::function<QString(const QString& filter)> chooseSaveFileName;
+    std::function<QString(const QString& filter)> chooseOpenFileName;
+
+public slots:
+    void BitBtnStartSerieClick();
+    void BitBtnStopSerieClick();
+    void BitBtnResetSerieClick();
+    void MenuItemSaveClick();
+    void MenuItemLoadClick();
+    void MenuItemSaveCSVClick();
+
+signals:
+    // A series has ended, its store is closed and the charts are filled.
+    void measurementFinished();
+
+private:
+    void panelStateChanged(MatPanelState state) override;
+    void setStatus(Status status) override;
+    void setProgressMaximum(int maximum) override;
+    void setProgressPosition(int position) override;
+    void rowAdded(int row) override;
+    void refillCharts() override;
+    void layoutChildren();
+
+    SeriesStore& m_store;
+    GraphChartData& m_graph;
+    UserReport& m_report;
+    StringGrid m_table;
+    StringGridModel* m_model = nullptr;
+    StringGridView* m_grid = nullptr;
+    SeriesChartView* m_chart = nullptr;
+    QProgressBar* m_progress = nullptr;
+    ColourPanel* m_panel = nullptr;
+    QLabel* m_statusLabel = nullptr;
+    QLineEdit* m_status = nullptr;
+    QPushButton* m_start = nullptr;
+    QPushButton* m_stop = nullptr;
+    QPushButton* m_reset = nullptr;
+    QMenu* m_popup = nullptr;
+    QAction* m_save = nullptr;
+    QAction* m_load = nullptr;
+    QAction* m_saveCsv = nullptr;
+    SeriesMeasurement m_series;
+};

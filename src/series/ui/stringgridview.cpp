@@ -1,0 +1,95 @@
+#include "stringgridview.h"
+
+#include "stringgridmodel.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyleOptionHeader>
+
+namespace {
+
+// The top-left fixed cell, painted like a header section.
+class CornerCell : public QWidget
+{
+public:
+    explicit CornerCell(QWidget* parent) : QWidget(parent) {}
+    void setText(const QString& text)
+    {
+        m_text = text;
+        update();
+    }
+    QString text() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QStyleOptionHeader option;
+        option.initFrom(this);
+        option.rect = rect();
+        option.text = m_text;
+        option.textAlignment = Qt::AlignCenter;
+        option.position = QStyleOptionHeader::OnlyOneSection;
+        style()->drawControl(QStyle::CE_Header, &option, &painter, this);
+    }
+
+private:
+    QString m_text;
+};
+
+} // namespace
+
+StringGridView::StringGridView(QWidget* parent) : QTableView(parent)
+{
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setShowGrid(true);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setHighlightSections(false);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    const int rowHeight = fontMetrics().height() + 6;
+    verticalHeader()->setDefaultSectionSize(rowHeight);
+    verticalHeader()->setMinimumSectionSize(rowHeight);
+    m_corner = new CornerCell(this);
+}
+
+void StringGridView::setGridModel(StringGridModel* model)
+{
+    m_gridModel = model;
+    setModel(model);
+    connect(model, &StringGridModel::cornerTextChanged, this,
+            [this] { static_cast<CornerCell*>(m_corner)->setText(m_gridModel->cornerText()); });
+    static_cast<CornerCell*>(m_corner)->setText(model->cornerText());
+}
+
+void StringGridView::setFixedColumnWidth(int width)
+{
+    verticalHeader()->setFixedWidth(width);
+    updateGeometries();
+}
+
+QString StringGridView::cornerText() const
+{
+    return static_cast<CornerCell*>(m_corner)->text();
+}
+
+void StringGridView::updateGeometries()
+{
+    QTableView::updateGeometries();
+    // The corner spans the vertical header's width and the horizontal header's height.
+    const QRect viewportRect = viewport()->geometry();
+    m_corner->setGeometry(viewportRect.left() - verticalHeader()->width(),
+                          viewportRect.top() - horizontalHeader()->height(), verticalHeader()->width(),
+                          horizontalHeader()->height());
+    m_corner->setVisible(!horizontalHeader()->isHidden() && !verticalHeader()->isHidden());
+    m_corner->raise();
+}
