@@ -62,7 +62,9 @@ void TestTFormAbout::showingFillsTheTexts()
     system.replace(u"\r\n"_s, u"\n"_s);
     QCOMPARE(f.label("LblWinVersion")->text(), system);
     QVERIFY(!f.label("Image1")->pixmap().isNull());
-    QVERIFY(!f.dialog.windowIcon().isNull());
+    // The window icon comes in its small renderings as well.
+    const QList<QSize> sizes = f.dialog.windowIcon().availableSizes();
+    QVERIFY(sizes.contains(QSize(32, 32)) && sizes.contains(QSize(256, 256)));
     auto* memo = f.dialog.findChild<QPlainTextEdit*>(u"Memo1"_s);
     QCOMPARE(memo->toPlainText(), u"Messprogramm zur Erfassung von \nKontakt-/Flugzeiten sowie der \n"
                                   u"daraus berechneten \nSprunghöhen."_s);

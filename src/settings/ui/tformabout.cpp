@@ -3,6 +3,8 @@
 #include "homepage.h"
 #include "windowsversion.h"
 
+#include "programicon.h"
+
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,7 +22,7 @@ TFormAbout::TFormAbout(const QString& softwareVersionText, QWidget* parent)
     setObjectName(QStringLiteral("TFormAbout"));
     setWindowTitle(tr("Info"));
     const QPixmap icon(QStringLiteral(":/icons/plenvik.png"));
-    setWindowIcon(QIcon(icon));
+    setWindowIcon(ProgramIcon());
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
     Image1 = new QLabel;

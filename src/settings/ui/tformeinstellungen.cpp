@@ -2,6 +2,7 @@
 
 #include "appsettings.h"
 #include "mataccess.h"
+#include "programicon.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -46,7 +47,7 @@ TFormEinstellungen::TFormEinstellungen(AppSettings& settings, const MatAccess& m
 {
     setObjectName(QStringLiteral("TFormEinstellungen"));
     setWindowTitle(tr("Einstellungen"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/plenvik.png")));
+    setWindowIcon(ProgramIcon());
     chooseSaveFileName = [this] { return askSaveFileName(); };
     showError = [this](const QString& text) { reportError(text); };
 
