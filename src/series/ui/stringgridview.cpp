@@ -41,6 +41,7 @@ private:
 
 StringGridView::StringGridView(QWidget* parent) : QTableView(parent)
 {
+    m_corner = new CornerCell(this);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -59,7 +60,6 @@ StringGridView::StringGridView(QWidget* parent) : QTableView(parent)
     const int rowHeight = fontMetrics().height() + 6;
     verticalHeader()->setDefaultSectionSize(rowHeight);
     verticalHeader()->setMinimumSectionSize(rowHeight);
-    m_corner = new CornerCell(this);
 }
 
 void StringGridView::setGridModel(StringGridModel* model)
@@ -85,6 +85,8 @@ QString StringGridView::cornerText() const
 void StringGridView::updateGeometries()
 {
     QTableView::updateGeometries();
+    if (!m_corner)
+        return;
     // The corner spans the vertical header's width and the horizontal header's height.
     const QRect viewportRect = viewport()->geometry();
     m_corner->setGeometry(viewportRect.left() - verticalHeader()->width(),
