@@ -15,7 +15,8 @@ shift || true
 bash scripts/install-deps.sh
 
 build=$root/build-fuzz
-CC=clang-14 CXX=clang++-14 cmake -S fuzz -B "$build" -G Ninja >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DCMAKE_PROJECT_Plenvik_INCLUDE="$root/fuzz/fuzz.cmake" >/dev/null
 if [ $# -gt 0 ]; then
   targets=("$@")
 else
