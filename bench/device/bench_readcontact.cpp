@@ -34,8 +34,8 @@ void measure(const char* name, MatAccess& mat, int calls)
         rounds.push_back(double(nowNs() - start) / calls);
     }
     std::sort(rounds.begin(), rounds.end());
-    std::printf("%-44s median %7.1f ns/call  (min %.1f, max %.1f; %d calls x 7; pressed %ld)\n", name,
-                rounds[rounds.size() / 2], rounds.front(), rounds.back(), calls, pressed);
+    std::printf("%-44s median %7.1f ns/call  (min %.1f, max %.1f; %d calls x 7; pressed %ld)\n",
+                name, rounds[rounds.size() / 2], rounds.front(), rounds.back(), calls, pressed);
 }
 
 } // namespace
@@ -80,7 +80,8 @@ int main(int argc, char** argv)
         measure("scripted double", mat, calls);
     }
     if (!report.errors.isEmpty()) {
-        std::fprintf(stderr, "unexpected reports: %s\n", qPrintable(report.errors.join(QLatin1Char('\n'))));
+        std::fprintf(stderr, "unexpected reports: %s\n",
+                     qPrintable(report.errors.join(QLatin1Char('\n'))));
         return 1;
     }
     return 0;

@@ -48,8 +48,8 @@ void run(const char* name, int waits, int ms)
     std::sort(sorted.begin(), sorted.end());
     std::printf("%-28s %d x WaitMs(%d): actual median %.3f ms, min %.3f, max %.3f; "
                 "CPU %.3f s of %.3f s wall = %.2f %%\n",
-                name, waits, ms, sorted[sorted.size() / 2], sorted.front(), sorted.back(), cpu, wall,
-                100.0 * cpu / wall);
+                name, waits, ms, sorted[sorted.size() / 2], sorted.front(), sorted.back(), cpu,
+                wall, 100.0 * cpu / wall);
 }
 
 } // namespace

@@ -18,8 +18,7 @@ QByteArray matDescription()
     return QByteArrayLiteral("DAXO - USB <-> Matte");
 }
 
-template<int Size>
-void copyToBuffer(const char* text, char (&buffer)[Size])
+template <int Size> void copyToBuffer(const char* text, char (&buffer)[Size])
 {
     std::memset(buffer, 0, Size);
     std::strncpy(buffer, text, Size);
@@ -75,24 +74,36 @@ bool MatScript::parse(const QString& text, MatScript& script, QString* errorMess
 
             const QString keyword = words[0].toLower();
             if (loopLine != 0)
-                return fail(lineNumber, SimulatedMatBackend::tr("Nach „loop“ (Zeile %1) darf nichts mehr folgen.").arg(loopLine));
+                return fail(lineNumber, SimulatedMatBackend::tr(
+                                            "Nach „loop“ (Zeile %1) darf nichts mehr folgen.")
+                                            .arg(loopLine));
             if (keyword == QLatin1String("loop")) {
                 if (words.size() > 1)
-                    return fail(lineNumber, SimulatedMatBackend::tr("Nach „loop“ steht zu viel: „%1“.").arg(words.mid(1).join(QLatin1Char(' '))));
+                    return fail(lineNumber,
+                                SimulatedMatBackend::tr("Nach „loop“ steht zu viel: „%1“.")
+                                    .arg(words.mid(1).join(QLatin1Char(' '))));
                 if (result.isEmpty())
-                    return fail(lineNumber, SimulatedMatBackend::tr("„loop“ braucht davor mindestens eine Phase („on …“ oder „off …“)."));
+                    return fail(
+                        lineNumber,
+                        SimulatedMatBackend::tr(
+                            "„loop“ braucht davor mindestens eine Phase („on …“ oder „off …“)."));
                 loopLine = lineNumber;
                 continue;
             }
             if (keyword != QLatin1String("on") && keyword != QLatin1String("off")) {
-                return fail(lineNumber, SimulatedMatBackend::tr("„%1“ ist keine Anweisung. Erlaubt sind „on Sekunden“, "
-                                                                "„off Sekunden“ und „loop“.")
+                return fail(lineNumber, SimulatedMatBackend::tr(
+                                            "„%1“ ist keine Anweisung. Erlaubt sind „on Sekunden“, "
+                                            "„off Sekunden“ und „loop“.")
                                             .arg(words[0]));
             }
             if (words.size() < 2)
-                return fail(lineNumber, SimulatedMatBackend::tr("Nach „%1“ fehlt die Dauer in Sekunden.").arg(words[0]));
+                return fail(lineNumber,
+                            SimulatedMatBackend::tr("Nach „%1“ fehlt die Dauer in Sekunden.")
+                                .arg(words[0]));
             if (words.size() > 2)
-                return fail(lineNumber, SimulatedMatBackend::tr("Nach der Dauer steht zu viel: „%1“.").arg(words.mid(2).join(QLatin1Char(' '))));
+                return fail(lineNumber,
+                            SimulatedMatBackend::tr("Nach der Dauer steht zu viel: „%1“.")
+                                .arg(words.mid(2).join(QLatin1Char(' '))));
 
             QString number = words[1];
             number.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -100,8 +111,9 @@ bool MatScript::parse(const QString& text, MatScript& script, QString* errorMess
             const double seconds = QLocale::c().toDouble(number, &ok);
             const qint64 ns = ok ? qRound64(seconds * 1e9) : 0;
             if (!ok || !(seconds > 0.0 && seconds <= MaxPhaseSeconds) || ns <= 0) {
-                return fail(lineNumber, SimulatedMatBackend::tr("„%1“ ist keine gültige Dauer: erwartet wird eine Zahl "
-                                                                "von Sekunden über 0 und höchstens 3600, z. B. 0,215.")
+                return fail(lineNumber, SimulatedMatBackend::tr(
+                                            "„%1“ ist keine gültige Dauer: erwartet wird eine Zahl "
+                                            "von Sekunden über 0 und höchstens 3600, z. B. 0,215.")
                                             .arg(words[1]));
             }
             result.add(keyword == QLatin1String("on"), ns);
@@ -109,8 +121,9 @@ bool MatScript::parse(const QString& text, MatScript& script, QString* errorMess
     }
     if (result.isEmpty()) {
         if (errorMessage)
-            *errorMessage = SimulatedMatBackend::tr("Das Skript enthält keine Phase: es braucht mindestens eine "
-                                                    "Zeile „on Sekunden“ oder „off Sekunden“.");
+            *errorMessage = SimulatedMatBackend::tr(
+                "Das Skript enthält keine Phase: es braucht mindestens eine "
+                "Zeile „on Sekunden“ oder „off Sekunden“.");
         return false;
     }
     result.loops = loopLine != 0;
@@ -123,9 +136,7 @@ SimulatedMatBackend::SimulatedMatBackend()
 {
 }
 
-SimulatedMatBackend::SimulatedMatBackend(const TickCounter& clock) : m_clock(clock)
-{
-}
+SimulatedMatBackend::SimulatedMatBackend(const TickCounter& clock) : m_clock(clock) {}
 
 SimulatedMatBackend::~SimulatedMatBackend() = default;
 
@@ -134,7 +145,8 @@ bool SimulatedMatBackend::loadScript(const QString& path, QString* errorMessage)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (errorMessage)
-            *errorMessage = tr("Die Skriptdatei „%1“ kann nicht gelesen werden: %2").arg(path, file.errorString());
+            *errorMessage = tr("Die Skriptdatei „%1“ kann nicht gelesen werden: %2")
+                                .arg(path, file.errorString());
         return false;
     }
     const QString text = QString::fromUtf8(file.readAll());

@@ -60,7 +60,8 @@ void TestMatAccess::scanWithoutDevices()
     QCOMPARE(f.backend.callCount(Call::ListSerialNumber), 0);
     QCOMPARE(f.backend.callCount(Call::DeviceChipId), 0);
     for (const UsbDeviceRow& row : f.mat.usbDeviceList().rows)
-        QVERIFY(row.serial.isEmpty() && row.description.isEmpty() && row.location.isEmpty() && row.chipId.isEmpty());
+        QVERIFY(row.serial.isEmpty() && row.description.isEmpty() && row.location.isEmpty() &&
+                row.chipId.isEmpty());
 }
 
 void TestMatAccess::scanRecognisesTheMatByExactDescription_data()
@@ -93,8 +94,9 @@ void TestMatAccess::scanFillsRowsOfSeveralDevices()
     f.backend.libraryVersion = "1234567890ABC"; // longer than the 10-byte buffer: no NUL
     f.backend.devices = {
         ScriptedFtBackend::device("A1B2C3D4", "FT232R USB UART", 0x1A2B, 0xDEADBEEF),
-        ScriptedFtBackend::device("0123456789ABCDEF", MatText, 0x21, 0x7),  // 16 bytes, no NUL
-        ScriptedFtBackend::device("M2", MatText, 0xFFFFFFFF, 0, FT_OTHER_ERROR), // chip id unreadable
+        ScriptedFtBackend::device("0123456789ABCDEF", MatText, 0x21, 0x7), // 16 bytes, no NUL
+        ScriptedFtBackend::device("M2", MatText, 0xFFFFFFFF, 0,
+                                  FT_OTHER_ERROR), // chip id unreadable
     };
     f.mat.ScanUsbDevices();
 
@@ -126,7 +128,8 @@ void TestMatAccess::scanListsNoRowPastTheTable()
 {
     Fixture f;
     for (int i = 0; i < 60; ++i)
-        f.backend.devices << ScriptedFtBackend::device(QByteArray("S") + QByteArray::number(i), "Other");
+        f.backend.devices << ScriptedFtBackend::device(QByteArray("S") + QByteArray::number(i),
+                                                       "Other");
     f.backend.reportedCount = 64; // more than the library can even list
     f.mat.ScanUsbDevices();
 
@@ -136,7 +139,8 @@ void TestMatAccess::scanListsNoRowPastTheTable()
     QCOMPARE(list.rows.size(), size_t(51));
     QCOMPARE(list.rows[0].serial, QStringLiteral("S0"));
     QCOMPARE(list.rows[50].serial, QStringLiteral("S50"));
-    for (const Call call : {Call::ListSerialNumber, Call::ListDescription, Call::ListLocation, Call::DeviceChipId}) {
+    for (const Call call :
+         {Call::ListSerialNumber, Call::ListDescription, Call::ListLocation, Call::DeviceChipId}) {
         const auto records = f.backend.callsOf(call);
         QCOMPARE(records.size(), 51);
         QCOMPARE(records.last().argument, 50u);
@@ -194,7 +198,8 @@ void TestMatAccess::scanWithFailingCount()
     QVERIFY(f.mat.usbDeviceList().rows[0].description.isEmpty());
     QVERIFY(!f.mat.MatFound());
     QCOMPARE(f.backend.callCount(Call::ListSerialNumber), 0);
-    QCOMPARE(f.report.errors, QStringList{QStringLiteral("GetFTDeviceCount - General IO error...")});
+    QCOMPARE(f.report.errors,
+             QStringList{QStringLiteral("GetFTDeviceCount - General IO error...")});
 }
 
 void TestMatAccess::openRaisesRtsOnce()
@@ -229,10 +234,11 @@ void TestMatAccess::openFailureIsReportedTwiceAndNotRetried()
     f.backend.setStatus(Call::OpenByDescription, FT_DEVICE_NOT_OPENED);
     f.mat.ScanUsbDevices();
     f.mat.OpenMatDevice();
-    QCOMPARE(f.report.errors, QStringList({
-                                  QStringLiteral("Open_USB_Device_By_Device_Description - Device not opened..."),
-                                  QStringLiteral("FT_SetRTS - Invalid handle..."),
-                              }));
+    QCOMPARE(f.report.errors,
+             QStringList({
+                 QStringLiteral("Open_USB_Device_By_Device_Description - Device not opened..."),
+                 QStringLiteral("FT_SetRTS - Invalid handle..."),
+             }));
     QCOMPARE(f.backend.callsOf(Call::SetRts).value(0).argument, 0u);
     QVERIFY(f.mat.matDevice().opened);
     QCOMPARE(f.mat.matDevice().handle, FT_HANDLE(0));
@@ -303,7 +309,8 @@ void TestMatAccess::failingReadIsReportedOncePerRunOfFailures()
         QVERIFY(f.mat.lastReadFailed());
     }
     QCOMPARE(f.mat.modemStatus(), 0x11u);
-    QCOMPARE(f.report.errors, QStringList{QStringLiteral("FT_GetModemStatus - General IO error...")});
+    QCOMPARE(f.report.errors,
+             QStringList{QStringLiteral("FT_GetModemStatus - General IO error...")});
 
     // A success in between allows the next report.
     f.backend.clearStatuses();
@@ -373,7 +380,8 @@ void TestMatAccess::reportTexts_data()
     };
     for (quint32 status = 1; status <= 17; ++status)
         QTest::addRow("%u", status) << status << QString::fromLatin1(texts[status - 1]);
-    QTest::newRow("backend text") << 18u << QStringLiteral("FT_Close - USB-Übertragung fehlgeschlagen");
+    QTest::newRow("backend text") << 18u
+                                  << QStringLiteral("FT_Close - USB-Übertragung fehlgeschlagen");
     QTest::newRow("no backend text") << 4711u << QStringLiteral("FT_Close - status 4711");
 }
 

@@ -30,7 +30,8 @@ void TestQtEventWait::nonPositiveWaitReturnsAtOnce()
 {
     QFETCH(int, ms);
     bool handled = false;
-    QMetaObject::invokeMethod(this, [&handled] { handled = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [&handled] { handled = true; }, Qt::QueuedConnection);
     QtEventWait wait;
     wait.WaitMs(ms);
     // Returning at once means not even the pending event was handled.
@@ -48,7 +49,8 @@ void TestQtEventWait::eventsAreHandledDuringTheWaitWhichLastsItsFullTime()
     clock.start();
     // One event already queued, one arriving during the wait (a click on
     // Stop, say), and a timer that keeps waking the wait up.
-    QMetaObject::invokeMethod(this, [&] { queuedAt = clock.nsecsElapsed(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [&] { queuedAt = clock.nsecsElapsed(); }, Qt::QueuedConnection);
     QTimer::singleShot(30, this, [&] { clickedAt = clock.nsecsElapsed(); });
     QTimer ticker;
     ticker.setInterval(5);
@@ -70,7 +72,8 @@ void TestQtEventWait::eventsAreHandledDuringTheWaitWhichLastsItsFullTime()
 void TestQtEventWait::processMessagesHandlesPendingEvents()
 {
     bool handled = false;
-    QMetaObject::invokeMethod(this, [&handled] { handled = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [&handled] { handled = true; }, Qt::QueuedConnection);
     QtEventWait wait;
     wait.ProcessMessages();
     QVERIFY(handled);

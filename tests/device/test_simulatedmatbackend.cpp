@@ -14,7 +14,9 @@ QString describe(const MatScript& script)
 {
     QStringList parts;
     for (const MatScript::Phase& p : script.phases())
-        parts << QStringLiteral("%1:%2").arg(p.pressed ? QStringLiteral("on") : QStringLiteral("off")).arg(double(p.durationNs) / 1e6);
+        parts << QStringLiteral("%1:%2")
+                     .arg(p.pressed ? QStringLiteral("on") : QStringLiteral("off"))
+                     .arg(double(p.durationNs) / 1e6);
     if (script.loops)
         parts << QStringLiteral("loop");
     return parts.join(QLatin1Char(' '));
@@ -112,12 +114,15 @@ void TestSimulatedMatBackend::handleAndOpenRules()
     SimulatedMatBackend backend;
     quint32 word = 0xAA;
     FT_HANDLE handle = 0;
-    QCOMPARE(backend.getModemStatus(SimulatedMatBackend::Handle, word), FT_STATUS(FT_INVALID_HANDLE));
+    QCOMPARE(backend.getModemStatus(SimulatedMatBackend::Handle, word),
+             FT_STATUS(FT_INVALID_HANDLE));
     QCOMPARE(word, 0xAAu);
-    QCOMPARE(backend.openByDescription("DAXO - USB <-> Matte ", handle), FT_STATUS(FT_DEVICE_NOT_FOUND));
+    QCOMPARE(backend.openByDescription("DAXO - USB <-> Matte ", handle),
+             FT_STATUS(FT_DEVICE_NOT_FOUND));
     QCOMPARE(backend.openByDescription("DAXO - USB <-> Matte", handle), FT_STATUS(FT_OK));
     QCOMPARE(handle, SimulatedMatBackend::Handle);
-    QCOMPARE(backend.openByDescription("DAXO - USB <-> Matte", handle), FT_STATUS(FT_DEVICE_NOT_OPENED));
+    QCOMPARE(backend.openByDescription("DAXO - USB <-> Matte", handle),
+             FT_STATUS(FT_DEVICE_NOT_OPENED));
     QCOMPARE(backend.setRts(0), FT_STATUS(FT_INVALID_HANDLE));
     QCOMPARE(backend.close(handle), FT_STATUS(FT_OK));
     QCOMPARE(backend.close(handle), FT_STATUS(FT_INVALID_HANDLE));
@@ -131,14 +136,18 @@ void TestSimulatedMatBackend::parseAccepts_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("phases");
-    QTest::newRow("one per line") << QStringLiteral("on 0.215\noff 0.450\n") << QStringLiteral("on:215 off:450");
+    QTest::newRow("one per line") << QStringLiteral("on 0.215\noff 0.450\n")
+                                  << QStringLiteral("on:215 off:450");
     QTest::newRow("decimal comma") << QStringLiteral("on 0,2155") << QStringLiteral("on:215.5");
     QTest::newRow("comments, blanks, CR LF, tabs")
         << QStringLiteral("# Serie\r\n\r\n  on\t1   # stehen\r\n#off 9\r\noff 0.001\r\n")
         << QStringLiteral("on:1000 off:1");
-    QTest::newRow("several per line") << QStringLiteral("on 0.002; off 0.001;on 0.2 ;") << QStringLiteral("on:2 off:1 on:200");
-    QTest::newRow("upper case, loop") << QStringLiteral("ON 0.5\nOff 0.5\nloop # immer wieder\n\n") << QStringLiteral("on:500 off:500 loop");
-    QTest::newRow("byte order mark") << QStringLiteral("\uFEFFoff 3600") << QStringLiteral("off:3.6e+06");
+    QTest::newRow("several per line")
+        << QStringLiteral("on 0.002; off 0.001;on 0.2 ;") << QStringLiteral("on:2 off:1 on:200");
+    QTest::newRow("upper case, loop") << QStringLiteral("ON 0.5\nOff 0.5\nloop # immer wieder\n\n")
+                                      << QStringLiteral("on:500 off:500 loop");
+    QTest::newRow("byte order mark")
+        << QStringLiteral("\uFEFFoff 3600") << QStringLiteral("off:3.6e+06");
     QTest::newRow("nanosecond") << QStringLiteral("on 0.000000001") << QStringLiteral("on:1e-06");
 }
 
@@ -157,26 +166,44 @@ void TestSimulatedMatBackend::parseRejects_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown word") << QStringLiteral("on 1\n\njump 0.4")
-                                  << QStringLiteral("Zeile 3: „jump“ ist keine Anweisung. Erlaubt sind „on Sekunden“, „off Sekunden“ und „loop“.");
-    QTest::newRow("missing duration") << QStringLiteral("# a\noff")
-                                      << QStringLiteral("Zeile 2: Nach „off“ fehlt die Dauer in Sekunden.");
-    QTest::newRow("missing duration before ;") << QStringLiteral("on 1; off; on 1")
-                                               << QStringLiteral("Zeile 1: Nach „off“ fehlt die Dauer in Sekunden.");
-    QTest::newRow("extra word") << QStringLiteral("on 1 s") << QStringLiteral("Zeile 1: Nach der Dauer steht zu viel: „s“.");
-    const QString bad = QStringLiteral("ist keine gültige Dauer: erwartet wird eine Zahl von Sekunden über 0 und höchstens 3600, z. B. 0,215.");
+                                  << QStringLiteral(
+                                         "Zeile 3: „jump“ ist keine Anweisung. Erlaubt sind „on "
+                                         "Sekunden“, „off Sekunden“ und „loop“.");
+    QTest::newRow("missing duration")
+        << QStringLiteral("# a\noff")
+        << QStringLiteral("Zeile 2: Nach „off“ fehlt die Dauer in Sekunden.");
+    QTest::newRow("missing duration before ;")
+        << QStringLiteral("on 1; off; on 1")
+        << QStringLiteral("Zeile 1: Nach „off“ fehlt die Dauer in Sekunden.");
+    QTest::newRow("extra word") << QStringLiteral("on 1 s")
+                                << QStringLiteral("Zeile 1: Nach der Dauer steht zu viel: „s“.");
+    const QString bad = QStringLiteral("ist keine gültige Dauer: erwartet wird eine Zahl von "
+                                       "Sekunden über 0 und höchstens 3600, z. B. 0,215.");
     QTest::newRow("zero") << QStringLiteral("on 0") << QStringLiteral("Zeile 1: „0“ ") + bad;
-    QTest::newRow("negative") << QStringLiteral("on -0.2") << QStringLiteral("Zeile 1: „-0.2“ ") + bad;
-    QTest::newRow("too long") << QStringLiteral("off 3600.5") << QStringLiteral("Zeile 1: „3600.5“ ") + bad;
-    QTest::newRow("not a number") << QStringLiteral("off 0.2s") << QStringLiteral("Zeile 1: „0.2s“ ") + bad;
-    QTest::newRow("grouped") << QStringLiteral("off 1,000.5") << QStringLiteral("Zeile 1: „1,000.5“ ") + bad;
-    QTest::newRow("not a number at all") << QStringLiteral("on nan") << QStringLiteral("Zeile 1: „nan“ ") + bad;
-    QTest::newRow("below a nanosecond") << QStringLiteral("on 0.0000000001") << QStringLiteral("Zeile 1: „0.0000000001“ ") + bad;
-    QTest::newRow("loop first") << QStringLiteral("loop\non 1")
-                                << QStringLiteral("Zeile 1: „loop“ braucht davor mindestens eine Phase („on …“ oder „off …“).");
+    QTest::newRow("negative") << QStringLiteral("on -0.2")
+                              << QStringLiteral("Zeile 1: „-0.2“ ") + bad;
+    QTest::newRow("too long") << QStringLiteral("off 3600.5")
+                              << QStringLiteral("Zeile 1: „3600.5“ ") + bad;
+    QTest::newRow("not a number") << QStringLiteral("off 0.2s")
+                                  << QStringLiteral("Zeile 1: „0.2s“ ") + bad;
+    QTest::newRow("grouped") << QStringLiteral("off 1,000.5")
+                             << QStringLiteral("Zeile 1: „1,000.5“ ") + bad;
+    QTest::newRow("not a number at all")
+        << QStringLiteral("on nan") << QStringLiteral("Zeile 1: „nan“ ") + bad;
+    QTest::newRow("below a nanosecond")
+        << QStringLiteral("on 0.0000000001") << QStringLiteral("Zeile 1: „0.0000000001“ ") + bad;
+    QTest::newRow("loop first")
+        << QStringLiteral("loop\non 1")
+        << QStringLiteral(
+               "Zeile 1: „loop“ braucht davor mindestens eine Phase („on …“ oder „off …“).");
     QTest::newRow("after loop") << QStringLiteral("on 1\nloop\n\noff 1")
-                                << QStringLiteral("Zeile 4: Nach „loop“ (Zeile 2) darf nichts mehr folgen.");
-    QTest::newRow("loop with argument") << QStringLiteral("on 1\nloop 3") << QStringLiteral("Zeile 2: Nach „loop“ steht zu viel: „3“.");
-    const QString empty = QStringLiteral("Das Skript enthält keine Phase: es braucht mindestens eine Zeile „on Sekunden“ oder „off Sekunden“.");
+                                << QStringLiteral(
+                                       "Zeile 4: Nach „loop“ (Zeile 2) darf nichts mehr folgen.");
+    QTest::newRow("loop with argument")
+        << QStringLiteral("on 1\nloop 3")
+        << QStringLiteral("Zeile 2: Nach „loop“ steht zu viel: „3“.");
+    const QString empty = QStringLiteral("Das Skript enthält keine Phase: es braucht mindestens "
+                                         "eine Zeile „on Sekunden“ oder „off Sekunden“.");
     QTest::newRow("empty") << QString() << empty;
     QTest::newRow("comments only") << QStringLiteral("# on 1\n  \n") << empty;
 }
@@ -201,7 +228,8 @@ void TestSimulatedMatBackend::loadScriptFaultsChangeNothing()
     QString error;
     const QString missing = dir.filePath(QStringLiteral("fehlt.txt"));
     QVERIFY(!backend.loadScript(missing, &error));
-    QVERIFY(error.startsWith(QStringLiteral("Die Skriptdatei „%1“ kann nicht gelesen werden: ").arg(missing)));
+    QVERIFY(error.startsWith(
+        QStringLiteral("Die Skriptdatei „%1“ kann nicht gelesen werden: ").arg(missing)));
     QVERIFY(!backend.scripted());
 
     const QString good = writeFile(dir, QStringLiteral("gut.txt"), "on 1\n");
@@ -211,7 +239,9 @@ void TestSimulatedMatBackend::loadScriptFaultsChangeNothing()
 
     const QString broken = writeFile(dir, QStringLiteral("kaputt.txt"), "on 1\noff x\n");
     QVERIFY(!backend.loadScript(broken, &error));
-    QVERIFY2(error.startsWith(QStringLiteral("Fehler in der Skriptdatei „%1“:\nZeile 2: ").arg(broken)), qPrintable(error));
+    QVERIFY2(
+        error.startsWith(QStringLiteral("Fehler in der Skriptdatei „%1“:\nZeile 2: ").arg(broken)),
+        qPrintable(error));
     QCOMPARE(describe(backend.script()), QStringLiteral("on:1000"));
     QCOMPARE(backend.scriptName(), QStringLiteral("gut.txt"));
 }
@@ -220,7 +250,8 @@ void TestSimulatedMatBackend::exampleSeriesIsPlausible()
 {
     SimulatedMatBackend backend;
     QString error;
-    QVERIFY2(backend.loadScript(QStringLiteral(PLENVIK_EXAMPLES_DIR "/serie-30s.txt"), &error), qPrintable(error));
+    QVERIFY2(backend.loadScript(QStringLiteral(PLENVIK_EXAMPLES_DIR "/serie-30s.txt"), &error),
+             qPrintable(error));
     const auto& phases = backend.script().phases();
     QVERIFY(!backend.script().loops);
     QVERIFY(!phases.front().pressed);
@@ -249,8 +280,10 @@ void TestSimulatedMatBackend::exampleSeriesIsPlausible()
             break; // the last landing: the athlete stays, then leaves
         const qint64 contact = phases[j + 1].startNs - touchdown;
         const qint64 flight = phases[j + 1].durationNs;
-        QVERIFY2(contact >= 150'000'000 && contact <= 300'000'000, qPrintable(QString::number(contact)));
-        QVERIFY2(flight >= 350'000'000 && flight <= 550'000'000, qPrintable(QString::number(flight)));
+        QVERIFY2(contact >= 150'000'000 && contact <= 300'000'000,
+                 qPrintable(QString::number(contact)));
+        QVERIFY2(flight >= 350'000'000 && flight <= 550'000'000,
+                 qPrintable(QString::number(flight)));
         i = j + 2;
     }
     QVERIFY2(contacts >= 38 && contacts <= 45, qPrintable(QString::number(contacts)));
@@ -263,7 +296,8 @@ void TestSimulatedMatBackend::exampleSingleJumpLoads()
 {
     SimulatedMatBackend backend;
     QString error;
-    QVERIFY2(backend.loadScript(QStringLiteral(PLENVIK_EXAMPLES_DIR "/single-jump.txt"), &error), qPrintable(error));
+    QVERIFY2(backend.loadScript(QStringLiteral(PLENVIK_EXAMPLES_DIR "/single-jump.txt"), &error),
+             qPrintable(error));
     // Off, then on with bounce, flight, on with bounce.
     int longPhases = 0;
     for (const MatScript::Phase& p : backend.script().phases())

@@ -36,7 +36,8 @@ void TestStopwatch::readingsWithoutStartDifferByTheTimeBetween_data()
     QTest::addColumn<qint64>("firstCount");
     QTest::newRow("never started") << qint64(-1) << qint64(987'654'321'000);
     QTest::newRow("started long ago") << qint64(1'000) << qint64(4'000'000'000'000'000'000);
-    QTest::newRow("started later than the counter") << qint64(9'000'000'000) << qint64(5'000'000'000);
+    QTest::newRow("started later than the counter")
+        << qint64(9'000'000'000) << qint64(5'000'000'000);
 }
 
 void TestStopwatch::readingsWithoutStartDifferByTheTimeBetween()

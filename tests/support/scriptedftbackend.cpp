@@ -5,8 +5,7 @@
 
 namespace {
 
-template<int Size>
-void copyToBuffer(const QByteArray& text, char (&buffer)[Size])
+template <int Size> void copyToBuffer(const QByteArray& text, char (&buffer)[Size])
 {
     std::memset(buffer, 0, Size);
     std::memcpy(buffer, text.constData(), size_t(std::min<qsizetype>(text.size(), Size)));
@@ -23,7 +22,8 @@ void ScriptedFtBackend::clearStatuses()
 
 int ScriptedFtBackend::callCount(Call call) const
 {
-    return int(std::count_if(calls.cbegin(), calls.cend(), [call](const Record& r) { return r.call == call; }));
+    return int(std::count_if(calls.cbegin(), calls.cend(),
+                             [call](const Record& r) { return r.call == call; }));
 }
 
 QList<ScriptedFtBackend::Record> ScriptedFtBackend::callsOf(Call call) const
@@ -51,7 +51,8 @@ FT_STATUS ScriptedFtBackend::decide(Call call, quint32 argument, FT_STATUS natur
     return natural;
 }
 
-FT_STATUS ScriptedFtBackend::record(Call call, quint32 argument, FT_STATUS status, const QByteArray& text)
+FT_STATUS ScriptedFtBackend::record(Call call, quint32 argument, FT_STATUS status,
+                                    const QByteArray& text)
 {
     if (recording)
         calls << Record{call, argument, text, status};
@@ -76,7 +77,8 @@ FT_STATUS ScriptedFtBackend::listDeviceCount(quint32& count)
 FT_STATUS ScriptedFtBackend::listSerialNumber(quint32 index, char (&buffer)[SerialBufferSize])
 {
     const bool exists = index < quint32(devices.size());
-    const FT_STATUS status = decide(Call::ListSerialNumber, index, exists ? FT_OK : FT_DEVICE_NOT_FOUND);
+    const FT_STATUS status =
+        decide(Call::ListSerialNumber, index, exists ? FT_OK : FT_DEVICE_NOT_FOUND);
     if (status == FT_OK)
         copyToBuffer(exists ? devices[index].serial : QByteArray(), buffer);
     else if (scribbleOnFailure)
@@ -87,7 +89,8 @@ FT_STATUS ScriptedFtBackend::listSerialNumber(quint32 index, char (&buffer)[Seri
 FT_STATUS ScriptedFtBackend::listDescription(quint32 index, char (&buffer)[DescriptionBufferSize])
 {
     const bool exists = index < quint32(devices.size());
-    const FT_STATUS status = decide(Call::ListDescription, index, exists ? FT_OK : FT_DEVICE_NOT_FOUND);
+    const FT_STATUS status =
+        decide(Call::ListDescription, index, exists ? FT_OK : FT_DEVICE_NOT_FOUND);
     if (status == FT_OK)
         copyToBuffer(exists ? devices[index].description : QByteArray(), buffer);
     else if (scribbleOnFailure)
@@ -98,7 +101,8 @@ FT_STATUS ScriptedFtBackend::listDescription(quint32 index, char (&buffer)[Descr
 FT_STATUS ScriptedFtBackend::listLocation(quint32 index, quint32& location)
 {
     const bool exists = index < quint32(devices.size());
-    const FT_STATUS status = decide(Call::ListLocation, index, exists ? FT_OK : FT_DEVICE_NOT_FOUND);
+    const FT_STATUS status =
+        decide(Call::ListLocation, index, exists ? FT_OK : FT_DEVICE_NOT_FOUND);
     if (status == FT_OK)
         location = exists ? devices[index].location : 0;
     else if (scribbleOnFailure)
@@ -154,7 +158,8 @@ FT_STATUS ScriptedFtBackend::chipIdLibraryVersion(char* buffer, quint32 size)
     const FT_STATUS status = decide(Call::ChipIdLibraryVersion, 0, FT_OK);
     if (status == FT_OK && buffer && size > 0) {
         std::memset(buffer, 0, size);
-        std::memcpy(buffer, libraryVersion.constData(), size_t(std::min<qsizetype>(libraryVersion.size(), size)));
+        std::memcpy(buffer, libraryVersion.constData(),
+                    size_t(std::min<qsizetype>(libraryVersion.size(), size)));
     }
     return record(Call::ChipIdLibraryVersion, 0, status);
 }

@@ -29,7 +29,8 @@
 class ScriptedFtBackend : public FtBackend
 {
 public:
-    enum class Call {
+    enum class Call
+    {
         ListDeviceCount,
         ListSerialNumber,
         ListDescription,
@@ -92,7 +93,10 @@ public:
     void clearStatuses();
 
     // The contact as CTS bit of `modemStatus`.
-    void setPressed(bool pressed) { modemStatus = pressed ? (modemStatus | 0x10u) : (modemStatus & ~0x10u); }
+    void setPressed(bool pressed)
+    {
+        modemStatus = pressed ? (modemStatus | 0x10u) : (modemStatus & ~0x10u);
+    }
 
     bool isOpen() const { return m_openHandle != 0; }
     FT_HANDLE openHandle() const { return m_openHandle; }

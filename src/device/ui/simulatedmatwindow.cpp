@@ -15,8 +15,8 @@
 
 namespace {
 
-const QColor OnMatColour(255, 0, 0);      // clRed, as the measuring pages show a contact
-const QColor FreeColour(192, 220, 192);   // clMoneyGreen, their idle colour
+const QColor OnMatColour(255, 0, 0);    // clRed, as the measuring pages show a contact
+const QColor FreeColour(192, 220, 192); // clMoneyGreen, their idle colour
 
 // The big state panel. It is the window's input as well: it takes the key
 // focus, and the window routes mouse presses anywhere on it to the backend.
@@ -32,8 +32,9 @@ public:
         big.setBold(true);
         setFont(big);
         const QFontMetrics metrics(big);
-        const int textWidth = std::max(metrics.horizontalAdvance(SimulatedMatWindow::stateText(true)),
-                                       metrics.horizontalAdvance(SimulatedMatWindow::stateText(false)));
+        const int textWidth =
+            std::max(metrics.horizontalAdvance(SimulatedMatWindow::stateText(true)),
+                     metrics.horizontalAdvance(SimulatedMatWindow::stateText(false)));
         setMinimumSize(textWidth + 48, metrics.height() * 4);
     }
 
@@ -129,15 +130,17 @@ void SimulatedMatWindow::updateMode()
     m_mode = mode;
     if (mode == 1) {
         releaseAll();
-        m_hint->setText(tr("Das Skript „%1“ wird vom Öffnen der Matte an abgespielt; "
-                           "„Skript neu starten“ beginnt es von vorn. Maus und Tastatur ändern hier nichts.")
-                            .arg(m_backend.scriptName()));
+        m_hint->setText(
+            tr("Das Skript „%1“ wird vom Öffnen der Matte an abgespielt; "
+               "„Skript neu starten“ beginnt es von vorn. Maus und Tastatur ändern hier nichts.")
+                .arg(m_backend.scriptName()));
         m_panel->setAccessibleDescription(tr("Zeigt den Zustand des abgespielten Skripts"));
         m_panel->setFocusPolicy(Qt::NoFocus);
     } else {
         m_hint->setText(tr("Maustaste oder Leertaste gedrückt halten = auf der Matte.\n"
                            "Loslassen = nicht auf der Matte."));
-        m_panel->setAccessibleDescription(tr("Maustaste oder Leertaste gedrückt halten = auf der Matte"));
+        m_panel->setAccessibleDescription(
+            tr("Maustaste oder Leertaste gedrückt halten = auf der Matte"));
         m_panel->setFocusPolicy(Qt::StrongFocus);
     }
     m_scriptTime->setVisible(mode == 1);
@@ -169,7 +172,8 @@ void SimulatedMatWindow::refresh()
         const double total = double(m_backend.script().totalNs()) / 1e9;
         const QLocale locale;
         if (!m_backend.script().loops && seconds >= total)
-            timeText = tr("Skript zu Ende (%1 s): die Matte bleibt frei.").arg(locale.toString(total, 'f', 1));
+            timeText = tr("Skript zu Ende (%1 s): die Matte bleibt frei.")
+                           .arg(locale.toString(total, 'f', 1));
         else
             timeText = tr("Skriptzeit: %1 s").arg(locale.toString(seconds, 'f', 1));
     }

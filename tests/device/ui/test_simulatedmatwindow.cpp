@@ -87,8 +87,10 @@ void TestSimulatedMatWindow::holdingTheSpaceKeyStandsOnTheMat()
     QTest::keyPress(panel, Qt::Key_Space);
     QVERIFY(backend.manualPressed());
     // The key's auto-repeat releases and presses again; the athlete stays.
-    QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
-    QKeyEvent repeatPress(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "),
+                            true);
+    QKeyEvent repeatPress(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "),
+                          true);
     QApplication::sendEvent(panel, &repeatRelease);
     QVERIFY(backend.manualPressed());
     QApplication::sendEvent(panel, &repeatPress);
@@ -173,7 +175,8 @@ void TestSimulatedMatWindow::scriptModeOnlyShowsTheReplay()
     auto* restart = window.findChild<QPushButton*>(QStringLiteral("BtnSimSkriptNeu"));
     QVERIFY(hint->text().contains(QStringLiteral("„serie-30s.txt“")));
     QVERIFY(restart->isVisible());
-    QCOMPARE(scriptTime->text(), QStringLiteral("Das Skript startet, sobald die Matte geöffnet wird."));
+    QCOMPARE(scriptTime->text(),
+             QStringLiteral("Das Skript startet, sobald die Matte geöffnet wird."));
 
     FT_HANDLE handle = 0;
     QCOMPARE(backend.openByDescription("DAXO - USB <-> Matte", handle), FT_STATUS(FT_OK));
@@ -209,7 +212,8 @@ void TestSimulatedMatWindow::textsFitAndInputsAreNamed()
     QCOMPARE(window.windowTitle(), QStringLiteral("Simulierte Kontaktmatte"));
     QVERIFY(!panel->accessibleName().isEmpty());
     for (bool pressed : {false, true}) {
-        const int width = panel->fontMetrics().horizontalAdvance(SimulatedMatWindow::stateText(pressed));
+        const int width =
+            panel->fontMetrics().horizontalAdvance(SimulatedMatWindow::stateText(pressed));
         QVERIFY(width + 8 <= panel->width());
     }
     for (QLabel* label : window.findChildren<QLabel*>()) {
