@@ -107,6 +107,7 @@ private slots:
     void scanFindsTheMatOnlyByItsDescription();
     void openRaisesRtsAndReadsFollowCts();
     void unplugDuringReads();
+    void openTakesOneOfTwoMats();
     void openWithoutMatFails();
     void openFailsWhileAnotherProgramHoldsTheMat();
     void missingPermissionPointsToTheUdevRule();
@@ -284,6 +285,25 @@ void TestLibFtdiBackend::unplugDuringReads()
     QCOMPARE(rig.report.errors.size(), 2);
     QCOMPARE(rig.report.errors.last(), QStringLiteral("FT_Close - General IO error..."));
     QVERIFY(!rig.mat->matDevice().opened);
+}
+
+void TestLibFtdiBackend::openTakesOneOfTwoMats()
+{
+    Rig rig;
+    EmulatedFtdi& first = rig.bus.addFtdi(matSpec(QStringLiteral("1-1"), 3));
+    EmulatedFtdi& second = rig.bus.addFtdi(matSpec(QStringLiteral("1-2"), 4));
+    rig.start();
+    rig.mat->ScanUsbDevices();
+    QVERIFY(rig.mat->MatFound());
+
+    rig.mat->OpenMatDevice();
+
+    QCOMPARE(rig.report.errors, QStringList());
+    QVERIFY(first.rtsRaised() != second.rtsRaised());
+    EmulatedFtdi& opened = first.rtsRaised() ? first : second;
+    opened.setCts(true);
+    QVERIFY(rig.mat->ReadContact());
+    QCOMPARE(first.modemStatusPolls() + second.modemStatusPolls(), 1);
 }
 
 void TestLibFtdiBackend::openWithoutMatFails()
