@@ -1,6 +1,7 @@
 #include "serieschartview.h"
 
 #include <QChart>
+#include <QGraphicsLayout>
 #include <QLegend>
 #include <QLineSeries>
 #include <QLocale>
@@ -50,6 +51,7 @@ SeriesChartView::SeriesChartView(QWidget* parent) : QChartView(parent)
     m_chart->legend()->hide();
     m_chart->setMargins(QMargins(2, 2, 6, 2));
     m_chart->setBackgroundRoundness(0);
+    m_chart->layout()->setContentsMargins(0, 0, 0, 0);
     // Axis labels in the user's locale (decimal separator), without grouping.
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
@@ -61,7 +63,7 @@ SeriesChartView::SeriesChartView(QWidget* parent) : QChartView(parent)
     m_axisX->setTitleText(tr("Sprung"));
     m_axisX->setGridLineVisible(false);
     m_axisX->setMinorGridLineVisible(false);
-    m_axisX->setLabelFormat(QStringLiteral("%d"));
+    m_axisX->setLabelFormat(QStringLiteral("%.0f"));
     m_axisX->setTickType(QValueAxis::TicksDynamic);
     m_axisY = new QValueAxis;
     m_axisY->setObjectName(QStringLiteral("ChartSerieAxisZeit"));
@@ -133,8 +135,10 @@ void SeriesChartView::rescale()
         }
     }
     // Jumps on whole numbers, a little room on both sides for the markers.
-    const double xStep = niceStep(std::max(1.0, lastJump / 6));
-    m_axisX->setRange(lastJump > 0 ? 0.5 : 0, lastJump > 0 ? lastJump + 0.5 : 10);
+    const double xMin = lastJump > 0 ? 0.5 : 0;
+    const double xMax = lastJump > 0 ? lastJump + 0.5 : 10;
+    const double xStep = niceStep(std::max(1.0, (xMax - xMin) / 6));
+    m_axisX->setRange(xMin, xMax);
     m_axisX->setTickAnchor(0);
     m_axisX->setTickInterval(xStep);
     const double yStep = niceStep(top > 0 ? top / 5 : 0.2);

@@ -133,7 +133,12 @@ SeriesPage::SeriesPage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch, Ev
     layoutChildren();
 }
 
-SeriesPage::~SeriesPage() = default;
+SeriesPage::~SeriesPage()
+{
+    // The view and its model read the table, which goes before the children do.
+    delete m_grid;
+    delete m_model;
+}
 
 void SeriesPage::layoutChildren()
 {
