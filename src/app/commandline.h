@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// How the program was asked to run.
+struct CommandLine
+{
+    enum class Mat { Adapter, SimulatedManual, SimulatedScript };
+    Mat mat = Mat::Adapter;
+    QString scriptFile; // for SimulatedScript
+    bool help = false;
+};
+
+// Reads the arguments after the program name:
+//   (none)              the mat on a real FTDI adapter
+//   --simulate          a simulated mat worked by hand in its own window
+//   --simulate=FILE     a simulated mat replaying the script FILE
+//   -h, --help          the usage text
+// Returns false with a German error text for anything else.
+bool parseCommandLine(const QStringList& arguments, CommandLine& result, QString* errorMessage);
+
+// The usage text (German).
+QString commandLineUsage();

@@ -1,0 +1,335 @@
+#include "tformmain.h"
+
+#include "appsettings.h"
+#include "contacttimepage.h"
+#include "graphpage.h"
+#include "mataccess.h"
+#include "settingsfile.h"
+#include "singlejumppage.h"
+#include "statisticspage.h"
+#include "tformabout.h"
+#include "tformeinstellungen.h"
+#include "tformtest.h"
+#include "userreport.h"
+#include "fileversion.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QTabWidget>
+
+TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch, EventWait& wait,
+                     SeriesStore& store, SeriesStatistics& statistics, UserReport& report, QWidget* parent)
+    : QMainWindow(parent), m_settings(settings), m_mat(mat), m_report(report)
+{
+    setObjectName(QStringLiteral("FormMain"));
+    m_caption = tr("Messprogram für Kontaktmatte");
+    setWindowTitle(m_caption);
+    // Single border, system menu and minimise button, no maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    move(699, 181);
+
+    confirmClose = [this] { return askCloseQuestion(); };
+    openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+
+    buildMenu();
+
+    Hauptfenster = new QTabWidget(this);
+    Hauptfenster->setObjectName(QStringLiteral("Hauptfenster"));
+    Hauptfenster->setDocumentMode(false);
+    TabSheetEinzel = new SingleJumpPage(settings, mat, stopwatch, wait, report);
+    TabSheetKontaktzeit = new ContactTimePage(settings, mat, stopwatch, wait, report);
+    TabSheetGrafik = new GraphPage(settings, store, statistics, report);
+    TabSheetSerie = new QWidget;
+    TabSheetSerie->setObjectName(QStringLiteral("TabSheetSerie"));
+    TabSheetStatistik = new StatisticsPage(store, statistics);
+    Hauptfenster->addTab(TabSheetEinzel, tr("Einzelmessung"));
+    Hauptfenster->addTab(TabSheetKontaktzeit, tr("Kontaktzeit"));
+    Hauptfenster->addTab(TabSheetSerie, tr("Serienmessung"));
+    Hauptfenster->addTab(TabSheetGrafik, tr("Grafik"));
+    Hauptfenster->addTab(TabSheetStatistik, tr("Statistik"));
+    Hauptfenster->setCurrentIndex(0);
+    setCentralWidget(Hauptfenster);
+    connect(Hauptfenster, &QTabWidget::currentChanged, this, &TFormMain::pageChanged);
+
+    m_measurements = {TabSheetEinzel, TabSheetKontaktzeit};
+    connect(TabSheetEinzel, &SingleJumpPage::measurementFinished, this, &TFormMain::measurementFinished);
+    connect(TabSheetKontaktzeit, &ContactTimePage::measurementFinished, this, &TFormMain::measurementFinished);
+
+    buildStatusBar();
+    setFixedSize(600, 400);
+
+    FormCreate();
+
+    // The other three windows, in this order, after the main window.
+    FormTest = new TFormTest(mat, this);
+    FormAbout = new TFormAbout(m_softwareVersionText, this);
+    FormAbout->setWindowModality(Qt::WindowModal);
+    FormEinstellungen = new TFormEinstellungen(settings, mat, this);
+    FormEinstellungen->setWindowModality(Qt::WindowModal);
+}
+
+TFormMain::~TFormMain() = default;
+
+void TFormMain::buildMenu()
+{
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    setMenuBar(MainMenu1);
+
+    auto menu = [this](const char* name, const QString& title) {
+        QMenu* m = MainMenu1->addMenu(title);
+        m->setObjectName(QLatin1String(name));
+        m->menuAction()->setObjectName(QLatin1String(name));
+        return m;
+    };
+    auto item = [this](QMenu* m, const char* name, const QString& text, void (TFormMain::*handler)()) {
+        QAction* a = m->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+
+    MItemDatei = menu("MItemDatei", tr("Datei"));
+    MItemClose = item(MItemDatei, "MItemClose", tr("Beenden"), &TFormMain::MItemCloseClick);
+    MItemMessung = menu("MItemMessung", tr("Messung"));
+    MItemMatteTest = item(MItemMessung, "MItemMatteTest", tr("Test"), &TFormMain::MItemMatteTestClick);
+    MItemEinzel = item(MItemMessung, "MItemEinzel", tr("Einzel"), &TFormMain::MItemEinzelClick);
+    MenuItemKontakt = item(MItemMessung, "MenuItemKontakt", tr("Kontaktzeit"), &TFormMain::MenuItemKontaktClick);
+    MItemSerie = item(MItemMessung, "MItemSerie", tr("Serie"), &TFormMain::MItemSerieClick);
+    MenuItemGrafik = item(MItemMessung, "MenuItemGrafik", tr("Grafik"), &TFormMain::MenuItemGrafikClick);
+    MenuItemStat = item(MItemMessung, "MenuItemStat", tr("Statistik"), &TFormMain::MenuItemStatClick);
+    MItemOptionen = menu("MItemOptionen", tr("Optionen"));
+    MItemEinstellungen =
+        item(MItemOptionen, "MItemEinstellungen", tr("Einstellungen"), &TFormMain::MItemEinstellungenClick);
+    MItemHilfe = menu("MItemHilfe", tr("Hilfe"));
+    MItemAnleitung = item(MItemHilfe, "MItemAnleitung", tr("Anleitung"), &TFormMain::MItemAnleitungClick);
+    MItemInfo = item(MItemHilfe, "MItemInfo", tr("Info"), &TFormMain::MItemInfoClick);
+}
+
+void TFormMain::buildStatusBar()
+{
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setFixedHeight(23);
+    setStatusBar(StatusBar1);
+    StatusPanelDaxo = new QLabel(tr("DAXO"), StatusBar1);
+    StatusPanelDaxo->setObjectName(QStringLiteral("StatusPanelDaxo"));
+    StatusPanelDaxo->setAlignment(Qt::AlignCenter);
+    StatusPanelDaxo->setFixedWidth(50);
+    StatusPanelDaxo->setFrameShape(QFrame::StyledPanel);
+    StatusPanelDaxo->setFrameShadow(QFrame::Sunken);
+    StatusBar1->addWidget(StatusPanelDaxo);
+    StatusPanelSimulation = new QLabel(tr("SIMULATION – keine echte Kontaktmatte"), StatusBar1);
+    StatusPanelSimulation->setObjectName(QStringLiteral("StatusPanelSimulation"));
+    QFont bold = StatusPanelSimulation->font();
+    bold.setBold(true);
+    StatusPanelSimulation->setFont(bold);
+    StatusBar1->addWidget(StatusPanelSimulation);
+    StatusPanelSimulation->hide();
+}
+
+void TFormMain::setSimulationMode(bool simulated)
+{
+    setWindowTitle(simulated ? m_caption + tr(" – SIMULATION") : m_caption);
+    StatusPanelSimulation->setVisible(simulated);
+}
+
+QUrl TFormMain::manualUrl()
+{
+    return QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("Plenvik.chm")));
+}
+
+void TFormMain::FormCreate()
+{
+    m_mat.setMatFound(false);
+    m_mat.ScanUsbDevices();
+}
+
+void TFormMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The start-up work runs when the window is first shown, not when it is
+    // restored from the task bar.
+    if (!m_shown && !event->spontaneous()) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TFormMain::FormShow()
+{
+    m_softwareVersionText = FileVersionText(QStringLiteral("Plenvik.exe"));
+    m_mat.matDevice().opened = false;
+    m_settings.PrellSerie = 80;
+    m_settings.ZeitSerie = 30;
+    m_settings.SerieZeigeMW = false;
+    m_settings.SerieZeigeYGitter = false;
+    m_settings.SerieZeigeXGitter = false;
+    m_settings.SerieZeigeCursor = false;
+    TabSheetGrafik->prepareAtStart();
+
+    QString error;
+    if (!ReadSettings(m_settings, &error)) {
+        // The remaining steps do not run: the settings are not applied and
+        // the mat is not opened. The box comes once the window is up.
+        QMetaObject::invokeMethod(this, [this, error] { m_report.error(error); }, Qt::QueuedConnection);
+        return;
+    }
+    ApplySettings();
+    if (m_mat.MatFound())
+        m_mat.OpenMatDevice();
+}
+
+void TFormMain::ApplySettings()
+{
+    TabSheetGrafik->applySwitches();
+    move(m_settings.MainLeft, m_settings.MainTop);
+}
+
+bool TFormMain::askCloseQuestion()
+{
+    QMessageBox box(QMessageBox::Question, tr("Beenden"), tr("Wollen Sie das Programm wirklich beenden?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setWindowModality(Qt::WindowModal);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool TFormMain::FormCloseQuery()
+{
+    return confirmClose && confirmClose();
+}
+
+bool TFormMain::FormClose()
+{
+    m_settings.MainLeft = x();
+    m_settings.MainTop = y();
+    QString error;
+    if (!WriteSettings(m_settings, &error)) {
+        // The close does not complete: the mat stays open, the program runs on.
+        m_report.error(error);
+        return false;
+    }
+    m_mat.CloseMatDevice();
+    return true;
+}
+
+bool TFormMain::anyMeasurementRunning() const
+{
+    return std::any_of(m_measurements.begin(), m_measurements.end(),
+                       [](const MeasurementControl* m) { return m->isMeasuring(); });
+}
+
+void TFormMain::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (m_closeConfirmed) {
+        // Asked again while a loop is still unwinding: it closes on its own.
+        if (anyMeasurementRunning())
+            return;
+    } else if (!FormCloseQuery()) {
+        return;
+    }
+    if (anyMeasurementRunning()) {
+        // Never close the mat under a running loop: stop it, and finish the
+        // close once it has returned.
+        m_closeConfirmed = true;
+        for (MeasurementControl* m : m_measurements)
+            if (m->isMeasuring())
+                m->requestStop();
+        return;
+    }
+    m_closeConfirmed = false;
+    if (!FormClose())
+        return;
+    event->accept();
+    emit closed();
+}
+
+void TFormMain::measurementFinished()
+{
+    // Complete a close that waited for this loop once its handler has returned.
+    if (m_closeConfirmed)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_closeConfirmed && !anyMeasurementRunning())
+                    close();
+            },
+            Qt::QueuedConnection);
+}
+
+void TFormMain::pageChanged(int index)
+{
+    if (index == 3)
+        TabSheetGrafik->TabSheetGrafikShow();
+    else if (index == 4)
+        TabSheetStatistik->TabSheetStatistikShow();
+    emit pageShown(index);
+}
+
+void TFormMain::MItemCloseClick()
+{
+    close();
+}
+
+void TFormMain::MItemMatteTestClick()
+{
+    if (!m_mat.MatFound()) {
+        m_report.message(tr("FEHLER: Keine Kontaktmatte vorhanden!"));
+        return;
+    }
+    FormTest->exec();
+}
+
+void TFormMain::MItemEinzelClick()
+{
+    Hauptfenster->setCurrentIndex(0);
+}
+
+void TFormMain::MenuItemKontaktClick()
+{
+    Hauptfenster->setCurrentIndex(1);
+}
+
+void TFormMain::MItemSerieClick()
+{
+    Hauptfenster->setCurrentIndex(2);
+}
+
+void TFormMain::MenuItemGrafikClick()
+{
+    Hauptfenster->setCurrentIndex(3);
+}
+
+void TFormMain::MenuItemStatClick()
+{
+    Hauptfenster->setCurrentIndex(4);
+}
+
+void TFormMain::MItemEinstellungenClick()
+{
+    FormEinstellungen->exec();
+}
+
+void TFormMain::MItemAnleitungClick()
+{
+    // Whether a viewer opened it is not reported.
+    if (openUrl)
+        openUrl(manualUrl());
+}
+
+void TFormMain::MItemInfoClick()
+{
+    FormAbout->exec();
+}

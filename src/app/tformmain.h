@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QUrl>
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
+class QTabWidget;
+class ContactTimePage;
+class EventWait;
+class GraphPage;
+class MatAccess;
+class MeasurementControl;
+class SeriesPage;
+class SingleJumpPage;
+class StatisticsPage;
+class Stopwatch;
+class TFormAbout;
+class TFormEinstellungen;
+class TFormTest;
+class UserReport;
+struct AppSettings;
+struct SeriesStatistics;
+struct SeriesStore;
+
+// The main window: five pages, the main menu, the status bar, the start-up
+// work when it is first shown and the orderly end when it is closed.
+class TFormMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Creating the main window scans the USB devices (the only scan of a run)
+    // and then creates the mat test window, the about and the settings dialog.
+    TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch, EventWait& wait, SeriesStore& store,
+              SeriesStatistics& statistics, UserReport& report, QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // The close confirmation; true lets the program end. Replaceable for tests.
+    std::function<bool()> confirmClose;
+    // Hands the manual to the desktop. Replaceable for tests.
+    std::function<void(const QUrl&)> openUrl;
+
+    // Marks the window as working on a simulated mat (title and status bar).
+    void setSimulationMode(bool simulated);
+
+    // Filled when the window is first shown; the about dialog shows it.
+    const QString& softwareVersionText() const { return m_softwareVersionText; }
+    // The manual, "Plenvik.chm" in the working directory.
+    static QUrl manualUrl();
+
+    QTabWidget* Hauptfenster;
+    SingleJumpPage* TabSheetEinzel;
+    ContactTimePage* TabSheetKontaktzeit;
+    QWidget* TabSheetSerie;
+    GraphPage* TabSheetGrafik;
+    StatisticsPage* TabSheetStatistik;
+
+    QMenuBar* MainMenu1;
+    QMenu* MItemDatei;
+    QAction* MItemClose;
+    QMenu* MItemMessung;
+    QAction* MItemMatteTest;
+    QAction* MItemEinzel;
+    QAction* MenuItemKontakt;
+    QAction* MItemSerie;
+    QAction* MenuItemGrafik;
+    QAction* MenuItemStat;
+    QMenu* MItemOptionen;
+    QAction* MItemEinstellungen;
+    QMenu* MItemHilfe;
+    QAction* MItemAnleitung;
+    QAction* MItemInfo;
+
+    QStatusBar* StatusBar1;
+    QLabel* StatusPanelDaxo;
+    QLabel* StatusPanelSimulation;
+
+    TFormTest* FormTest;
+    TFormAbout* FormAbout;
+    TFormEinstellungen* FormEinstellungen;
+
+public slots:
+    void MItemCloseClick();
+    void MItemMatteTestClick();
+    void MItemEinzelClick();
+    void MenuItemKontaktClick();
+    void MItemSerieClick();
+    void MenuItemGrafikClick();
+    void MenuItemStatClick();
+    void MItemEinstellungenClick();
+    void MItemAnleitungClick();
+    void MItemInfoClick();
+
+signals:
+    // A page became the current one and its show handler has run.
+    void pageShown(int index);
+    // The window has closed: settings written, mat closed. The program ends.
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void ApplySettings();
+    bool FormCloseQuery();
+    bool FormClose();
+    void buildMenu();
+    void buildStatusBar();
+    void pageChanged(int index);
+    bool anyMeasurementRunning() const;
+    void measurementFinished();
+    bool askCloseQuestion();
+
+    AppSettings& m_settings;
+    MatAccess& m_mat;
+    UserReport& m_report;
+    QString m_softwareVersionText = QStringLiteral("1.0");
+    QString m_caption;
+    QList<MeasurementControl*> m_measurements;
+    bool m_shown = false;
+    bool m_closeConfirmed = false; // Yes was answered; the close waits for a loop to end
+};

@@ -1,0 +1,84 @@
+// The jump-mat measuring program: start-up.
+#include "appsettings.h"
+#include "commandline.h"
+#include "eventwait.h"
+#include "libftdibackend.h"
+#include "mataccess.h"
+#include "messageboxreport.h"
+#include "seriesstatistics.h"
+#include "seriesstore.h"
+#include "simulatedmatbackend.h"
+#include "simulatedmatwindow.h"
+#include "stopwatch.h"
+#include "tformmain.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Plenvik"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/plenvik.png")));
+    // The interface is German, the toolkit's own buttons and dialogs included.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
+
+    CommandLine commandLine;
+    QString error;
+    if (!parseCommandLine(QApplication::arguments().mid(1), commandLine, &error)) {
+        std::fprintf(stderr, "%s\n\n%s", qUtf8Printable(error), qUtf8Printable(commandLineUsage()));
+        return 2;
+    }
+    if (commandLine.help) {
+        std::fprintf(stdout, "%s", qUtf8Printable(commandLineUsage()));
+        return 0;
+    }
+
+    std::unique_ptr<FtBackend> backend;
+    SimulatedMatBackend* simulated = nullptr;
+    if (commandLine.mat == CommandLine::Mat::Adapter) {
+        backend = std::make_unique<LibFtdiBackend>();
+    } else {
+        auto simulation = std::make_unique<SimulatedMatBackend>();
+        if (commandLine.mat == CommandLine::Mat::SimulatedScript &&
+            !simulation->loadScript(commandLine.scriptFile, &error)) {
+            std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+            return 2;
+        }
+        simulated = simulation.get();
+        backend = std::move(simulation);
+    }
+
+    // The program's shared state, alive for the whole run.
+    AppSettings settings;
+    MessageBoxReport report;
+    MatAccess mat(*backend, report);
+    MonotonicCounter counter;
+    Stopwatch stopwatch(counter);
+    QtEventWait wait;
+    SeriesStore store;
+    SeriesStatistics statistics;
+
+    TFormMain mainWindow(settings, mat, stopwatch, wait, store, statistics, report);
+    report.setParentWindow(&mainWindow);
+    mainWindow.setSimulationMode(simulated != nullptr);
+
+    // The simulated mat's own window must not keep the program running.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&mainWindow, &TFormMain::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    std::unique_ptr<SimulatedMatWindow> matWindow;
+    if (simulated) {
+        matWindow = std::make_unique<SimulatedMatWindow>(*simulated);
+        matWindow->show();
+    }
+    mainWindow.show();
+    return app.exec();
+}
