@@ -1,8 +1,7 @@
 #include "graphpage.h"
 
 #include <QAction>
-#include <QBarSeries>
-#include <QBarSet>
+#include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
 #include <QGridLayout>
@@ -29,16 +28,21 @@ const QColor GridColour(192, 192, 192);
 
 enum SwitchItem { ItemYGrid = 0, ItemXGrid = 1, ItemMeans = 2, ItemCursor = 3 };
 
-QBarSeries* makeBars(const QString& name, const QColor& colour, QObject* parent)
+// Bars take 80 % of the distance between two jumps.
+constexpr double BarHalfWidth = 0.4;
+
+QAreaSeries* makeBars(const QString& name, const QColor& colour, QObject* parent)
 {
-    auto* series = new QBarSeries(parent);
+    // No lower series: the area reaches down to the bottom of the plot,
+    // which is 0 in the bar views.
+    auto* series = new QAreaSeries(new QLineSeries(parent));
+    series->setParent(parent);
     series->setObjectName(name);
-    series->setBarWidth(0.8);
-    auto* set = new QBarSet(QString(), series);
-    set->setColor(colour);
-    // The border in the fill colour keeps even sub-pixel bars of long series visible.
-    set->setBorderColor(colour.darker(115));
-    series->append(set);
+    series->setColor(colour);
+    // A border in a darker shade keeps neighbouring bars apart and even
+    // sub-pixel bars of long series visible.
+    series->setPen(QPen(colour.darker(115), 1));
+    series->setVisible(false); // nothing to draw while empty
     return series;
 }
 
@@ -48,11 +52,6 @@ QLineSeries* makeLine(const QString& name, const QPen& pen, QObject* parent)
     series->setObjectName(name);
     series->setPen(pen);
     return series;
-}
-
-QBarSet* barSet(QBarSeries* series)
-{
-    return series->barSets().constFirst();
 }
 
 QString quantityName(JumpQuantity quantity)
@@ -111,10 +110,6 @@ void GraphPage::buildChart()
     m_axisX->setMinorGridLineVisible(false);
     m_chart->addAxis(m_axisX, Qt::AlignBottom);
 
-    m_axisBarX = new QValueAxis(m_chart);
-    m_axisBarX->setVisible(false);
-    m_chart->addAxis(m_axisBarX, Qt::AlignBottom);
-
     m_axisY = new QValueAxis(m_chart);
     m_axisY->setTitleText(tr("Zeit [s]"));
     m_axisY->setGridLineColor(GridColour);
@@ -159,7 +154,7 @@ void GraphPage::buildChart()
                                            m_meanK, m_meanF, m_meanH, m_barH, m_cursorX, m_cursorY};
     for (QAbstractSeries* series : order) {
         m_chart->addSeries(series);
-        series->attachAxis(qobject_cast<QBarSeries*>(series) ? m_axisBarX : m_axisX);
+        series->attachAxis(m_axisX);
         series->attachAxis(m_axisY);
     }
     for (QLineSeries* line : {m_meanK, m_meanF, m_meanH, m_cursorX, m_cursorY})
@@ -173,7 +168,7 @@ void GraphPage::buildChart()
     m_view = new QChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("ChartGrafik"));
     m_view->setRenderHint(QPainter::Antialiasing);
-    m_view->setMinimumSize(420, 280);
+    m_view->setMinimumSize(420, 220);
     // Mouse moves without a pressed button reach the viewport only with tracking on.
     m_view->setMouseTracking(true);
     m_view->viewport()->setMouseTracking(true);
@@ -342,15 +337,13 @@ void GraphPage::RedrawCurrentGraphView()
 
 void GraphPage::ClearChartGrafik()
 {
-    for (QBarSeries* bars : {m_barF, m_barK, m_barH}) {
-        QBarSet* set = barSet(bars);
-        set->remove(0, set->count());
-    }
+    clearBars(m_barF);
+    clearBars(m_barK);
+    clearBars(m_barH);
     m_lineF->clear();
     m_lineH->clear();
     m_lineK->clear();
-    QBarSet* kombi = barSet(m_barKombi);
-    kombi->remove(0, kombi->count());
+    clearBars(m_barKombi);
 
     m_cursorValue = m_cursorJump = 0;
     m_meanPosK = m_meanPosF = m_meanPosH = 0;
@@ -401,7 +394,7 @@ void GraphPage::drawView(GraphView view)
         QString axisTitle;
         QLineSeries* lines[2];
         const std::array<long double, SeriesCapacity + 1>* lineValues[2];
-        QBarSeries* bars;
+        QAreaSeries* bars;
         const std::array<long double, SeriesCapacity + 1>* barValues;
         QLineSeries* means[2];
     };
@@ -450,14 +443,16 @@ void GraphPage::drawView(GraphView view)
         plan.lines[l]->replace(points);
     }
     if (plan.bars) {
-        QList<qreal> values;
-        values.reserve(count);
+        QList<QPointF> outline;
+        outline.reserve(4 * count);
         for (int i = 1; i <= count; ++i) {
             const double y = double((*plan.barValues)[i]);
-            values.append(y);
+            outline << QPointF(i - BarHalfWidth, 0) << QPointF(i - BarHalfWidth, y)
+                    << QPointF(i + BarHalfWidth, y) << QPointF(i + BarHalfWidth, 0);
             includeInRange(i, y);
         }
-        barSet(plan.bars)->append(values);
+        plan.bars->upperSeries()->replace(outline);
+        plan.bars->setVisible(true);
         m_barsFromZero = true;
     }
 
@@ -481,7 +476,6 @@ void GraphPage::updateRanges()
     // Half a jump on either side holds the first and last bar in full.
     m_axisX->setRange(0.5, jumps + 0.5);
     m_axisX->setTickInterval(jumpTickInterval(jumps));
-    m_axisBarX->setRange(-0.5, jumps - 0.5);
 
     double low = m_extentEmpty ? 0.0 : m_extentLow;
     double high = m_extentEmpty ? 1.0 : m_extentHigh;
@@ -507,6 +501,12 @@ void GraphPage::placeLines()
     horizontal(m_meanH, m_meanPosH);
     horizontal(m_cursorX, m_cursorValue);
     m_cursorY->replace(QList<QPointF>{QPointF(m_cursorJump, y0), QPointF(m_cursorJump, y1)});
+}
+
+void GraphPage::clearBars(QAreaSeries* bars)
+{
+    bars->upperSeries()->clear();
+    bars->setVisible(false);
 }
 
 void GraphPage::setLineActive(QLineSeries* line, bool active)

@@ -10,8 +10,7 @@
 #include <QWidget>
 
 class QAction;
-class QBarSeries;
-class QBarSet;
+class QAreaSeries;
 class QChart;
 class QChartView;
 class QLabel;
@@ -26,11 +25,11 @@ class QValueAxis;
 // grids and a cross-hair cursor whose reading is shown in three labels.
 //
 // Chart layout: every series is drawn against the bottom axis (jump number)
-// and the left axis; the left axis range is set from the plotted data only,
-// so the mean and cursor lines never widen it. Bars are QBarSeries, whose
-// slot i lies at x = i; they are attached to a hidden bottom axis kept one
-// jump to the left of the visible one, so that the bar of jump i (slot i-1)
-// stands at jump number i of the visible axis.
+// and the left axis; the page sets both ranges from the plotted data only,
+// so the mean and cursor lines never widen them. A bar series is an area
+// series whose outline runs along 0 and up around each bar (jump i from
+// i - 0.4 to i + 0.4 at its value): Qt Charts lays several QBarSeries of one
+// chart out side by side, which would shift and narrow the bars of each view.
 class GraphPage : public QWidget, public GraphChartData
 {
     Q_OBJECT
@@ -81,6 +80,7 @@ private:
     void updateRanges();
     void placeLines();
     void setLineActive(QLineSeries* line, bool active);
+    static void clearBars(QAreaSeries* bars);
     void onItemChanged(QListWidgetItem* item);
 
     AppSettings& m_settings;
@@ -92,14 +92,13 @@ private:
     QChart* m_chart = nullptr;
     QChartView* m_view = nullptr;
     QValueAxis* m_axisX = nullptr;
-    QValueAxis* m_axisBarX = nullptr;
     QValueAxis* m_axisY = nullptr;
     QValueAxis* m_axisHeight = nullptr;
 
-    QBarSeries* m_barK = nullptr;
-    QBarSeries* m_barF = nullptr;
-    QBarSeries* m_barH = nullptr;
-    QBarSeries* m_barKombi = nullptr;
+    QAreaSeries* m_barK = nullptr;
+    QAreaSeries* m_barF = nullptr;
+    QAreaSeries* m_barH = nullptr;
+    QAreaSeries* m_barKombi = nullptr;
     QLineSeries* m_lineK = nullptr;
     QLineSeries* m_lineF = nullptr;
     QLineSeries* m_lineH = nullptr;

@@ -79,7 +79,7 @@ QWidget* StatisticsPage::makeGroup(const QString& title, QChar suffix, Quantity&
         QPalette palette = value->palette();
         palette.setColor(QPalette::WindowText, ValueColour);
         value->setPalette(palette);
-        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("00000,000")));
+        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("0000,000")));
         grid->addWidget(value, row, column + 1);
         q.values[i] = value;
     }
@@ -142,7 +142,7 @@ void StatisticsPage::makeChart(const QString& title, QChar suffix, const QColor&
     q.view = new QChartView(q.chart, this);
     q.view->setObjectName(QStringLiteral("ChartStatistik") + suffix);
     q.view->setRenderHint(QPainter::Antialiasing);
-    q.view->setMinimumSize(110, 260);
+    q.view->setMinimumSize(90, 240);
 }
 
 void StatisticsPage::placeLine(QLineSeries* line, const QValueAxis* axisX, double y)
