@@ -14,7 +14,8 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* r
         if (!file.flush()) {
             const int code = errno;
             if (reason)
-                *reason = code != 0 ? QString::fromLocal8Bit(std::strerror(code)) : file.errorString();
+                *reason =
+                    code != 0 ? QString::fromLocal8Bit(std::strerror(code)) : file.errorString();
             return false; // the destructor removes the temporary file
         }
         ok = file.commit();

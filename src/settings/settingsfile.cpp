@@ -60,8 +60,7 @@ bool ReadSettings(AppSettings& settings, QString* errorMessage, const QString& f
         return false;
     }
     const AppSettings defaults;
-    settings.PrellSerie =
-        SettingsInteger(file.value(kMessung, u"PrellSerie"), defaults.PrellSerie);
+    settings.PrellSerie = SettingsInteger(file.value(kMessung, u"PrellSerie"), defaults.PrellSerie);
     settings.ZeitSerie = SettingsInteger(file.value(kMessung, u"ZeitSerie"), defaults.ZeitSerie);
     settings.SerieZeigeMW = SettingsBoolean(file.value(kGrafik, u"SerieZeigeMW"));
     settings.SerieZeigeYGitter = SettingsBoolean(file.value(kGrafik, u"SerieZeigeYGitter"));

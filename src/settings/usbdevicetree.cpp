@@ -58,8 +58,7 @@ QString UsbListSavePath(const QString& chosenPath)
         .left(kMaxPathLength);
 }
 
-bool SaveUsbDeviceTree(const QList<UsbTreeNode>& roots, const QString& path,
-                       QString* errorMessage)
+bool SaveUsbDeviceTree(const QList<UsbTreeNode>& roots, const QString& path, QString* errorMessage)
 {
     QString reason;
     if (!WriteFileAtomically(path, UsbDeviceTreeText(roots), &reason)) {

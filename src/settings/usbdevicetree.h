@@ -30,5 +30,4 @@ QString UsbListSavePath(const QString& chosenPath);
 
 // Writes the tree's text to `path`, replacing the file as a whole; false and a
 // German message when it cannot be written (the previous file stays).
-bool SaveUsbDeviceTree(const QList<UsbTreeNode>& roots, const QString& path,
-                       QString* errorMessage);
+bool SaveUsbDeviceTree(const QList<UsbTreeNode>& roots, const QString& path, QString* errorMessage);

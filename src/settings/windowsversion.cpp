@@ -4,8 +4,8 @@
 
 #include <utility>
 
-QString WindowsVersionText(quint32 major, quint32 minor, quint32 build,
-                           const QString& servicePack, bool callSucceeded)
+QString WindowsVersionText(quint32 major, quint32 minor, quint32 build, const QString& servicePack,
+                           bool callSucceeded)
 {
     if (!callSucceeded)
         return QString();
@@ -18,16 +18,11 @@ QString WindowsVersionText(quint32 major, quint32 minor, quint32 build,
     };
     // Applied in this order; each row that matches replaces the name so far.
     static constexpr Row kNames[] = {
-        {3, 0, "Windows NT 3.5"},
-        {4, 0, "Windows NT 4"},
-        {4, -1, "Windows 95/98/ME"},
-        {5, 4, "Windows Server 2003 R2"},
-        {5, 3, "Windows Home Server"},
-        {5, 2, "Windows Server 2003"},
-        {5, 1, "Windows XP (2002)"},
-        {5, 0, "Windows 2000"},
-        {6, 0, "Windows Vista"},
-        {6, 1, "Windows 7"},
+        {3, 0, "Windows NT 3.5"},      {4, 0, "Windows NT 4"},
+        {4, -1, "Windows 95/98/ME"},   {5, 4, "Windows Server 2003 R2"},
+        {5, 3, "Windows Home Server"}, {5, 2, "Windows Server 2003"},
+        {5, 1, "Windows XP (2002)"},   {5, 0, "Windows 2000"},
+        {6, 0, "Windows Vista"},       {6, 1, "Windows 7"},
     };
     const char* name = "Unknown Windows version";
     for (const Row& row : kNames) {

@@ -26,12 +26,18 @@ void TestIniFile::lineEnds_data()
 {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArray>("written");
-    QTest::newRow("CR LF") << "[a]\r\nk=1\r\n"_ba << "[a]\r\nk=1\r\n"_ba;
-    QTest::newRow("LF only") << "[a]\nk=1\n\n[b]\n"_ba << "[a]\r\nk=1\r\n\r\n[b]\r\n"_ba;
-    QTest::newRow("no end on last line") << "[a]\r\nk=1"_ba << "[a]\r\nk=1\r\n"_ba;
-    QTest::newRow("byte-order mark dropped") << "\xEF\xBB\xBF[a]\r\n"_ba << "[a]\r\n"_ba;
-    QTest::newRow("empty lines at the end kept") << "[a]\r\n\r\n\r\n"_ba << "[a]\r\n\r\n\r\n"_ba;
-    QTest::newRow("bytes that are no UTF-8 kept") << "; \xE4\xF6\xFC\r\n"_ba << "; \xE4\xF6\xFC\r\n"_ba;
+    QTest::newRow("CR LF") << "[a]\r\nk=1\r\n"_ba
+                           << "[a]\r\nk=1\r\n"_ba;
+    QTest::newRow("LF only") << "[a]\nk=1\n\n[b]\n"_ba
+                             << "[a]\r\nk=1\r\n\r\n[b]\r\n"_ba;
+    QTest::newRow("no end on last line") << "[a]\r\nk=1"_ba
+                                         << "[a]\r\nk=1\r\n"_ba;
+    QTest::newRow("byte-order mark dropped") << "\xEF\xBB\xBF[a]\r\n"_ba
+                                             << "[a]\r\n"_ba;
+    QTest::newRow("empty lines at the end kept") << "[a]\r\n\r\n\r\n"_ba
+                                                 << "[a]\r\n\r\n\r\n"_ba;
+    QTest::newRow("bytes that are no UTF-8 kept") << "; \xE4\xF6\xFC\r\n"_ba
+                                                  << "; \xE4\xF6\xFC\r\n"_ba;
     QTest::newRow("empty") << QByteArray() << QByteArray();
 }
 
@@ -65,16 +71,22 @@ void TestIniFile::value_data()
                             "[Messung]\r\n"
                             "Zweite=1\r\n"_ba;
     QTest::newRow("plain") << file << u"Messung"_s << u"PrellSerie"_s << true << u"120"_s;
-    QTest::newRow("names in other case") << file << u"MESSUNG"_s << u"prellserie"_s << true << u"120"_s;
-    QTest::newRow("blanks around key and value") << file << u"Messung"_s << u"ZeitSerie"_s << true << u"45"_s;
+    QTest::newRow("names in other case")
+        << file << u"MESSUNG"_s << u"prellserie"_s << true << u"120"_s;
+    QTest::newRow("blanks around key and value")
+        << file << u"Messung"_s << u"ZeitSerie"_s << true << u"45"_s;
     QTest::newRow("comment is no key") << file << u"Messung"_s << u";Leer"_s << false << QString();
-    QTest::newRow("indented comment is no key") << file << u"Messung"_s << u"; Kommentar"_s << false << QString();
+    QTest::newRow("indented comment is no key")
+        << file << u"Messung"_s << u"; Kommentar"_s << false << QString();
     QTest::newRow("empty value") << file << u"Messung"_s << u"Leer"_s << true << QString();
     QTest::newRow("value up to the line end") << file << u"Messung"_s << u"a"_s << true << u"b=c"_s;
-    QTest::newRow("blanks inside the brackets") << file << u"Grafik"_s << u"SerieZeigeMW"_s << true << u"1"_s;
-    QTest::newRow("key of another section") << file << u"Grafik"_s << u"PrellSerie"_s << false << QString();
+    QTest::newRow("blanks inside the brackets")
+        << file << u"Grafik"_s << u"SerieZeigeMW"_s << true << u"1"_s;
+    QTest::newRow("key of another section")
+        << file << u"Grafik"_s << u"PrellSerie"_s << false << QString();
     QTest::newRow("key before any section") << file << QString() << u"top"_s << false << QString();
-    QTest::newRow("second section of a name is not read") << file << u"Messung"_s << u"Zweite"_s << false << QString();
+    QTest::newRow("second section of a name is not read")
+        << file << u"Messung"_s << u"Zweite"_s << false << QString();
     QTest::newRow("missing section") << file << u"Fenster"_s << u"MainLeft"_s << false << QString();
 }
 
@@ -112,7 +124,8 @@ void TestIniFile::setValue_data()
     QTest::newRow("key added to the last section at the end")
         << "[a]\r\nx=1\r\n"_ba << u"a"_s << u"ZeitSerie"_s << "[a]\r\nx=1\r\nZeitSerie=7\r\n"_ba;
     QTest::newRow("key added right under a header without keys")
-        << "[a]\r\n\r\n[b]\r\n"_ba << u"a"_s << u"ZeitSerie"_s << "[a]\r\nZeitSerie=7\r\n\r\n[b]\r\n"_ba;
+        << "[a]\r\n\r\n[b]\r\n"_ba << u"a"_s << u"ZeitSerie"_s
+        << "[a]\r\nZeitSerie=7\r\n\r\n[b]\r\n"_ba;
     QTest::newRow("section added after one empty line")
         << "[a]\r\nx=1\r\n"_ba << u"Fenster"_s << u"MainTop"_s
         << "[a]\r\nx=1\r\n\r\n[Fenster]\r\nMainTop=7\r\n"_ba;

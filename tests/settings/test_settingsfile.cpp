@@ -317,7 +317,8 @@ void TestSettingsFile::unwritableFile()
         if (runningAsRoot())
             QSKIP("root writes into a read-only folder");
         writeFile(m_path, kFirstFile);
-        QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QVERIFY(
+            QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     } else {
         writeFile(m_path, kFirstFile);
     }
@@ -335,8 +336,8 @@ void TestSettingsFile::unwritableFile()
     const bool written = WriteSettings(settings, &error, path);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
-    QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                             QFileDevice::ExeOwner);
+    QFile::setPermissions(m_dir->path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY(!written);
     QVERIFY2(error.contains(u"nicht gespeichert werden"), qPrintable(error));
     QVERIFY(error.contains(path));

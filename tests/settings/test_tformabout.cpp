@@ -66,14 +66,16 @@ void TestTFormAbout::showingFillsTheTexts()
     const QList<QSize> sizes = f.dialog.windowIcon().availableSizes();
     QVERIFY(sizes.contains(QSize(32, 32)) && sizes.contains(QSize(256, 256)));
     auto* memo = f.dialog.findChild<QPlainTextEdit*>(u"Memo1"_s);
-    QCOMPARE(memo->toPlainText(), u"Messprogramm zur Erfassung von \nKontakt-/Flugzeiten sowie der \n"
-                                  u"daraus berechneten \nSprunghöhen."_s);
+    QCOMPARE(memo->toPlainText(),
+             u"Messprogramm zur Erfassung von \nKontakt-/Flugzeiten sowie der \n"
+             u"daraus berechneten \nSprunghöhen."_s);
     // The four lines fit the box without wrapping or scrolling.
     const QFontMetrics metrics(memo->font());
     const int room = memo->viewport()->width() - 2 * int(memo->document()->documentMargin());
     for (const QString& line : memo->toPlainText().split(u'\n'))
         QVERIFY2(metrics.horizontalAdvance(line) <= room, qPrintable(line));
-    QVERIFY(4 * metrics.lineSpacing() <= memo->viewport()->height() - 2 * int(memo->document()->documentMargin()));
+    QVERIFY(4 * metrics.lineSpacing() <=
+            memo->viewport()->height() - 2 * int(memo->document()->documentMargin()));
 
     // The main window fills in the version later; the next showing shows it.
     f.dialog.hide();

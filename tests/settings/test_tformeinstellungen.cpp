@@ -24,8 +24,9 @@ namespace {
 
 QList<ScriptedFtBackend::Device> twoDevicesSecondIsMat()
 {
-    return {ScriptedFtBackend::device("A50285BI", "FT232R USB UART", 0x112, 0x1A2B3C4D),
-            ScriptedFtBackend::device("DX000123", "DAXO - USB <-> Matte", 0x213, 0, FT_OTHER_ERROR)};
+    return {
+        ScriptedFtBackend::device("A50285BI", "FT232R USB UART", 0x112, 0x1A2B3C4D),
+        ScriptedFtBackend::device("DX000123", "DAXO - USB <-> Matte", 0x213, 0, FT_OTHER_ERROR)};
 }
 
 const QString kTwoDevicesTree = u"USB-Anschlüsse\n"
@@ -228,8 +229,9 @@ void TestTFormEinstellungen::treeShowsTheScanInOrder_data()
     QTest::addColumn<QList<ScriptedFtBackend::Device>>("devices");
     QTest::addColumn<QString>("tree");
     QTest::newRow("two devices, the second the mat") << twoDevicesSecondIsMat() << kTwoDevicesTree;
-    QTest::newRow("no device") << QList<ScriptedFtBackend::Device>{}
-                               << u"USB-Anschlüsse\nDLL-Version: 1.1.0\nGefundene Anschlüsse: 0\n"_s;
+    QTest::newRow("no device")
+        << QList<ScriptedFtBackend::Device>{}
+        << u"USB-Anschlüsse\nDLL-Version: 1.1.0\nGefundene Anschlüsse: 0\n"_s;
 }
 
 void TestTFormEinstellungen::treeShowsTheScanInOrder()
@@ -239,6 +241,14 @@ void TestTFormEinstellungen::treeShowsTheScanInOrder()
     Fixture f(devices);
     QVERIFY(f.show());
     QCOMPARE(shownTree(f.tree()), tree);
+    // Clicking the tree, on a node or on the empty area below, changes nothing.
+    const AppSettings before = f.settings;
+    f.pages()->setCurrentIndex(0);
+    QWidget* viewport = f.tree()->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(20, 8));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(20, viewport->height() - 4));
+    QCOMPARE(shownTree(f.tree()), tree);
+    QCOMPARE(f.settings, before);
     // Each showing rebuilds the tree rather than adding to it.
     f.dialog->hide();
     QVERIFY(f.show());
@@ -302,8 +312,8 @@ void TestTFormEinstellungen::layoutFitsTheTexts_data()
     QTest::addColumn<bool>("simulated");
     QTest::addColumn<QList<ScriptedFtBackend::Device>>("devices");
     QTest::addColumn<QString>("name");
-    QTest::newRow("simulated mat") << true << QList<ScriptedFtBackend::Device>{}
-                                   << u"einstellungen-simulation"_s;
+    QTest::newRow("simulated mat")
+        << true << QList<ScriptedFtBackend::Device>{} << u"einstellungen-simulation"_s;
     QTest::newRow("two devices") << false << twoDevicesSecondIsMat() << u"einstellungen-zwei"_s;
     QTest::newRow("no device") << false << QList<ScriptedFtBackend::Device>{}
                                << u"einstellungen-ohne"_s;

@@ -43,8 +43,9 @@ struct ScannedDevices
 
 QList<ScriptedFtBackend::Device> twoDevicesSecondIsMat()
 {
-    return {ScriptedFtBackend::device("A50285BI", "FT232R USB UART", 0x112, 0x1A2B3C4D),
-            ScriptedFtBackend::device("DX000123", "DAXO - USB <-> Matte", 0x213, 0, FT_OTHER_ERROR)};
+    return {
+        ScriptedFtBackend::device("A50285BI", "FT232R USB UART", 0x112, 0x1A2B3C4D),
+        ScriptedFtBackend::device("DX000123", "DAXO - USB <-> Matte", 0x213, 0, FT_OTHER_ERROR)};
 }
 
 QByteArray readFile(const QString& path)
@@ -80,8 +81,8 @@ void TestUsbDeviceTree::treeText_data()
                                   "DLL-Version: 1.1.0\r\n"
                                   "Gefundene Anschl\xC3\xBCsse: 0\r\n"_ba;
     QTest::newRow("a mat's name with another case is no mat")
-        << QList<ScriptedFtBackend::Device>{
-               ScriptedFtBackend::device("X1", "DAXO - USB <-> MATTE", 0xA, 0xB)}
+        << QList<ScriptedFtBackend::Device>{ScriptedFtBackend::device("X1", "DAXO - USB <-> MATTE",
+                                                                      0xA, 0xB)}
         << "USB-Anschl\xC3\xBCsse\r\n"
            "\tDAXO - USB <-> MATTE\r\n"
            "\t\t0000000A\r\n"
@@ -96,14 +97,16 @@ void TestUsbDeviceTree::treeText()
     QFETCH(QList<ScriptedFtBackend::Device>, devices);
     QFETCH(QByteArray, text);
     ScannedDevices scanned(devices);
-    QCOMPARE(UsbDeviceTreeText(BuildUsbDeviceTree(scanned.mat.usbDeviceList(), scanned.mat.MatFound())),
-             text);
+    QCOMPARE(
+        UsbDeviceTreeText(BuildUsbDeviceTree(scanned.mat.usbDeviceList(), scanned.mat.MatFound())),
+        text);
 }
 
 // The text follows the node levels, not a fixed two-level shape.
 void TestUsbDeviceTree::deeperLevelsGetMoreTabs()
 {
-    const QList<UsbTreeNode> roots{{u"a"_s, {{u"b"_s, {{u"c"_s, {}}}}, {u"d"_s, {}}}}, {u"e"_s, {}}};
+    const QList<UsbTreeNode> roots{{u"a"_s, {{u"b"_s, {{u"c"_s, {}}}}, {u"d"_s, {}}}},
+                                   {u"e"_s, {}}};
     QCOMPARE(UsbDeviceTreeText(roots), "a\r\n\tb\r\n\t\tc\r\n\td\r\ne\r\n"_ba);
 }
 

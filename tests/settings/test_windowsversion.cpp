@@ -56,15 +56,16 @@ void TestWindowsVersion::versionLine_data()
     QTest::addColumn<quint32>("build");
     QTest::addColumn<QString>("servicePack");
     QTest::addColumn<QString>("text");
-    QTest::newRow("service pack")
-        << 7601u << u"Service Pack 1"_s << u"Windows 7\r\n6.1 (Build 7601) Service Pack 1"_s;
+    QTest::newRow("service pack") << 7601u << u"Service Pack 1"_s
+                                  << u"Windows 7\r\n6.1 (Build 7601) Service Pack 1"_s;
     QTest::newRow("no service pack leaves the blank")
         << 7600u << QString() << u"Windows 7\r\n6.1 (Build 7600) "_s;
     QTest::newRow("text up to its first NUL")
         << 7601u << u"Service Pack 1\0Rest"_s << u"Windows 7\r\n6.1 (Build 7601) Service Pack 1"_s;
     QTest::newRow("build with the top bit set is signed")
         << 0xFFFFFFFEu << QString() << u"Windows 7\r\n6.1 (Build -2) "_s;
-    QTest::newRow("placeholders in the text stay") << 1u << u"%1 %2"_s << u"Windows 7\r\n6.1 (Build 1) %1 %2"_s;
+    QTest::newRow("placeholders in the text stay")
+        << 1u << u"%1 %2"_s << u"Windows 7\r\n6.1 (Build 1) %1 %2"_s;
 }
 
 void TestWindowsVersion::versionLine()

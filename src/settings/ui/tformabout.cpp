@@ -49,7 +49,8 @@ TFormAbout::TFormAbout(const QString& softwareVersionText, QWidget* parent)
         int textWidth = 0;
         for (const QString& line : Memo1->toPlainText().split(QLatin1Char('\n')))
             textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
-        const int margins = 2 * (Memo1->frameWidth() + int(Memo1->document()->documentMargin())) + 4;
+        const int margins =
+            2 * (Memo1->frameWidth() + int(Memo1->document()->documentMargin())) + 4;
         Memo1->setFixedSize(std::max(200, textWidth + margins),
                             std::max(90, 4 * metrics.lineSpacing() + margins));
     }
@@ -158,7 +159,8 @@ bool TFormAbout::eventFilter(QObject* watched, QEvent* event)
     if (watched == LblHomePage) {
         if (event->type() == QEvent::MouseButtonRelease) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton && LblHomePage->rect().contains(mouse->position().toPoint())) {
+            if (mouse->button() == Qt::LeftButton &&
+                LblHomePage->rect().contains(mouse->position().toPoint())) {
                 LblHomePageClick();
                 return true;
             }
