@@ -21,6 +21,8 @@ TFormAbout::TFormAbout(const QString& softwareVersionText, QWidget* parent)
 {
     setObjectName(QStringLiteral("TFormAbout"));
     setWindowTitle(tr("Info"));
+    // Modal to the main window only, so the simulated mat's window stays usable.
+    setWindowModality(Qt::WindowModal);
     const QPixmap icon(QStringLiteral(":/icons/plenvik.png"));
     setWindowIcon(ProgramIcon());
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };

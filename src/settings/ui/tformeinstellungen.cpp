@@ -47,6 +47,8 @@ TFormEinstellungen::TFormEinstellungen(AppSettings& settings, const MatAccess& m
 {
     setObjectName(QStringLiteral("TFormEinstellungen"));
     setWindowTitle(tr("Einstellungen"));
+    // Modal to the main window only, so the simulated mat's window stays usable.
+    setWindowModality(Qt::WindowModal);
     setWindowIcon(ProgramIcon());
     chooseSaveFileName = [this] { return askSaveFileName(); };
     showError = [this](const QString& text) { reportError(text); };
