@@ -73,7 +73,8 @@ void TestSingleJumpPage::initialState()
     // Captions never run into their values.
     QVERIFY(rig.page.Label30->geometry().right() < rig.page.LblKontaktzeitEinzel->x());
     QVERIFY(rig.page.Label4->geometry().right() < rig.page.LblFlugzeitEinzel->x());
-    QCOMPARE(rig.page.BitBtnStartEinzel->geometry(), QRect(24, 290, 75, 30));
+    QCOMPARE(rig.page.BitBtnStartEinzel->pos(), QPoint(24, 290));
+    QVERIFY(rig.page.BitBtnStartEinzel->width() >= 75);
 }
 
 void TestSingleJumpPage::jumpShowsResultsInTheLocale_data()

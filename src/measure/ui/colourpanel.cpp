@@ -1,5 +1,6 @@
 #include "colourpanel.h"
 
+#include <algorithm>
 #include <QPaintEvent>
 #include <QPainter>
 

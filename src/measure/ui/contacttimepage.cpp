@@ -6,6 +6,7 @@
 #include "resultstyle.h"
 #include "userreport.h"
 
+#include <algorithm>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -26,7 +27,8 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, int 
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
-    b->setGeometry(x, y, 75, 30);
+    // 75 wide as designed, or wider where the style asks for more.
+    b->setGeometry(x, y, std::max(75, b->sizeHint().width()), 30);
     return b;
 }
 
@@ -40,7 +42,7 @@ ContactTimePage::ContactTimePage(AppSettings& settings, Mat& mat, Stopwatch& sto
 
     GroupBox6 = new QGroupBox(tr("Ergebnisse"), this);
     GroupBox6->setObjectName(QStringLiteral("GroupBox6"));
-    GroupBox6->setGeometry(24, 18, 540, 248);
+    GroupBox6->setGeometry(24, 18, 560, 248);
     QWidget* client = groupBoxClientArea(GroupBox6);
 
     PanelMatteKontakt = new ColourPanel(client);
@@ -52,7 +54,7 @@ ContactTimePage::ContactTimePage(AppSettings& settings, Mat& mat, Stopwatch& sto
     Label28 = resultLabel(client, "Label28", tr("Ermittelte Werte:"), 303, 8);
     Label29 = resultLabel(client, "Label29", tr("Kontaktzeit:"), 303, 80);
     // As on the single-jump page: the value starts after its caption.
-    const int valueX = std::max(427, Label29->geometry().right() + 10);
+    const int valueX = std::max(427, Label29->geometry().right() + 8);
     LblKontaktzeitKontakt = resultLabel(client, "LblKontaktzeitKontakt", tr("---- [ms]"), valueX, 80);
     LblKontaktzeitKontakt->resize(GroupBox6->width() - 4 - valueX, LblKontaktzeitKontakt->height());
 

@@ -6,6 +6,7 @@
 #include "resultstyle.h"
 #include "userreport.h"
 
+#include <algorithm>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -26,7 +27,8 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, int 
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
-    b->setGeometry(x, y, 75, 30);
+    // 75 wide as designed, or wider where the style asks for more.
+    b->setGeometry(x, y, std::max(75, b->sizeHint().width()), 30);
     return b;
 }
 
@@ -40,7 +42,7 @@ SingleJumpPage::SingleJumpPage(AppSettings& settings, Mat& mat, Stopwatch& stopw
 
     GroupBox1 = new QGroupBox(tr("Ergebnisse"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(24, 18, 540, 248);
+    GroupBox1->setGeometry(24, 18, 560, 248);
     QWidget* client = groupBoxClientArea(GroupBox1);
 
     PanelMatteEinzel = new ColourPanel(client);
@@ -58,7 +60,7 @@ SingleJumpPage::SingleJumpPage(AppSettings& settings, Mat& mat, Stopwatch& stopw
     // cannot make a caption run into its value.
     const int captionRight = std::max({Label30->geometry().right(), Label4->geometry().right(),
                                        Label5->geometry().right(), Label25->geometry().right()});
-    const int valueX = std::max(427, captionRight + 10);
+    const int valueX = std::max(427, captionRight + 8);
     LblKontaktzeitEinzel = resultLabel(client, "LblKontaktzeitEinzel", tr("---- [ms]"), valueX, 66);
     LblFlugzeitEinzel = resultLabel(client, "LblFlugzeitEinzel", tr("---- [ms]"), valueX, 101);
     LblHoeheEinzel = resultLabel(client, "LblHoeheEinzel", tr("---- [cm]"), valueX, 136);

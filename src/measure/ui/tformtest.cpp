@@ -3,6 +3,7 @@
 #include "colourpanel.h"
 #include "mat.h"
 
+#include <algorithm>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
@@ -25,7 +26,7 @@ TFormTest::TFormTest(Mat& mat, QWidget* parent) : QDialog(parent), m_mat(mat)
 
     BitBtnTestClose = new QPushButton(tr("Schließen"), this);
     BitBtnTestClose->setObjectName(QStringLiteral("BitBtnTestClose"));
-    BitBtnTestClose->setGeometry(272, 256, 75, 30);
+    BitBtnTestClose->setGeometry(272, 256, std::max(75, BitBtnTestClose->sizeHint().width()), 30);
     BitBtnTestClose->setAutoDefault(false);
     connect(BitBtnTestClose, &QPushButton::clicked, this, &TFormTest::BitBtnTestCloseClick);
 

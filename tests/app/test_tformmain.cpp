@@ -1,0 +1,560 @@
+#include "appsettings.h"
+#include "colourpanel.h"
+#include "contacttimepage.h"
+#include "fileversion.h"
+#include "layoutcheck.h"
+#include "mataccess.h"
+#include "scriptedftbackend.h"
+#include "seriesstatistics.h"
+#include "seriesstore.h"
+#include "settingsfile.h"
+#include "simulatedtime.h"
+#include "singlejumppage.h"
+#include "tformabout.h"
+#include "tformeinstellungen.h"
+#include "tformmain.h"
+#include "tformtest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using Call = ScriptedFtBackend::Call;
+
+namespace {
+
+constexpr quint32 Pressed = 0x10;
+
+// The main window over a scripted adapter and simulated time, in a fresh
+// working directory (where the settings file lives).
+struct Rig
+{
+    explicit Rig(bool withMat = true)
+    {
+        if (withMat)
+            backend.devices = {ScriptedFtBackend::device("FT1", "DAXO - USB <-> Matte", 0x11)};
+    }
+
+    TFormMain& create()
+    {
+        window = std::make_unique<TFormMain>(settings, mat, stopwatch, wait, store, statistics, report);
+        window->confirmClose = [this] {
+            ++questions;
+            return answer;
+        };
+        return *window;
+    }
+    TFormMain& start()
+    {
+        create().show();
+        QCoreApplication::processEvents();
+        return *window;
+    }
+    bool closeWith(bool yes)
+    {
+        answer = yes;
+        const bool closed = window->close();
+        QCoreApplication::processEvents();
+        return closed;
+    }
+    // From `ms` on the mat reads pressed or released.
+    void matAt(double ms, bool pressed)
+    {
+        time.at(msToNs(ms), [this, pressed] { backend.modemStatus = pressed ? Pressed : 0; });
+    }
+
+    SimulatedTime time;
+    SimulatedCounter counter{time};
+    Stopwatch stopwatch{counter};
+    SimulatedEventWait wait{time};
+    ScriptedFtBackend backend;
+    RecordingReport report;
+    MatAccess mat{backend, report};
+    AppSettings settings;
+    SeriesStore store;
+    SeriesStatistics statistics;
+    std::unique_ptr<TFormMain> window;
+    bool answer = true;
+    int questions = 0;
+};
+
+AppSettings storedSettings(int left, int top)
+{
+    AppSettings s;
+    s.PrellSerie = 55;
+    s.ZeitSerie = 12;
+    s.SerieZeigeYGitter = true;
+    s.SerieZeigeCursor = true;
+    s.MainLeft = left;
+    s.MainTop = top;
+    return s;
+}
+
+QList<bool> graphSwitches(TFormMain& w)
+{
+    auto* list = w.findChild<QListWidget*>(QStringLiteral("CheckListBoxShowGraph"));
+    QList<bool> checked;
+    if (list)
+        for (int i = 0; i < list->count(); ++i)
+            checked << (list->item(i)->checkState() == Qt::Checked);
+    return checked;
+}
+
+} // namespace
+
+class TestTFormMain : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void windowAndMenu();
+    void startWithoutSettingsFile();
+    void startWithSettingsFile();
+    void unreadableSettingsFileStopsTheStart();
+    void closeYesWritesAndClosesTheMat();
+    void positionRoundTrip_data();
+    void positionRoundTrip();
+    void closeNoChangesNothing();
+    void writeFailureKeepsTheProgramRunning();
+    void menuSelectsPages_data();
+    void menuSelectsPages();
+    void pageShowHandlersRun();
+    void withoutMatOnlyMessages();
+    void matTestWindowFromTheMenu();
+    void switchingPagesDoesNotStopAMeasurement();
+    void closingWhileAMeasurementRuns();
+    void manualIsHandedToTheDesktop();
+    void simulationIsShown();
+    void pagesShowTheirTextsInFull();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_oldDir;
+};
+
+void TestTFormMain::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_oldDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+}
+
+void TestTFormMain::cleanup()
+{
+    QDir::setCurrent(m_oldDir);
+    m_dir.reset();
+    QLocale::setDefault(QLocale::c());
+}
+
+void TestTFormMain::windowAndMenu()
+{
+    Rig rig;
+    TFormMain& w = rig.create();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Messprogram für Kontaktmatte"));
+    QCOMPARE(w.size(), QSize(600, 400));
+    QCOMPARE(w.minimumSize(), w.maximumSize());
+    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+
+    const QStringList pages{QStringLiteral("TabSheetEinzel"), QStringLiteral("TabSheetKontaktzeit"),
+                            QStringLiteral("TabSheetSerie"), QStringLiteral("TabSheetGrafik"),
+                            QStringLiteral("TabSheetStatistik")};
+    const QStringList captions{QStringLiteral("Einzelmessung"), QStringLiteral("Kontaktzeit"),
+                               QStringLiteral("Serienmessung"), QStringLiteral("Grafik"), QStringLiteral("Statistik")};
+    QCOMPARE(w.Hauptfenster->objectName(), QStringLiteral("Hauptfenster"));
+    QCOMPARE(w.Hauptfenster->count(), 5);
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(w.Hauptfenster->widget(i)->objectName(), pages[i]);
+        QCOMPARE(w.Hauptfenster->tabText(i), captions[i]);
+    }
+    QCOMPARE(w.Hauptfenster->currentIndex(), 0);
+
+    // Menus and items in order, with their names and captions.
+    const QList<QPair<QString, QStringList>> menus{
+        {QStringLiteral("MItemDatei|Datei"), {QStringLiteral("MItemClose|Beenden")}},
+        {QStringLiteral("MItemMessung|Messung"),
+         {QStringLiteral("MItemMatteTest|Test"), QStringLiteral("MItemEinzel|Einzel"),
+          QStringLiteral("MenuItemKontakt|Kontaktzeit"), QStringLiteral("MItemSerie|Serie"),
+          QStringLiteral("MenuItemGrafik|Grafik"), QStringLiteral("MenuItemStat|Statistik")}},
+        {QStringLiteral("MItemOptionen|Optionen"), {QStringLiteral("MItemEinstellungen|Einstellungen")}},
+        {QStringLiteral("MItemHilfe|Hilfe"), {QStringLiteral("MItemAnleitung|Anleitung"), QStringLiteral("MItemInfo|Info")}},
+    };
+    QCOMPARE(w.MainMenu1->objectName(), QStringLiteral("MainMenu1"));
+    const QList<QAction*> top = w.MainMenu1->actions();
+    QCOMPARE(top.size(), menus.size());
+    for (int m = 0; m < menus.size(); ++m) {
+        QCOMPARE(top[m]->objectName() + QLatin1Char('|') + top[m]->text(), menus[m].first);
+        const QList<QAction*> items = top[m]->menu()->actions();
+        QStringList got;
+        for (QAction* a : items)
+            got << a->objectName() + QLatin1Char('|') + a->text();
+        QCOMPARE(got, menus[m].second);
+    }
+
+    QCOMPARE(w.StatusBar1->objectName(), QStringLiteral("StatusBar1"));
+    QCOMPARE(w.StatusPanelDaxo->text(), QStringLiteral("DAXO"));
+    QCOMPARE(w.StatusPanelDaxo->width(), 50);
+    QVERIFY(w.StatusPanelDaxo->alignment() & Qt::AlignHCenter);
+
+    // The other three windows, created after the main window in this order,
+    // modal to the main window only.
+    const QObjectList children = w.children();
+    const qsizetype test = children.indexOf(w.FormTest), about = children.indexOf(w.FormAbout),
+                    settings = children.indexOf(w.FormEinstellungen);
+    QVERIFY(test >= 0 && test < about && about < settings);
+    for (QWidget* dialog : {static_cast<QWidget*>(w.FormTest), static_cast<QWidget*>(w.FormAbout),
+                            static_cast<QWidget*>(w.FormEinstellungen)})
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+    // Creating the window scanned the devices once and opened nothing yet.
+    QCOMPARE(rig.backend.callsOf(Call::ListDeviceCount).size(), 1);
+    QVERIFY(rig.mat.MatFound());
+    QCOMPARE(rig.backend.callsOf(Call::OpenByDescription).size(), 0);
+}
+
+void TestTFormMain::startWithoutSettingsFile()
+{
+    Rig rig;
+    rig.settings.PrellSerie = 7; // whatever was there before is replaced
+    TFormMain& w = rig.start();
+    QCOMPARE(rig.settings.PrellSerie, 100);
+    QCOMPARE(rig.settings.ZeitSerie, 30);
+    QCOMPARE(graphSwitches(w), (QList<bool>{false, false, false, false}));
+    QCOMPARE(w.pos(), QPoint(10, 10));
+    QCOMPARE(w.Hauptfenster->currentIndex(), 0);
+    QCOMPARE(w.softwareVersionText(), FileVersionText(QStringLiteral("Plenvik.exe")));
+    QCOMPARE(rig.backend.callsOf(Call::OpenByDescription).size(), 1);
+    QCOMPARE(rig.backend.callsOf(Call::SetRts).size(), 1);
+    QVERIFY(rig.report.errors.isEmpty());
+    QVERIFY(rig.report.messages.isEmpty());
+    QVERIFY(!QFile::exists(QStringLiteral("Plenvik.INI")));
+}
+
+void TestTFormMain::startWithSettingsFile()
+{
+    QString error;
+    QVERIFY(WriteSettings(storedSettings(40, 60), &error));
+    Rig rig;
+    TFormMain& w = rig.start();
+    QCOMPARE(rig.settings, storedSettings(40, 60));
+    QCOMPARE(w.pos(), QPoint(40, 60));
+    // Y grid, X grid, mean values, cursor.
+    QCOMPARE(graphSwitches(w), (QList<bool>{true, false, false, true}));
+    QCOMPARE(rig.backend.callsOf(Call::OpenByDescription).size(), 1);
+}
+
+void TestTFormMain::unreadableSettingsFileStopsTheStart()
+{
+    // A settings "file" that cannot be read: a directory of that name.
+    QVERIFY(QDir().mkdir(QStringLiteral("Plenvik.INI")));
+    Rig rig;
+    TFormMain& w = rig.create();
+    const QPoint designed = w.pos();
+    w.show();
+    QTRY_COMPARE(rig.report.errors.size(), 1);
+    // The values set before the read stay; nothing after it ran.
+    QCOMPARE(rig.settings.PrellSerie, 80);
+    QCOMPARE(rig.settings.ZeitSerie, 30);
+    QCOMPARE(w.pos(), designed);
+    QCOMPARE(rig.backend.callsOf(Call::OpenByDescription).size(), 0);
+    QVERIFY(w.isVisible());
+}
+
+void TestTFormMain::closeYesWritesAndClosesTheMat()
+{
+    Rig rig;
+    rig.start();
+    QSignalSpy closed(rig.window.get(), &TFormMain::closed);
+    QVERIFY(rig.closeWith(true));
+    QCOMPARE(rig.questions, 1);
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!rig.window->isVisible());
+    QCOMPARE(rig.backend.callsOf(Call::Close).size(), 1);
+    AppSettings written;
+    QString error;
+    QVERIFY(ReadSettings(written, &error));
+    QCOMPARE(written.PrellSerie, 100);
+    QCOMPARE(QPoint(written.MainLeft, written.MainTop), QPoint(10, 10));
+}
+
+void TestTFormMain::positionRoundTrip_data()
+{
+    QTest::addColumn<QPoint>("moved");
+    QTest::newRow("on screen") << QPoint(321, 123);
+    QTest::newRow("negative, off screen") << QPoint(-250, -40);
+    QTest::newRow("far right") << QPoint(5000, 3000);
+}
+
+void TestTFormMain::positionRoundTrip()
+{
+    QFETCH(QPoint, moved);
+    QPoint atClose;
+    {
+        Rig rig;
+        rig.start().move(moved);
+        // (The offscreen platform keeps a window's frame margin on the screen.)
+        atClose = rig.window->pos();
+        QVERIFY((atClose - moved).manhattanLength() <= 4);
+        QVERIFY(rig.closeWith(true));
+    }
+    Rig next;
+    const QPoint placed = next.start().pos();
+    QCOMPARE(QPoint(next.settings.MainLeft, next.settings.MainTop), atClose);
+    // Placed there again without any correction (beyond the offscreen
+    // platform's frame margin for positions left of or above the screen).
+    if (atClose.x() >= 0 && atClose.y() >= 0)
+        QCOMPARE(placed, atClose);
+    else
+        QVERIFY((placed - atClose).manhattanLength() <= 4);
+}
+
+void TestTFormMain::closeNoChangesNothing()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    w.MenuItemKontaktClick();
+    w.move(200, 100);
+    QSignalSpy closed(&w, &TFormMain::closed);
+    rig.answer = false;
+    w.MItemClose->trigger();
+    QVERIFY(!rig.closeWith(false));
+    QCOMPARE(rig.questions, 2);
+    QVERIFY(w.isVisible());
+    QCOMPARE(closed.count(), 0);
+    QVERIFY(!QFile::exists(QStringLiteral("Plenvik.INI")));
+    QCOMPARE(rig.backend.callsOf(Call::Close).size(), 0);
+    QCOMPARE(rig.settings.MainLeft, 10);
+    QCOMPARE(w.Hauptfenster->currentIndex(), 1);
+}
+
+void TestTFormMain::writeFailureKeepsTheProgramRunning()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    // The file cannot be replaced: a directory is in its place.
+    QVERIFY(QDir().mkdir(QStringLiteral("Plenvik.INI")));
+    QSignalSpy closed(&w, &TFormMain::closed);
+    QVERIFY(!rig.closeWith(true));
+    QCOMPARE(rig.report.errors.size(), 1);
+    QVERIFY(w.isVisible());
+    QCOMPARE(closed.count(), 0);
+    QCOMPARE(rig.backend.callsOf(Call::Close).size(), 0);
+    QVERIFY(rig.mat.matDevice().opened);
+    // Once the file can be written, the next close completes.
+    QVERIFY(QDir().rmdir(QStringLiteral("Plenvik.INI")));
+    QVERIFY(rig.closeWith(true));
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(rig.backend.callsOf(Call::Close).size(), 1);
+}
+
+void TestTFormMain::menuSelectsPages_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("page");
+    QTest::newRow("Einzel") << QStringLiteral("MItemEinzel") << 0;
+    QTest::newRow("Kontaktzeit") << QStringLiteral("MenuItemKontakt") << 1;
+    QTest::newRow("Serie") << QStringLiteral("MItemSerie") << 2;
+    QTest::newRow("Grafik") << QStringLiteral("MenuItemGrafik") << 3;
+    QTest::newRow("Statistik") << QStringLiteral("MenuItemStat") << 4;
+}
+
+void TestTFormMain::menuSelectsPages()
+{
+    QFETCH(QString, item);
+    QFETCH(int, page);
+    Rig rig;
+    TFormMain& w = rig.start();
+    // Start from a page other than the target.
+    w.Hauptfenster->setCurrentIndex(page == 1 ? 2 : 1);
+    QSignalSpy shown(&w, &TFormMain::pageShown);
+    QAction* action = w.findChild<QAction*>(item);
+    QVERIFY(action);
+    action->trigger();
+    QCOMPARE(w.Hauptfenster->currentIndex(), page);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.at(0).at(0).toInt(), page);
+    // Choosing the active page again changes nothing.
+    action->trigger();
+    QCOMPARE(shown.count(), 1);
+}
+
+void TestTFormMain::pageShowHandlersRun()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    TFormMain& w = rig.start();
+    for (int i = 1; i <= 12; ++i) {
+        rig.store.SeriesContact[i] = 0.2L;
+        rig.store.SeriesFlight[i] = 0.5L;
+        rig.store.SeriesHeight[i] = 30.65625L;
+    }
+    rig.store.SeriesCount = 12;
+    // Selecting the statistics page (menu or tab) computes and shows the figures.
+    w.MenuItemStat->trigger();
+    auto* count = w.findChild<QLabel*>(QStringLiteral("LblAnzahlK"));
+    QVERIFY(count);
+    QCOMPARE(count->text(), QStringLiteral("12"));
+    QCOMPARE(double(rig.statistics.Height.Mean), 30.65625);
+    w.Hauptfenster->setCurrentIndex(0);
+    rig.store.SeriesCount = 10;
+    w.Hauptfenster->setCurrentIndex(4); // as a tab click does
+    QCOMPARE(count->text(), QStringLiteral("10"));
+}
+
+void TestTFormMain::withoutMatOnlyMessages()
+{
+    Rig rig(false);
+    TFormMain& w = rig.start();
+    QVERIFY(!rig.mat.MatFound());
+    QVERIFY(rig.report.messages.isEmpty()); // nothing said at start
+    QCOMPARE(rig.backend.callsOf(Call::OpenByDescription).size(), 0);
+    const QString missing = QStringLiteral("FEHLER: Keine Kontaktmatte vorhanden!");
+    w.MItemMatteTest->trigger();
+    QCOMPARE(rig.report.messages, QStringList{missing});
+    QVERIFY(!w.FormTest->isVisible());
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+    w.TabSheetKontaktzeit->BitBtnStartKontakt->click();
+    QCOMPARE(rig.report.messages, (QStringList{missing, missing, missing}));
+    QCOMPARE(rig.backend.callsOf(Call::GetModemStatus).size(), 0);
+    QVERIFY(rig.report.errors.isEmpty());
+}
+
+void TestTFormMain::matTestWindowFromTheMenu()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    rig.backend.modemStatus = Pressed;
+    bool sawRed = false;
+    bool wasModal = false;
+    QTimer::singleShot(0, &w, [&] {
+        wasModal = w.FormTest->isVisible() && QApplication::activeModalWidget() == w.FormTest;
+        QTRY_VERIFY(w.FormTest->PanelTest->colour() == QColor(255, 0, 0));
+        sawRed = true;
+        w.FormTest->BitBtnTestClose->click();
+    });
+    w.MItemMatteTest->trigger(); // returns when the window has closed
+    QVERIFY(wasModal);
+    QVERIFY(sawRed);
+    QVERIFY(!w.FormTest->isVisible());
+    QVERIFY(!w.FormTest->Timer1->isActive());
+    // Already open since the start: not opened again.
+    QCOMPARE(rig.backend.callsOf(Call::OpenByDescription).size(), 1);
+}
+
+void TestTFormMain::switchingPagesDoesNotStopAMeasurement()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    TFormMain& w = rig.start();
+    rig.matAt(0, true);
+    rig.matAt(300, false);
+    rig.matAt(800, true);
+    rig.time.at(msToNs(400), [&] { w.MenuItemStat->trigger(); });
+    rig.time.at(msToNs(600), [&] { w.Hauptfenster->setCurrentIndex(1); });
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+    QCOMPARE(w.Hauptfenster->currentIndex(), 1);
+    QCOMPARE(w.TabSheetEinzel->LblFlugzeitEinzel->text(), QStringLiteral("500 [ms]"));
+    QCOMPARE(w.TabSheetEinzel->LblHoeheEinzel->text(), QStringLiteral("30,7 [cm]"));
+}
+
+void TestTFormMain::closingWhileAMeasurementRuns()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    QSignalSpy closed(&w, &TFormMain::closed);
+    rig.matAt(0, true);
+    int closesDuringLoop = -1;
+    bool closedDuringLoop = true;
+    rig.time.at(msToNs(250), [&] {
+        closedDuringLoop = w.close(); // the title bar's close button
+        closesDuringLoop = int(rig.backend.callsOf(Call::Close).size());
+    });
+    // A second close request while the loop unwinds asks nothing more.
+    rig.time.at(msToNs(250.05), [&] { w.close(); });
+    w.TabSheetKontaktzeit->BitBtnStartKontakt->click();
+    // The loop ended at the end of its pass, and the mat was still open then.
+    QVERIFY(!closedDuringLoop);
+    QCOMPARE(closesDuringLoop, 0);
+    QVERIFY(!w.TabSheetKontaktzeit->isMeasuring());
+    QCOMPARE(w.TabSheetKontaktzeit->LblKontaktzeitKontakt->text(), QStringLiteral("0 [ms]"));
+    const qsizetype readsAtEnd = rig.backend.callsOf(Call::GetModemStatus).size();
+    QTRY_COMPARE(closed.count(), 1);
+    QCOMPARE(rig.questions, 1);
+    QCOMPARE(rig.backend.callsOf(Call::Close).size(), 1);
+    QCOMPARE(rig.backend.callsOf(Call::GetModemStatus).size(), readsAtEnd);
+    QVERIFY(rig.backend.calls.last().call == Call::Close);
+    QVERIFY(QFile::exists(QStringLiteral("Plenvik.INI")));
+}
+
+void TestTFormMain::manualIsHandedToTheDesktop()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    QList<QUrl> opened;
+    w.openUrl = [&](const QUrl& url) { opened << url; };
+    w.MItemAnleitung->trigger();
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QDir(m_dir->path()).absoluteFilePath(QStringLiteral("Plenvik.chm")))});
+    // Nothing is said, whether the file exists or not.
+    QVERIFY(rig.report.errors.isEmpty() && rig.report.messages.isEmpty());
+}
+
+void TestTFormMain::simulationIsShown()
+{
+    Rig rig;
+    TFormMain& w = rig.create();
+    QVERIFY(!w.StatusPanelSimulation->isVisibleTo(&w));
+    w.setSimulationMode(true);
+    QVERIFY(w.windowTitle().endsWith(QStringLiteral(" – SIMULATION")));
+    QVERIFY(w.StatusPanelSimulation->isVisibleTo(&w));
+}
+
+void TestTFormMain::pagesShowTheirTextsInFull()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    TFormMain& w = rig.start();
+    // Long results: a jump of 1.25 s contact and 0.75 s flight (69,0 cm).
+    rig.matAt(0, true);
+    rig.matAt(1250, false);
+    rig.matAt(2000, true);
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+    QCOMPARE(w.TabSheetEinzel->LblHoeheEinzel->text(), QStringLiteral("69,0 [cm]"));
+    rig.matAt(2500, false);
+    rig.matAt(2600, true);
+    rig.matAt(4000, false);
+    w.MenuItemKontaktClick();
+    w.TabSheetKontaktzeit->BitBtnStartKontakt->click();
+
+    // The pages' buttons lie inside the page area of the tab control.
+    for (QWidget* page : {static_cast<QWidget*>(w.TabSheetEinzel), static_cast<QWidget*>(w.TabSheetKontaktzeit)}) {
+        w.Hauptfenster->setCurrentWidget(page);
+        QVERIFY2(page->height() >= 320, qPrintable(QString::number(page->height())));
+        layoutcheck::verifyNothingClippedOrOverlapping(page);
+    }
+    w.Hauptfenster->setCurrentIndex(0);
+    layoutcheck::grabIfAsked(&w, QStringLiteral("app-einzelmessung"));
+    w.Hauptfenster->setCurrentIndex(1);
+    layoutcheck::grabIfAsked(&w, QStringLiteral("app-kontaktzeit"));
+    rig.backend.modemStatus = Pressed;
+    w.FormTest->show();
+    w.FormTest->Timer1Timer();
+    layoutcheck::verifyNothingClippedOrOverlapping(w.FormTest);
+    layoutcheck::grabIfAsked(w.FormTest, QStringLiteral("app-mattentest"));
+    w.FormTest->BitBtnTestClose->click();
+}
+
+QTEST_MAIN(TestTFormMain)
+#include "test_tformmain.moc"
