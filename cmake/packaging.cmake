@@ -111,6 +111,10 @@ target_include_directories(plenvik_guide INTERFACE "${PROJECT_BINARY_DIR}/genera
 target_link_libraries(plenvik_guide INTERFACE Qt6::Core)
 
 # Debian package.
+# cpack and "ninja install" install what is built and build nothing first: the
+# package test runs inside ctest, after the build, and must not start
+# compiling the whole tree.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "plenvik")
 set(CPACK_PACKAGE_VENDOR "DAXO")
@@ -122,13 +126,13 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "science")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PLENVIK_HOMEPAGE}")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[Messprogramm für Kontaktmatten
- Plenvik misst mit einer Kontaktmatte (Bodenschalter an einem FTDI-USB-Adapter)
- Kontaktzeit, Flugzeit und Sprunghöhe: Einzelsprünge, Kontakte und
- zeitgesteuerte Serien mit Tabelle, Diagrammen und Statistik, Werte- und
- CSV-Dateien, Mattentest und eine simulierte Matte für Schulungen.
- Die udev-Regel des Pakets erlaubt dem angemeldeten Benutzer den Zugriff auf
- den Adapter ohne Root-Rechte.]=])
+# The extended description below the summary; CPack indents its lines.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[Plenvik misst mit einer Kontaktmatte (Bodenschalter an einem FTDI-USB-Adapter)
+Kontaktzeit, Flugzeit und Sprunghöhe: Einzelsprünge, Kontakte und
+zeitgesteuerte Serien mit Tabelle, Diagrammen und Statistik, Werte- und
+CSV-Dateien, Mattentest und eine simulierte Matte für Schulungen.
+Die udev-Regel des Pakets erlaubt dem angemeldeten Benutzer den Zugriff auf
+den Adapter ohne Root-Rechte.]=])
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so dpkg-shlibdeps cannot see them: the X11/Wayland
 # platform plugins, the browser opener for the guide and Qt's German texts.
