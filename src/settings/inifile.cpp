@@ -1,6 +1,6 @@
 #include "inifile.h"
 
-#include "atomicfile.h"
+#include "replacefile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -104,7 +104,7 @@ bool IniFile::load(const QString& fileName, QString* errorMessage)
 bool IniFile::save(const QString& fileName, QString* errorMessage) const
 {
     QString reason;
-    if (!WriteFileAtomically(fileName, content(), &reason)) {
+    if (!ReplaceFileWith(fileName, content(), &reason)) {
         if (errorMessage)
             *errorMessage =
                 tr("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(fileName, reason);

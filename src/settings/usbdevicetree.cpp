@@ -1,6 +1,6 @@
 #include "usbdevicetree.h"
 
-#include "atomicfile.h"
+#include "replacefile.h"
 #include "mataccess.h"
 #include "savepath.h"
 
@@ -61,7 +61,7 @@ QString UsbListSavePath(const QString& chosenPath)
 bool SaveUsbDeviceTree(const QList<UsbTreeNode>& roots, const QString& path, QString* errorMessage)
 {
     QString reason;
-    if (!WriteFileAtomically(path, UsbDeviceTreeText(roots), &reason)) {
+    if (!ReplaceFileWith(path, UsbDeviceTreeText(roots), &reason)) {
         if (errorMessage)
             *errorMessage = QCoreApplication::translate(
                                 "UsbDeviceTree", "Die Datei „%1“ kann nicht geschrieben werden: %2")

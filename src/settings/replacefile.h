@@ -11,4 +11,4 @@
 // QSaveFile alone is not enough with Qt 6.4: when the final flush of its
 // buffer fails (disk full, file-size limit), commit() still renames the
 // truncated file into place. So the buffer is flushed and checked first.
-bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* reason);
+bool ReplaceFileWith(const QString& path, const QByteArray& data, QString* reason);

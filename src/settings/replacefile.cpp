@@ -1,11 +1,11 @@
-#include "atomicfile.h"
+#include "replacefile.h"
 
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
 
-bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* reason)
+bool ReplaceFileWith(const QString& path, const QByteArray& data, QString* reason)
 {
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
