@@ -37,6 +37,20 @@ double niceStep(double raw)
     return 10 * power;
 }
 
+// Only what changes, since each change lays the axis out again with a label
+// per tick: a wider step goes in before a wider range, so that no layout in
+// between has thousands of ticks.
+void setAxis(QValueAxis* axis, double min, double max, double step)
+{
+    const bool rangeChanges = axis->min() != min || axis->max() != max;
+    if (step > axis->tickInterval())
+        axis->setTickInterval(step);
+    if (rangeChanges)
+        axis->setRange(min, max);
+    if (step < axis->tickInterval())
+        axis->setTickInterval(step);
+}
+
 } // namespace
 
 SeriesChartView::SeriesChartView(QWidget* parent) : QChartView(parent)
@@ -65,6 +79,7 @@ SeriesChartView::SeriesChartView(QWidget* parent) : QChartView(parent)
     m_axisX->setMinorGridLineVisible(false);
     m_axisX->setLabelFormat(QStringLiteral("%.0f"));
     m_axisX->setTickType(QValueAxis::TicksDynamic);
+    m_axisX->setTickAnchor(0);
     m_axisY = new QValueAxis;
     m_axisY->setObjectName(QStringLiteral("ChartSerieAxisZeit"));
     m_axisY->setTitleText(tr("Zeit [s]"));
@@ -72,6 +87,7 @@ SeriesChartView::SeriesChartView(QWidget* parent) : QChartView(parent)
     m_axisY->setGridLinePen(QPen(QColor(192, 192, 192)));
     m_axisY->setLabelFormat(QStringLiteral("%.2f"));
     m_axisY->setTickType(QValueAxis::TicksDynamic);
+    m_axisY->setTickAnchor(0);
     QFont axisFont = font();
     axisFont.setPointSizeF(axisFont.pointSizeF() * 0.85);
     for (QValueAxis* axis : {m_axisX, m_axisY}) {
@@ -91,7 +107,7 @@ SeriesChartView::SeriesChartView(QWidget* parent) : QChartView(parent)
     }
     setChart(m_chart);
     setRenderHint(QPainter::Antialiasing);
-    rescale();
+    rescale({});
 }
 
 void SeriesChartView::ClearChartSerie()
@@ -101,7 +117,16 @@ void SeriesChartView::ClearChartSerie()
     m_flight->clear();
     m_height->clear();
     m_contact->clear();
-    rescale();
+    // Every axis change lays the axes out again, which costs more than the
+    // points: an empty chart gets its axes once the event loop runs, unless a
+    // fill comes first (as it does at the end of a series).
+    if (!m_rescalePending) {
+        m_rescalePending = true;
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_rescalePending)
+                rescale({});
+        }, Qt::QueuedConnection);
+    }
 }
 
 void SeriesChartView::addSeriesPoint(int jump, double contact, double flight)
@@ -114,39 +139,41 @@ void SeriesChartView::addSeriesPoint(int jump, double contact, double flight)
 
 void SeriesChartView::fillFinished()
 {
-    if (!m_pendingContact.isEmpty()) {
-        m_contact->append(m_pendingContact);
-        m_flight->append(m_pendingFlight);
-    }
+    QList<QPointF> contact = m_contact->points() + m_pendingContact;
+    QList<QPointF> flight = m_flight->points() + m_pendingFlight;
     m_pendingContact.clear();
     m_pendingFlight.clear();
-    rescale();
+    // Every axis change lays out all points again: set the axes first, while
+    // the lines are empty, then hand over all points at once (replace()
+    // announces them together, append() one by one).
+    m_contact->clear();
+    m_flight->clear();
+    rescale(contact + flight + m_height->points());
+    m_contact->replace(contact);
+    m_flight->replace(flight);
 }
 
-void SeriesChartView::rescale()
+void SeriesChartView::rescale(const QList<QPointF>& points)
 {
+    m_rescalePending = false;
     double lastJump = 0;
     double top = 0;
-    for (QLineSeries* series : {m_contact, m_flight, m_height}) {
-        for (const QPointF& point : series->points()) {
-            lastJump = std::max(lastJump, point.x());
-            if (std::isfinite(point.y()))
-                top = std::max(top, point.y());
-        }
+    for (const QPointF& point : points) {
+        lastJump = std::max(lastJump, point.x());
+        if (std::isfinite(point.y()))
+            top = std::max(top, point.y());
     }
     // Jumps on whole numbers, a little room on both sides for the markers.
     const double xMin = lastJump > 0 ? 0.5 : 0;
     const double xMax = lastJump > 0 ? lastJump + 0.5 : 10;
     const double xStep = niceStep(std::max(1.0, (xMax - xMin) / 6));
-    m_axisX->setRange(xMin, xMax);
-    m_axisX->setTickAnchor(0);
-    m_axisX->setTickInterval(xStep);
     const double yStep = niceStep(top > 0 ? top / 5 : 0.2);
     const double yTop = top > 0 ? std::ceil(top / yStep - 1e-9) * yStep : 1;
-    m_axisY->setRange(0, yTop > 0 ? yTop : 1);
-    m_axisY->setTickAnchor(0);
-    m_axisY->setTickInterval(yStep);
-    m_axisY->setLabelFormat(yStep >= 1 ? QStringLiteral("%.0f")
+    const QString yFormat = yStep >= 1     ? QStringLiteral("%.0f")
                             : yStep >= 0.1 ? QStringLiteral("%.1f")
-                                           : QStringLiteral("%.2f"));
+                                           : QStringLiteral("%.2f");
+    setAxis(m_axisX, xMin, xMax, xStep);
+    setAxis(m_axisY, 0, yTop, yStep);
+    if (m_axisY->labelFormat() != yFormat)
+        m_axisY->setLabelFormat(yFormat);
 }

@@ -29,7 +29,8 @@ public:
     QValueAxis* timeAxis() const { return m_axisY; }
 
 private:
-    void rescale();
+    // Axis ranges that take in `points`.
+    void rescale(const QList<QPointF>& points);
 
     QChart* m_chart = nullptr;
     QLineSeries* m_contact = nullptr;
@@ -39,4 +40,5 @@ private:
     QValueAxis* m_axisY = nullptr;
     QList<QPointF> m_pendingContact;
     QList<QPointF> m_pendingFlight;
+    bool m_rescalePending = false;
 };

@@ -8,6 +8,16 @@
 
 namespace {
 
+// The fixed first column: its width is set, so the table need not measure
+// every row's number for a size hint (it asks at each layout, which grows
+// with the rows of a long series).
+class FixedColumnHeader : public QHeaderView
+{
+public:
+    explicit FixedColumnHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+    QSize sizeHint() const override { return QSize(width(), defaultSectionSize()); }
+};
+
 // The top-left fixed cell, painted like a header section.
 class CornerCell : public QWidget
 {
@@ -42,6 +52,7 @@ private:
 StringGridView::StringGridView(QWidget* parent) : QTableView(parent)
 {
     m_corner = new CornerCell(this);
+    setVerticalHeader(new FixedColumnHeader(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
