@@ -128,6 +128,7 @@ private slots:
     void firstShowingOnMessungenThenLastPage();
     void treeShowsTheScanInOrder_data();
     void treeShowsTheScanInOrder();
+    void treeHidesSelectionWithoutFocus();
     void saveWritesTheTree_data();
     void saveWritesTheTree();
     void failedSaveShowsErrorAndStaysOpen();
@@ -253,6 +254,23 @@ void TestTFormEinstellungen::treeShowsTheScanInOrder()
     f.dialog->hide();
     QVERIFY(f.show());
     QCOMPARE(shownTree(f.tree()), tree);
+}
+
+void TestTFormEinstellungen::treeHidesSelectionWithoutFocus()
+{
+    Fixture f;
+    QVERIFY(f.show());
+    QApplication::setActiveWindow(f.dialog.get());
+    f.pages()->setCurrentIndex(0);
+    f.tree()->setCurrentItem(f.tree()->topLevelItem(1));
+    auto highlight = [&] { return f.tree()->palette().color(QPalette::Active, QPalette::Highlight); };
+    f.tree()->setFocus();
+    QTRY_VERIFY(f.tree()->hasFocus());
+    QVERIFY(highlight().alpha() > 0);
+    f.child<QPushButton>("BitBtnOk")->setFocus();
+    QTRY_VERIFY(!f.tree()->hasFocus());
+    QCOMPARE(highlight().alpha(), 0);
+    QCOMPARE(f.tree()->currentItem(), f.tree()->topLevelItem(1));
 }
 
 void TestTFormEinstellungen::saveWritesTheTree_data()

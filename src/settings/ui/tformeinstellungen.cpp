@@ -5,7 +5,9 @@
 #include "programicon.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,14 +70,9 @@ TFormEinstellungen::TFormEinstellungen(AppSettings& settings, const MatAccess& m
     TreeViewUSB->setRootIsDecorated(true);
     TreeViewUSB->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeViewUSB->setMinimumSize(240, 208);
-    {
-        // The selection is hidden while the tree has no focus.
-        QPalette palette = TreeViewUSB->palette();
-        palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
-        palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                         palette.color(QPalette::Inactive, QPalette::Text));
-        TreeViewUSB->setPalette(palette);
-    }
+    // The selection is hidden while the tree has no focus.
+    TreeViewUSB->installEventFilter(this);
+    showTreeSelection(false);
     connect(TreeViewUSB, &QTreeWidget::currentItemChanged, this, [](QTreeWidgetItem* current) {
         if (current)
             current->setExpanded(true);
@@ -142,6 +139,31 @@ TFormEinstellungen::TFormEinstellungen(AppSettings& settings, const MatAccess& m
     layout->addWidget(PageControl1, 1);
     layout->addLayout(buttons);
     resize(sizeHint().expandedTo(QSize(400, 300)));
+}
+
+void TFormEinstellungen::showTreeSelection(bool shown)
+{
+    QPalette palette = TreeViewUSB->palette();
+    const QPalette standard = QApplication::palette(TreeViewUSB);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight,
+                         shown ? standard.color(group, QPalette::Highlight) : Qt::transparent);
+        palette.setColor(group, QPalette::HighlightedText,
+                         standard.color(group, shown ? QPalette::HighlightedText : QPalette::Text));
+    }
+    TreeViewUSB->setPalette(palette);
+}
+
+bool TFormEinstellungen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == TreeViewUSB) {
+        if (event->type() == QEvent::FocusIn)
+            showTreeSelection(true);
+        else if (event->type() == QEvent::FocusOut &&
+                 static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            showTreeSelection(false);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFormEinstellungen::showEvent(QShowEvent* event)

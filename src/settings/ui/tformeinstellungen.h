@@ -38,10 +38,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString askSaveFileName();
     void reportError(const QString& text);
+    void showTreeSelection(bool shown);
 
     AppSettings& m_settings;
     const MatAccess& m_mat;
