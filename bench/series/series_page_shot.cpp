@@ -1,9 +1,13 @@
 // Runs a simulated series from a mat script through the series page (in
 // simulated time) and saves a picture of the page.
 //
-//   series_page_shot <script> <picture.png> [series seconds]
+//   series_page_shot <script> <picture.png> [series seconds] [files stem]
+//
+// With a files stem, the table is also saved as <stem>.txt and <stem>.csv.
 
 #include "appsettings.h"
+#include "csvfile.h"
+#include "valuesfile.h"
 #include "seriesbenchsupport.h"
 #include "seriespage.h"
 #include "seriesstore.h"
@@ -62,6 +66,15 @@ int main(int argc, char** argv)
     if (!picture.save(QString::fromLocal8Bit(argv[2]))) {
         std::fprintf(stderr, "cannot save %s\n", argv[2]);
         return 1;
+    }
+    if (argc > 4) {
+        const QString stem = QString::fromLocal8Bit(argv[4]);
+        QString error;
+        if (!WriteValuesFile(page.table(), stem + QStringLiteral(".txt"), &error) ||
+            !WriteCsvFile(page.table(), stem + QStringLiteral(".csv"), &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
     }
     std::printf("%d jumps, %d table rows, page %dx%d\n", store.SeriesCount, page.table().rowCount(),
                 picture.width(), picture.height());
