@@ -11,11 +11,10 @@
 #include "simulatedmatwindow.h"
 #include "stopwatch.h"
 #include "tformmain.h"
+#include "translations.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 #include <cstdio>
 #include <memory>
@@ -26,9 +25,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Plenvik"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/plenvik.png")));
     // The interface is German, the toolkit's own buttons and dialogs included.
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
+    installQtGermanTranslations(app);
 
     CommandLine commandLine;
     QString error;

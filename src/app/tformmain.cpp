@@ -4,6 +4,7 @@
 #include "contacttimepage.h"
 #include "graphpage.h"
 #include "mataccess.h"
+#include "seriespage.h"
 #include "settingsfile.h"
 #include "singlejumppage.h"
 #include "statisticspage.h"
@@ -47,8 +48,7 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
     TabSheetEinzel = new SingleJumpPage(settings, mat, stopwatch, wait, report);
     TabSheetKontaktzeit = new ContactTimePage(settings, mat, stopwatch, wait, report);
     TabSheetGrafik = new GraphPage(settings, store, statistics, report);
-    TabSheetSerie = new QWidget;
-    TabSheetSerie->setObjectName(QStringLiteral("TabSheetSerie"));
+    TabSheetSerie = new SeriesPage(settings, mat, stopwatch, wait, store, *TabSheetGrafik, report);
     TabSheetStatistik = new StatisticsPage(store, statistics);
     Hauptfenster->addTab(TabSheetEinzel, tr("Einzelmessung"));
     Hauptfenster->addTab(TabSheetKontaktzeit, tr("Kontaktzeit"));
@@ -59,9 +59,10 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
     setCentralWidget(Hauptfenster);
     connect(Hauptfenster, &QTabWidget::currentChanged, this, &TFormMain::pageChanged);
 
-    m_measurements = {TabSheetEinzel, TabSheetKontaktzeit};
+    m_measurements = {TabSheetEinzel, TabSheetKontaktzeit, TabSheetSerie};
     connect(TabSheetEinzel, &SingleJumpPage::measurementFinished, this, &TFormMain::measurementFinished);
     connect(TabSheetKontaktzeit, &ContactTimePage::measurementFinished, this, &TFormMain::measurementFinished);
+    connect(TabSheetSerie, &SeriesPage::measurementFinished, this, &TFormMain::measurementFinished);
 
     buildStatusBar();
     setFixedSize(600, 400);
@@ -168,6 +169,8 @@ void TFormMain::showEvent(QShowEvent* event)
 void TFormMain::FormShow()
 {
     m_softwareVersionText = FileVersionText(QStringLiteral("Plenvik.exe"));
+    TabSheetSerie->prepareTable();
+    TabSheetSerie->setSeriesStopRequested(true);
     m_mat.matDevice().opened = false;
     m_settings.PrellSerie = 80;
     m_settings.ZeitSerie = 30;

@@ -57,7 +57,7 @@ public:
     QTabWidget* Hauptfenster;
     SingleJumpPage* TabSheetEinzel;
     ContactTimePage* TabSheetKontaktzeit;
-    QWidget* TabSheetSerie;
+    SeriesPage* TabSheetSerie;
     GraphPage* TabSheetGrafik;
     StatisticsPage* TabSheetStatistik;
 
