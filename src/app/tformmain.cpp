@@ -188,8 +188,10 @@ void TFormMain::FormShow()
         return;
     }
     ApplySettings();
+    // Opening may report failures in boxes modal to this window: they come
+    // once the window is on the screen, before anything else is handled.
     if (m_mat.MatFound())
-        m_mat.OpenMatDevice();
+        QMetaObject::invokeMethod(this, [this] { m_mat.OpenMatDevice(); }, Qt::QueuedConnection);
 }
 
 void TFormMain::ApplySettings()

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -223,6 +224,8 @@ void TestTFormMain::windowAndMenu()
     QCOMPARE(rig.backend.callsOf(Call::ListDeviceCount).size(), 1);
     QVERIFY(rig.mat.MatFound());
     QCOMPARE(rig.backend.callsOf(Call::OpenByDescription).size(), 0);
+    // The program's icon comes with the main window's libraries.
+    QVERIFY(!QIcon(QStringLiteral(":/icons/plenvik.png")).isNull());
 }
 
 void TestTFormMain::startWithoutSettingsFile()
@@ -519,6 +522,8 @@ void TestTFormMain::simulationIsShown()
     w.setSimulationMode(true);
     QVERIFY(w.windowTitle().endsWith(QStringLiteral(" – SIMULATION")));
     QVERIFY(w.StatusPanelSimulation->isVisibleTo(&w));
+    w.show();
+    layoutcheck::grabIfAsked(&w, QStringLiteral("app-simulation"));
 }
 
 void TestTFormMain::pagesShowTheirTextsInFull()
