@@ -69,7 +69,8 @@ int main(int argc, char* argv[])
 
     // The simulated mat's own window must not keep the program running.
     QApplication::setQuitOnLastWindowClosed(false);
-    QObject::connect(&mainWindow, &TFormMain::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&mainWindow, &TFormMain::closed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
 
     std::unique_ptr<SimulatedMatWindow> matWindow;
     if (simulated) {

@@ -30,8 +30,14 @@ namespace {
 class PrintingReport : public UserReport
 {
 public:
-    void error(const QString& text) override { std::fprintf(stderr, "Fehler: %s\n", qUtf8Printable(text)); }
-    void message(const QString& text) override { std::fprintf(stderr, "%s\n", qUtf8Printable(text)); }
+    void error(const QString& text) override
+    {
+        std::fprintf(stderr, "Fehler: %s\n", qUtf8Printable(text));
+    }
+    void message(const QString& text) override
+    {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+    }
 };
 
 // The real wait, counting passes and the time spent in debounce waits.
@@ -137,14 +143,16 @@ int main(int argc, char* argv[])
     }
     std::vector<double> sorted = latenciesUs;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("single-jump loop, simulated mat on the real clock, main window live (offscreen)\n");
-    std::printf("measurements: %d, edges: %zu, PrellSerie: %d ms, run time: %.2f s\n", runs, sorted.size(),
-                settings.PrellSerie, seconds);
+    std::printf(
+        "single-jump loop, simulated mat on the real clock, main window live (offscreen)\n");
+    std::printf("measurements: %d, edges: %zu, PrellSerie: %d ms, run time: %.2f s\n", runs,
+                sorted.size(), settings.PrellSerie, seconds);
     std::printf("latency (time stamp - edge): median %.1f us, p99 %.1f us, max %.1f us\n",
                 percentile(sorted, 0.5), percentile(sorted, 0.99), sorted.back());
-    std::printf("  min %.1f us, p10 %.1f us, p90 %.1f us\n", sorted.front(), percentile(sorted, 0.1),
-                percentile(sorted, 0.9));
-    std::printf("passes: %lld, %.0f per second of polling (outside debounce waits), %.0f per second overall\n",
+    std::printf("  min %.1f us, p10 %.1f us, p90 %.1f us\n", sorted.front(),
+                percentile(sorted, 0.1), percentile(sorted, 0.9));
+    std::printf("passes: %lld, %.0f per second of polling (outside debounce waits), %.0f per "
+                "second overall\n",
                 static_cast<long long>(wait.passes), double(wait.passes) / pollingSeconds,
                 double(wait.passes) / seconds);
     return 0;

@@ -6,7 +6,12 @@
 // How the program was asked to run.
 struct CommandLine
 {
-    enum class Mat { Adapter, SimulatedManual, SimulatedScript };
+    enum class Mat
+    {
+        Adapter,
+        SimulatedManual,
+        SimulatedScript
+    };
     Mat mat = Mat::Adapter;
     QString scriptFile; // for SimulatedScript
     bool help = false;

@@ -21,7 +21,9 @@ QString FileVersionTextFrom(const QString& buildVersion)
     QStringList numbers;
     for (const QString& part : parts) {
         // Digits only: no signs, blanks or empty parts.
-        if (part.isEmpty() || !std::all_of(part.begin(), part.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+        if (part.isEmpty() || !std::all_of(part.begin(), part.end(), [](QChar c) {
+                return c.isDigit() && c.unicode() < 128;
+            }))
             return noBuild;
         bool ok = false;
         const uint value = part.toUInt(&ok);

@@ -2,6 +2,7 @@
 
 #include "appsettings.h"
 #include "contacttimepage.h"
+#include "fileversion.h"
 #include "graphpage.h"
 #include "mataccess.h"
 #include "seriespage.h"
@@ -12,7 +13,6 @@
 #include "tformeinstellungen.h"
 #include "tformtest.h"
 #include "userreport.h"
-#include "fileversion.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -26,15 +26,17 @@
 #include <QTabWidget>
 
 TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch, EventWait& wait,
-                     SeriesStore& store, SeriesStatistics& statistics, UserReport& report, QWidget* parent)
+                     SeriesStore& store, SeriesStatistics& statistics, UserReport& report,
+                     QWidget* parent)
     : QMainWindow(parent), m_settings(settings), m_mat(mat), m_report(report)
 {
     setObjectName(QStringLiteral("FormMain"));
     m_caption = tr("Messprogram für Kontaktmatte");
     setWindowTitle(m_caption);
     // Single border, system menu and minimise button, no maximise.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     move(699, 181);
 
     confirmClose = [this] { return askCloseQuestion(); };
@@ -60,8 +62,10 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
     connect(Hauptfenster, &QTabWidget::currentChanged, this, &TFormMain::pageChanged);
 
     m_measurements = {TabSheetEinzel, TabSheetKontaktzeit, TabSheetSerie};
-    connect(TabSheetEinzel, &SingleJumpPage::measurementFinished, this, &TFormMain::measurementFinished);
-    connect(TabSheetKontaktzeit, &ContactTimePage::measurementFinished, this, &TFormMain::measurementFinished);
+    connect(TabSheetEinzel, &SingleJumpPage::measurementFinished, this,
+            &TFormMain::measurementFinished);
+    connect(TabSheetKontaktzeit, &ContactTimePage::measurementFinished, this,
+            &TFormMain::measurementFinished);
     connect(TabSheetSerie, &SeriesPage::measurementFinished, this, &TFormMain::measurementFinished);
 
     buildStatusBar();
@@ -91,7 +95,8 @@ void TFormMain::buildMenu()
         m->menuAction()->setObjectName(QLatin1String(name));
         return m;
     };
-    auto item = [this](QMenu* m, const char* name, const QString& text, void (TFormMain::*handler)()) {
+    auto item = [this](QMenu* m, const char* name, const QString& text,
+                       void (TFormMain::*handler)()) {
         QAction* a = m->addAction(text);
         a->setObjectName(QLatin1String(name));
         connect(a, &QAction::triggered, this, handler);
@@ -101,17 +106,22 @@ void TFormMain::buildMenu()
     MItemDatei = menu("MItemDatei", tr("Datei"));
     MItemClose = item(MItemDatei, "MItemClose", tr("Beenden"), &TFormMain::MItemCloseClick);
     MItemMessung = menu("MItemMessung", tr("Messung"));
-    MItemMatteTest = item(MItemMessung, "MItemMatteTest", tr("Test"), &TFormMain::MItemMatteTestClick);
+    MItemMatteTest =
+        item(MItemMessung, "MItemMatteTest", tr("Test"), &TFormMain::MItemMatteTestClick);
     MItemEinzel = item(MItemMessung, "MItemEinzel", tr("Einzel"), &TFormMain::MItemEinzelClick);
-    MenuItemKontakt = item(MItemMessung, "MenuItemKontakt", tr("Kontaktzeit"), &TFormMain::MenuItemKontaktClick);
+    MenuItemKontakt =
+        item(MItemMessung, "MenuItemKontakt", tr("Kontaktzeit"), &TFormMain::MenuItemKontaktClick);
     MItemSerie = item(MItemMessung, "MItemSerie", tr("Serie"), &TFormMain::MItemSerieClick);
-    MenuItemGrafik = item(MItemMessung, "MenuItemGrafik", tr("Grafik"), &TFormMain::MenuItemGrafikClick);
-    MenuItemStat = item(MItemMessung, "MenuItemStat", tr("Statistik"), &TFormMain::MenuItemStatClick);
+    MenuItemGrafik =
+        item(MItemMessung, "MenuItemGrafik", tr("Grafik"), &TFormMain::MenuItemGrafikClick);
+    MenuItemStat =
+        item(MItemMessung, "MenuItemStat", tr("Statistik"), &TFormMain::MenuItemStatClick);
     MItemOptionen = menu("MItemOptionen", tr("Optionen"));
-    MItemEinstellungen =
-        item(MItemOptionen, "MItemEinstellungen", tr("Einstellungen"), &TFormMain::MItemEinstellungenClick);
+    MItemEinstellungen = item(MItemOptionen, "MItemEinstellungen", tr("Einstellungen"),
+                              &TFormMain::MItemEinstellungenClick);
     MItemHilfe = menu("MItemHilfe", tr("Hilfe"));
-    MItemAnleitung = item(MItemHilfe, "MItemAnleitung", tr("Anleitung"), &TFormMain::MItemAnleitungClick);
+    MItemAnleitung =
+        item(MItemHilfe, "MItemAnleitung", tr("Anleitung"), &TFormMain::MItemAnleitungClick);
     MItemInfo = item(MItemHilfe, "MItemInfo", tr("Info"), &TFormMain::MItemInfoClick);
 }
 
@@ -184,14 +194,16 @@ void TFormMain::FormShow()
     if (!ReadSettings(m_settings, &error)) {
         // The remaining steps do not run: the settings are not applied and
         // the mat is not opened. The box comes once the window is up.
-        QMetaObject::invokeMethod(this, [this, error] { m_report.error(error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, error] { m_report.error(error); }, Qt::QueuedConnection);
         return;
     }
     ApplySettings();
     // Opening may report failures in boxes modal to this window: they come
     // once the window is on the screen, before anything else is handled.
     if (m_mat.MatFound())
-        QMetaObject::invokeMethod(this, [this] { m_mat.OpenMatDevice(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { m_mat.OpenMatDevice(); }, Qt::QueuedConnection);
 }
 
 void TFormMain::ApplySettings()
@@ -202,7 +214,8 @@ void TFormMain::ApplySettings()
 
 bool TFormMain::askCloseQuestion()
 {
-    QMessageBox box(QMessageBox::Question, tr("Beenden"), tr("Wollen Sie das Programm wirklich beenden?"),
+    QMessageBox box(QMessageBox::Question, tr("Beenden"),
+                    tr("Wollen Sie das Programm wirklich beenden?"),
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setWindowModality(Qt::WindowModal);
     box.setDefaultButton(QMessageBox::No);

@@ -37,8 +37,9 @@ class TFormMain : public QMainWindow
 public:
     // Creating the main window scans the USB devices (the only scan of a run)
     // and then creates the mat test window, the about and the settings dialog.
-    TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch, EventWait& wait, SeriesStore& store,
-              SeriesStatistics& statistics, UserReport& report, QWidget* parent = nullptr);
+    TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch, EventWait& wait,
+              SeriesStore& store, SeriesStatistics& statistics, UserReport& report,
+              QWidget* parent = nullptr);
     ~TFormMain() override;
 
     // The close confirmation; true lets the program end. Replaceable for tests.

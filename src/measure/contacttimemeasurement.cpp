@@ -6,7 +6,8 @@
 #include "stopwatch.h"
 
 ContactTimeMeasurement::ContactTimeMeasurement(Mat& mat, Stopwatch& stopwatch, EventWait& wait,
-                                               const AppSettings& settings, MeasurementObserver& observer)
+                                               const AppSettings& settings,
+                                               MeasurementObserver& observer)
     : m_mat(mat), m_stopwatch(stopwatch), m_wait(wait), m_settings(settings), m_observer(observer)
 {
 }

@@ -13,8 +13,8 @@ struct AppSettings;
 class ContactTimeMeasurement
 {
 public:
-    ContactTimeMeasurement(Mat& mat, Stopwatch& stopwatch, EventWait& wait, const AppSettings& settings,
-                           MeasurementObserver& observer);
+    ContactTimeMeasurement(Mat& mat, Stopwatch& stopwatch, EventWait& wait,
+                           const AppSettings& settings, MeasurementObserver& observer);
 
     // Runs one measurement until the release, Stop or a failing read, and
     // returns true. While a measurement runs, a further call does nothing and

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the mat-state panel of a measuring page shows while a loop runs.
-enum class MatPanelState {
+enum class MatPanelState
+{
     Idle,         // idle, and after a measurement
     Armed,        // measurement started, no contact seen yet
     OnMat,        // on the mat

@@ -11,7 +11,8 @@ long double HeightFromFlightTime(long double flightTime)
 }
 
 SingleJumpMeasurement::SingleJumpMeasurement(Mat& mat, Stopwatch& stopwatch, EventWait& wait,
-                                             const AppSettings& settings, MeasurementObserver& observer)
+                                             const AppSettings& settings,
+                                             MeasurementObserver& observer)
     : m_mat(mat), m_stopwatch(stopwatch), m_wait(wait), m_settings(settings), m_observer(observer)
 {
 }

@@ -26,8 +26,8 @@ struct SingleJumpResults
 class SingleJumpMeasurement
 {
 public:
-    SingleJumpMeasurement(Mat& mat, Stopwatch& stopwatch, EventWait& wait, const AppSettings& settings,
-                          MeasurementObserver& observer);
+    SingleJumpMeasurement(Mat& mat, Stopwatch& stopwatch, EventWait& wait,
+                          const AppSettings& settings, MeasurementObserver& observer);
 
     // Runs one measurement until the landing, Stop or a failing read, and
     // returns true. While a measurement runs, a further call does nothing and

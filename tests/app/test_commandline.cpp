@@ -21,20 +21,23 @@ void TestCommandLine::parse_data()
     QTest::addColumn<bool>("help");
     using M = CommandLine::Mat;
     QTest::newRow("adapter") << QStringList{} << true << M::Adapter << QString() << false;
-    QTest::newRow("simulate by hand") << QStringList{QStringLiteral("--simulate")} << true << M::SimulatedManual
-                                      << QString() << false;
-    QTest::newRow("simulate a script") << QStringList{QStringLiteral("--simulate=/tmp/a b.txt")} << true
-                                       << M::SimulatedScript << QStringLiteral("/tmp/a b.txt") << false;
-    QTest::newRow("help") << QStringList{QStringLiteral("-h")} << true << M::Adapter << QString() << true;
-    QTest::newRow("no script name") << QStringList{QStringLiteral("--simulate=")} << false << M::Adapter
-                                    << QString() << false;
-    QTest::newRow("twice") << QStringList{QStringLiteral("--simulate"), QStringLiteral("--simulate=x")} << false
-                           << M::Adapter << QString() << false;
-    QTest::newRow("unknown") << QStringList{QStringLiteral("--simulated")} << false << M::Adapter << QString()
-                             << false;
+    QTest::newRow("simulate by hand") << QStringList{QStringLiteral("--simulate")} << true
+                                      << M::SimulatedManual << QString() << false;
+    QTest::newRow("simulate a script")
+        << QStringList{QStringLiteral("--simulate=/tmp/a b.txt")} << true << M::SimulatedScript
+        << QStringLiteral("/tmp/a b.txt") << false;
+    QTest::newRow("help") << QStringList{QStringLiteral("-h")} << true << M::Adapter << QString()
+                          << true;
+    QTest::newRow("no script name")
+        << QStringList{QStringLiteral("--simulate=")} << false << M::Adapter << QString() << false;
+    QTest::newRow("twice") << QStringList{QStringLiteral("--simulate"),
+                                          QStringLiteral("--simulate=x")}
+                           << false << M::Adapter << QString() << false;
+    QTest::newRow("unknown") << QStringList{QStringLiteral("--simulated")} << false << M::Adapter
+                             << QString() << false;
     QTest::newRow("separate value is not taken")
-        << QStringList{QStringLiteral("--simulate"), QStringLiteral("file.txt")} << false << M::Adapter << QString()
-        << false;
+        << QStringList{QStringLiteral("--simulate"), QStringLiteral("file.txt")} << false
+        << M::Adapter << QString() << false;
 }
 
 void TestCommandLine::parse()

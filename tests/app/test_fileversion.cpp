@@ -16,9 +16,11 @@ void TestFileVersion::fromBuildVersion_data()
     QTest::addColumn<QString>("build");
     QTest::addColumn<QString>("expected");
     QTest::newRow("four numbers") << QStringLiteral("3.0.2.57") << QStringLiteral("3.0.2.57");
-    QTest::newRow("leading zeros dropped") << QStringLiteral("03.00.2.057") << QStringLiteral("3.0.2.57");
+    QTest::newRow("leading zeros dropped")
+        << QStringLiteral("03.00.2.057") << QStringLiteral("3.0.2.57");
     QTest::newRow("missing numbers are 0") << QStringLiteral("2.1") << QStringLiteral("2.1.0.0");
-    QTest::newRow("16-bit limit") << QStringLiteral("65535.0.0.65535") << QStringLiteral("65535.0.0.65535");
+    QTest::newRow("16-bit limit") << QStringLiteral("65535.0.0.65535")
+                                  << QStringLiteral("65535.0.0.65535");
     QTest::newRow("empty: no build") << QString() << QStringLiteral("No Build");
     QTest::newRow("above 16 bits") << QStringLiteral("1.65536.0.0") << QStringLiteral("No Build");
     QTest::newRow("five numbers") << QStringLiteral("1.2.3.4.5") << QStringLiteral("No Build");

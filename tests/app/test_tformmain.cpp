@@ -50,7 +50,8 @@ struct Rig
 
     TFormMain& create()
     {
-        window = std::make_unique<TFormMain>(settings, mat, stopwatch, wait, store, statistics, report);
+        window =
+            std::make_unique<TFormMain>(settings, mat, stopwatch, wait, store, statistics, report);
         window->confirmClose = [this] {
             ++questions;
             return answer;
@@ -175,7 +176,8 @@ void TestTFormMain::windowAndMenu()
                             QStringLiteral("TabSheetSerie"), QStringLiteral("TabSheetGrafik"),
                             QStringLiteral("TabSheetStatistik")};
     const QStringList captions{QStringLiteral("Einzelmessung"), QStringLiteral("Kontaktzeit"),
-                               QStringLiteral("Serienmessung"), QStringLiteral("Grafik"), QStringLiteral("Statistik")};
+                               QStringLiteral("Serienmessung"), QStringLiteral("Grafik"),
+                               QStringLiteral("Statistik")};
     QCOMPARE(w.Hauptfenster->objectName(), QStringLiteral("Hauptfenster"));
     QCOMPARE(w.Hauptfenster->count(), 5);
     for (int i = 0; i < 5; ++i) {
@@ -191,8 +193,10 @@ void TestTFormMain::windowAndMenu()
          {QStringLiteral("MItemMatteTest|Test"), QStringLiteral("MItemEinzel|Einzel"),
           QStringLiteral("MenuItemKontakt|Kontaktzeit"), QStringLiteral("MItemSerie|Serie"),
           QStringLiteral("MenuItemGrafik|Grafik"), QStringLiteral("MenuItemStat|Statistik")}},
-        {QStringLiteral("MItemOptionen|Optionen"), {QStringLiteral("MItemEinstellungen|Einstellungen")}},
-        {QStringLiteral("MItemHilfe|Hilfe"), {QStringLiteral("MItemAnleitung|Anleitung"), QStringLiteral("MItemInfo|Info")}},
+        {QStringLiteral("MItemOptionen|Optionen"),
+         {QStringLiteral("MItemEinstellungen|Einstellungen")}},
+        {QStringLiteral("MItemHilfe|Hilfe"),
+         {QStringLiteral("MItemAnleitung|Anleitung"), QStringLiteral("MItemInfo|Info")}},
     };
     QCOMPARE(w.MainMenu1->objectName(), QStringLiteral("MainMenu1"));
     const QList<QAction*> top = w.MainMenu1->actions();
@@ -509,7 +513,8 @@ void TestTFormMain::manualIsHandedToTheDesktop()
     QList<QUrl> opened;
     w.openUrl = [&](const QUrl& url) { opened << url; };
     w.MItemAnleitung->trigger();
-    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QDir(m_dir->path()).absoluteFilePath(QStringLiteral("Plenvik.chm")))});
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(
+                         QDir(m_dir->path()).absoluteFilePath(QStringLiteral("Plenvik.chm")))});
     // Nothing is said, whether the file exists or not.
     QVERIFY(rig.report.errors.isEmpty() && rig.report.messages.isEmpty());
 }
@@ -544,7 +549,8 @@ void TestTFormMain::pagesShowTheirTextsInFull()
     w.TabSheetKontaktzeit->BitBtnStartKontakt->click();
 
     // The pages' buttons lie inside the page area of the tab control.
-    for (QWidget* page : {static_cast<QWidget*>(w.TabSheetEinzel), static_cast<QWidget*>(w.TabSheetKontaktzeit)}) {
+    for (QWidget* page :
+         {static_cast<QWidget*>(w.TabSheetEinzel), static_cast<QWidget*>(w.TabSheetKontaktzeit)}) {
         w.Hauptfenster->setCurrentWidget(page);
         QVERIFY2(page->height() >= 320, qPrintable(QString::number(page->height())));
         layoutcheck::verifyNothingClippedOrOverlapping(page);

@@ -17,7 +17,9 @@ void TestTranslations::standardButtonsAreGerman()
     QVERIFY(installQtGermanTranslations(*QCoreApplication::instance()));
     QMessageBox box(QMessageBox::Question, QStringLiteral("Beenden"), QStringLiteral("?"),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    auto text = [&](QMessageBox::StandardButton b) { return box.button(b)->text().remove(QLatin1Char('&')); };
+    auto text = [&](QMessageBox::StandardButton b) {
+        return box.button(b)->text().remove(QLatin1Char('&'));
+    };
     QCOMPARE(text(QMessageBox::Yes), QStringLiteral("Ja"));
     QCOMPARE(text(QMessageBox::No), QStringLiteral("Nein"));
     QCOMPARE(text(QMessageBox::Cancel), QStringLiteral("Abbrechen"));

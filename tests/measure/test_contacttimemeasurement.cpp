@@ -52,22 +52,25 @@ void TestContactTimeMeasurement::run_data()
 
     using S = MatPanelState;
     // Pressed passes take the wait plus 0.1 ms: polls at 0, 100.1, 200.2, 300.3, 400.4.
-    QTest::newRow("on the mat at Start") << Script{{0, true}, {350, false}} << 100 << -1.0 << -1.0 << 0.4004 << 4
-                                          << QList<S>{S::Armed, S::OnMat, S::ContactEnded};
-    QTest::newRow("off the mat at Start") << Script{{0, false}, {250, true}, {420, false}} << 100 << -1.0 << -1.0
-                                           << 0.2002 << 2 << QList<S>{S::Armed, S::OnMat, S::ContactEnded};
+    QTest::newRow("on the mat at Start")
+        << Script{{0, true}, {350, false}} << 100 << -1.0 << -1.0 << 0.4004 << 4
+        << QList<S>{S::Armed, S::OnMat, S::ContactEnded};
+    QTest::newRow("off the mat at Start")
+        << Script{{0, false}, {250, true}, {420, false}} << 100 << -1.0 << -1.0 << 0.2002 << 2
+        << QList<S>{S::Armed, S::OnMat, S::ContactEnded};
     QTest::newRow("contact shorter than PrellSerie")
         << Script{{0, false}, {100, true}, {130, false}} << 100 << -1.0 << -1.0 << 0.1001 << 1
         << QList<S>{S::Armed, S::OnMat, S::ContactEnded};
-    QTest::newRow("PrellSerie 0") << Script{{0, false}, {100, true}, {100.5, false}} << 0 << -1.0 << -1.0 << 0.0005
-                                   << 5 << QList<S>{S::Armed, S::OnMat, S::ContactEnded};
+    QTest::newRow("PrellSerie 0") << Script{{0, false}, {100, true}, {100.5, false}} << 0 << -1.0
+                                  << -1.0 << 0.0005 << 5
+                                  << QList<S>{S::Armed, S::OnMat, S::ContactEnded};
     QTest::newRow("Stop while pressed")
         << Script{{0, true}} << 100 << 250.0 << -1.0 << 0.0 << 3 << QList<S>{S::Armed, S::OnMat};
     QTest::newRow("Stop before the contact")
         << Script{{0, false}} << 100 << 50.0 << -1.0 << 0.0 << 0 << QList<S>{S::Armed};
     // The failing read reads as pressed: that pass still waits, then the loop ends.
-    QTest::newRow("failing read on the mat")
-        << Script{{0, true}, {900, false}} << 100 << -1.0 << 250.0 << 0.0 << 4 << QList<S>{S::Armed, S::OnMat};
+    QTest::newRow("failing read on the mat") << Script{{0, true}, {900, false}} << 100 << -1.0
+                                             << 250.0 << 0.0 << 4 << QList<S>{S::Armed, S::OnMat};
 }
 
 void TestContactTimeMeasurement::run()

@@ -66,7 +66,8 @@ void TestContactTimePage::contactShowsItsDuration()
     QSignalSpy finished(&rig.page, &ContactTimePage::measurementFinished);
     rig.page.BitBtnStartKontakt->click();
     QCOMPARE(rig.page.LblKontaktzeitKontakt->text(), QStringLiteral("200 [ms]"));
-    QCOMPARE(rig.sampled, (QList<QColor>{QColor(166, 202, 240), QColor(255, 0, 0), QColor(255, 255, 0)}));
+    QCOMPARE(rig.sampled,
+             (QList<QColor>{QColor(166, 202, 240), QColor(255, 0, 0), QColor(255, 255, 0)}));
     QCOMPARE(rig.page.PanelMatteKontakt->colour(), QColor(192, 220, 192));
     QCOMPARE(finished.count(), 1);
 }
@@ -97,7 +98,8 @@ void TestContactTimePage::withoutMatOnlyTheMessage()
     Rig rig;
     rig.mat.setFound(false);
     rig.page.BitBtnStartKontakt->click();
-    QCOMPARE(rig.report.messages, QStringList{QStringLiteral("FEHLER: Keine Kontaktmatte vorhanden!")});
+    QCOMPARE(rig.report.messages,
+             QStringList{QStringLiteral("FEHLER: Keine Kontaktmatte vorhanden!")});
     QCOMPARE(rig.mat.reads, 0);
     QCOMPARE(rig.page.LblKontaktzeitKontakt->text(), QStringLiteral("---- [ms]"));
     QCOMPARE(rig.page.PanelMatteKontakt->colour(), QColor(192, 220, 192));

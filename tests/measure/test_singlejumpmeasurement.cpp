@@ -64,7 +64,7 @@ void TestSingleJumpMeasurement::run_data()
 {
     QTest::addColumn<Script>("script");
     QTest::addColumn<int>("prell");
-    QTest::addColumn<double>("stopAtMs"); // < 0: no Stop
+    QTest::addColumn<double>("stopAtMs");   // < 0: no Stop
     QTest::addColumn<double>("failFromMs"); // < 0: no failing reads
     QTest::addColumn<double>("contact");
     QTest::addColumn<double>("flight");
@@ -74,30 +74,32 @@ void TestSingleJumpMeasurement::run_data()
     using S = MatPanelState;
     // The first poll is at 0 ms; each pass takes 0.1 ms.
     QTest::newRow("on the mat at Start")
-        << Script{{0, true}, {500, false}, {1000, true}} << 100 << -1.0 << -1.0 << 0.5 << 0.5 << 1100.1
-        << QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat};
+        << Script{{0, true}, {500, false}, {1000, true}} << 100 << -1.0 << -1.0 << 0.5 << 0.5
+        << 1100.1 << QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat};
     QTest::newRow("drop onto the mat, rebound")
-        << Script{{0, false}, {200, true}, {450, false}, {800, true}} << 100 << -1.0 << -1.0 << 0.25 << 0.35
-        << 900.1 << QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat};
+        << Script{{0, false}, {200, true}, {450, false}, {800, true}} << 100 << -1.0 << -1.0 << 0.25
+        << 0.35 << 900.1 << QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat};
     QTest::newRow("Stop before the first contact")
         << Script{{0, false}} << 100 << 50.0 << -1.0 << 0.0 << 0.0 << 50.0 << QList<S>{S::Armed};
-    QTest::newRow("Stop on the mat") << Script{{0, true}} << 100 << 300.0 << -1.0 << 0.0 << 0.0 << 300.0
-                                      << QList<S>{S::Armed, S::OnMat};
+    QTest::newRow("Stop on the mat") << Script{{0, true}} << 100 << 300.0 << -1.0 << 0.0 << 0.0
+                                     << 300.0 << QList<S>{S::Armed, S::OnMat};
     // Stop clicked during the take-off's debounce wait: the pass still ends normally.
-    QTest::newRow("Stop in the air") << Script{{0, true}, {400, false}} << 100 << 450.0 << -1.0 << 0.4 << 0.0
-                                      << 500.1 << QList<S>{S::Armed, S::OnMat, S::InAir};
+    QTest::newRow("Stop in the air")
+        << Script{{0, true}, {400, false}} << 100 << 450.0 << -1.0 << 0.4 << 0.0 << 500.1
+        << QList<S>{S::Armed, S::OnMat, S::InAir};
     // Contact of 30 ms inside the 100 ms wait: seen at the first poll after it.
     QTest::newRow("contact shorter than PrellSerie")
-        << Script{{0, false}, {100, true}, {130, false}, {400, true}} << 100 << -1.0 << -1.0 << 0.1001 << 0.1999
-        << 500.1 << QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat};
+        << Script{{0, false}, {100, true}, {130, false}, {400, true}} << 100 << -1.0 << -1.0
+        << 0.1001 << 0.1999 << 500.1 << QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat};
     // Without a wait every bounce of the switch is a change.
     QTest::newRow("PrellSerie 0 counts bounces")
-        << Script{{0, false}, {100, true}, {100.3, false}, {100.6, true}, {150, false}, {400, true}} << 0 << -1.0
-        << -1.0 << 0.0003 << 0.0003 << 100.7 << QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat};
+        << Script{{0, false}, {100, true}, {100.3, false}, {100.6, true}, {150, false}, {400, true}}
+        << 0 << -1.0 << -1.0 << 0.0003 << 0.0003 << 100.7
+        << QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat};
     // A failing read reads as the last state and ends the measurement after that pass.
     QTest::newRow("failing read in the air")
-        << Script{{0, true}, {200, false}, {900, true}} << 100 << -1.0 << 350.0 << 0.2 << 0.0 << 350.1
-        << QList<S>{S::Armed, S::OnMat, S::InAir};
+        << Script{{0, true}, {200, false}, {900, true}} << 100 << -1.0 << 350.0 << 0.2 << 0.0
+        << 350.1 << QList<S>{S::Armed, S::OnMat, S::InAir};
 }
 
 void TestSingleJumpMeasurement::run()
@@ -124,8 +126,10 @@ void TestSingleJumpMeasurement::run()
     QVERIFY(rig.measurement.run());
 
     const SingleJumpResults& r = rig.measurement.results();
-    QVERIFY2(near(r.contactTime, contact), qPrintable(QString::number(double(r.contactTime), 'g', 12)));
-    QVERIFY2(near(r.flightTime, flight), qPrintable(QString::number(double(r.flightTime), 'g', 12)));
+    QVERIFY2(near(r.contactTime, contact),
+             qPrintable(QString::number(double(r.contactTime), 'g', 12)));
+    QVERIFY2(near(r.flightTime, flight),
+             qPrintable(QString::number(double(r.flightTime), 'g', 12)));
     QVERIFY(near(r.height, HeightFromFlightTime(flight)));
     QVERIFY(near(r.eka, contact != 0 ? flight * flight / contact : 0.0));
     QVERIFY(qAbs(rig.time.nowNs() - msToNs(endMs)) < 10);

@@ -25,8 +25,8 @@ struct Rig
 
     QStringList values() const
     {
-        return {page.LblKontaktzeitEinzel->text(), page.LblFlugzeitEinzel->text(), page.LblHoeheEinzel->text(),
-                page.LblEKAEinzel->text()};
+        return {page.LblKontaktzeitEinzel->text(), page.LblFlugzeitEinzel->text(),
+                page.LblHoeheEinzel->text(), page.LblEKAEinzel->text()};
     }
     // Records the panel's colour at the given moments of the run.
     void sampleColours(const QList<double>& ms)
@@ -37,8 +37,8 @@ struct Rig
     QList<QColor> sampled;
 };
 
-const QStringList Dashes{QStringLiteral("---- [ms]"), QStringLiteral("---- [ms]"), QStringLiteral("---- [cm]"),
-                         QStringLiteral("----")};
+const QStringList Dashes{QStringLiteral("---- [ms]"), QStringLiteral("---- [ms]"),
+                         QStringLiteral("---- [cm]"), QStringLiteral("----")};
 
 } // namespace
 
@@ -64,9 +64,10 @@ void TestSingleJumpPage::initialState()
     QCOMPARE(rig.page.PanelMatteEinzel->colour(), QColor(192, 220, 192));
     QCOMPARE(rig.page.PanelMatteEinzel->bevelWidth(), 4);
     QCOMPARE(rig.page.GroupBox1->title(), QStringLiteral("Ergebnisse"));
-    for (QLabel* label : {rig.page.Label6, rig.page.Label30, rig.page.Label4, rig.page.Label5, rig.page.Label25,
-                          rig.page.LblKontaktzeitEinzel, rig.page.LblFlugzeitEinzel, rig.page.LblHoeheEinzel,
-                          rig.page.LblEKAEinzel}) {
+    for (QLabel* label :
+         {rig.page.Label6, rig.page.Label30, rig.page.Label4, rig.page.Label5, rig.page.Label25,
+          rig.page.LblKontaktzeitEinzel, rig.page.LblFlugzeitEinzel, rig.page.LblHoeheEinzel,
+          rig.page.LblEKAEinzel}) {
         QCOMPARE(label->font().pixelSize(), 21);
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(255, 128, 0));
     }
@@ -104,8 +105,8 @@ void TestSingleJumpPage::jumpShowsResultsInTheLocale()
     rig.page.BitBtnStartEinzel->click();
 
     QCOMPARE(rig.values(), expected);
-    QCOMPARE(rig.sampled, (QList<QColor>{QColor(166, 202, 240), QColor(255, 0, 0), QColor(0, 128, 0),
-                                          QColor(255, 0, 0)}));
+    QCOMPARE(rig.sampled, (QList<QColor>{QColor(166, 202, 240), QColor(255, 0, 0),
+                                         QColor(0, 128, 0), QColor(255, 0, 0)}));
     QCOMPARE(rig.page.PanelMatteEinzel->colour(), QColor(192, 220, 192));
     QCOMPARE(finished.count(), 1);
     QVERIFY(rig.report.messages.isEmpty());
@@ -142,7 +143,8 @@ void TestSingleJumpPage::withoutMatOnlyTheMessage()
     rig.page.LblHoeheEinzel->setText(QStringLiteral("12.3 [cm]"));
     QSignalSpy finished(&rig.page, &SingleJumpPage::measurementFinished);
     rig.page.BitBtnStartEinzel->click();
-    QCOMPARE(rig.report.messages, QStringList{QStringLiteral("FEHLER: Keine Kontaktmatte vorhanden!")});
+    QCOMPARE(rig.report.messages,
+             QStringList{QStringLiteral("FEHLER: Keine Kontaktmatte vorhanden!")});
     QCOMPARE(rig.mat.reads, 0);
     QCOMPARE(rig.page.LblHoeheEinzel->text(), QStringLiteral("12.3 [cm]"));
     QCOMPARE(rig.page.PanelMatteEinzel->colour(), QColor(192, 220, 192));

@@ -1,8 +1,8 @@
 #include "colourpanel.h"
 
-#include <algorithm>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 
 QColor matPanelColour(MatPanelState state)
 {
@@ -51,7 +51,8 @@ void ColourPanel::setCaption(const QString& caption)
 namespace {
 
 // One bevel ring of `width` pixels inside `rect`; returns the rect inside it.
-QRect drawBevel(QPainter& painter, QRect rect, ColourPanel::Bevel bevel, int width, const QPalette& palette)
+QRect drawBevel(QPainter& painter, QRect rect, ColourPanel::Bevel bevel, int width,
+                const QPalette& palette)
 {
     if (bevel == ColourPanel::Bevel::None || width <= 0)
         return rect;

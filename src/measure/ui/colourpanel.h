@@ -27,7 +27,12 @@ class ColourPanel : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Bevel { None, Lowered, Raised };
+    enum class Bevel
+    {
+        None,
+        Lowered,
+        Raised
+    };
 
     explicit ColourPanel(QWidget* parent = nullptr);
 

@@ -6,10 +6,10 @@
 #include "resultstyle.h"
 #include "userreport.h"
 
-#include <algorithm>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -34,9 +34,10 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, int 
 
 } // namespace
 
-ContactTimePage::ContactTimePage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch, EventWait& wait,
-                                 UserReport& report, QWidget* parent)
-    : QWidget(parent), m_mat(mat), m_report(report), m_measurement(mat, stopwatch, wait, settings, *this)
+ContactTimePage::ContactTimePage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch,
+                                 EventWait& wait, UserReport& report, QWidget* parent)
+    : QWidget(parent), m_mat(mat), m_report(report),
+      m_measurement(mat, stopwatch, wait, settings, *this)
 {
     setObjectName(QStringLiteral("TabSheetKontaktzeit"));
 
@@ -55,15 +56,19 @@ ContactTimePage::ContactTimePage(AppSettings& settings, Mat& mat, Stopwatch& sto
     Label29 = resultLabel(client, "Label29", tr("Kontaktzeit:"), 303, 80);
     // As on the single-jump page: the value starts after its caption.
     const int valueX = std::max(427, Label29->geometry().right() + 8);
-    LblKontaktzeitKontakt = resultLabel(client, "LblKontaktzeitKontakt", tr("---- [ms]"), valueX, 80);
+    LblKontaktzeitKontakt =
+        resultLabel(client, "LblKontaktzeitKontakt", tr("---- [ms]"), valueX, 80);
     LblKontaktzeitKontakt->resize(GroupBox6->width() - 4 - valueX, LblKontaktzeitKontakt->height());
 
     BitBtnStartKontakt = button(this, "BitBtnStartKontakt", tr("Start"), 24, 290);
     BitBtnStopKontakt = button(this, "BitBtnStopKontakt", tr("Stop"), 112, 290);
     BitBtnResetKontakt = button(this, "BitBtnResetKontakt", tr("Reset"), 197, 290);
-    connect(BitBtnStartKontakt, &QPushButton::clicked, this, &ContactTimePage::BitBtnStartKontaktClick);
-    connect(BitBtnStopKontakt, &QPushButton::clicked, this, &ContactTimePage::BitBtnStopKontaktClick);
-    connect(BitBtnResetKontakt, &QPushButton::clicked, this, &ContactTimePage::BitBtnResetKontaktClick);
+    connect(BitBtnStartKontakt, &QPushButton::clicked, this,
+            &ContactTimePage::BitBtnStartKontaktClick);
+    connect(BitBtnStopKontakt, &QPushButton::clicked, this,
+            &ContactTimePage::BitBtnStopKontaktClick);
+    connect(BitBtnResetKontakt, &QPushButton::clicked, this,
+            &ContactTimePage::BitBtnResetKontaktClick);
 }
 
 void ContactTimePage::BitBtnStartKontaktClick()
@@ -74,7 +79,8 @@ void ContactTimePage::BitBtnStartKontaktClick()
     }
     if (!m_measurement.run())
         return;
-    LblKontaktzeitKontakt->setText(tr("%1 [ms]").arg(formatFixed(m_measurement.contactTime() * 1000, 0)));
+    LblKontaktzeitKontakt->setText(
+        tr("%1 [ms]").arg(formatFixed(m_measurement.contactTime() * 1000, 0)));
     PanelMatteKontakt->setColour(matPanelColour(MatPanelState::Idle));
     emit measurementFinished();
 }

@@ -22,8 +22,8 @@ class ContactTimePage : public QWidget, public MeasurementControl, private Measu
 {
     Q_OBJECT
 public:
-    ContactTimePage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch, EventWait& wait, UserReport& report,
-                    QWidget* parent = nullptr);
+    ContactTimePage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch, EventWait& wait,
+                    UserReport& report, QWidget* parent = nullptr);
 
     bool isMeasuring() const override { return m_measurement.isRunning(); }
     void requestStop() override { m_measurement.requestStop(); }

@@ -6,10 +6,10 @@
 #include "resultstyle.h"
 #include "userreport.h"
 
-#include <algorithm>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -34,9 +34,10 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, int 
 
 } // namespace
 
-SingleJumpPage::SingleJumpPage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch, EventWait& wait,
-                               UserReport& report, QWidget* parent)
-    : QWidget(parent), m_mat(mat), m_report(report), m_measurement(mat, stopwatch, wait, settings, *this)
+SingleJumpPage::SingleJumpPage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch,
+                               EventWait& wait, UserReport& report, QWidget* parent)
+    : QWidget(parent), m_mat(mat), m_report(report),
+      m_measurement(mat, stopwatch, wait, settings, *this)
 {
     setObjectName(QStringLiteral("TabSheetEinzel"));
 
@@ -71,9 +72,11 @@ SingleJumpPage::SingleJumpPage(AppSettings& settings, Mat& mat, Stopwatch& stopw
     BitBtnStartEinzel = button(this, "BitBtnStartEinzel", tr("Start"), 24, 290);
     BitBtnStopEinzel = button(this, "BitBtnStopEinzel", tr("Stop"), 112, 290);
     BitBtnResetEinzel = button(this, "BitBtnResetEinzel", tr("Reset"), 197, 290);
-    connect(BitBtnStartEinzel, &QPushButton::clicked, this, &SingleJumpPage::BitBtnStartEinzelClick);
+    connect(BitBtnStartEinzel, &QPushButton::clicked, this,
+            &SingleJumpPage::BitBtnStartEinzelClick);
     connect(BitBtnStopEinzel, &QPushButton::clicked, this, &SingleJumpPage::BitBtnStopEinzelClick);
-    connect(BitBtnResetEinzel, &QPushButton::clicked, this, &SingleJumpPage::BitBtnResetEinzelClick);
+    connect(BitBtnResetEinzel, &QPushButton::clicked, this,
+            &SingleJumpPage::BitBtnResetEinzelClick);
 }
 
 void SingleJumpPage::BitBtnStartEinzelClick()

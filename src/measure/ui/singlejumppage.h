@@ -22,8 +22,8 @@ class SingleJumpPage : public QWidget, public MeasurementControl, private Measur
 {
     Q_OBJECT
 public:
-    SingleJumpPage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch, EventWait& wait, UserReport& report,
-                   QWidget* parent = nullptr);
+    SingleJumpPage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch, EventWait& wait,
+                   UserReport& report, QWidget* parent = nullptr);
 
     bool isMeasuring() const override { return m_measurement.isRunning(); }
     void requestStop() override { m_measurement.requestStop(); }

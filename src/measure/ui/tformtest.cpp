@@ -3,10 +3,10 @@
 #include "colourpanel.h"
 #include "mat.h"
 
-#include <algorithm>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
+#include <algorithm>
 
 TFormTest::TFormTest(Mat& mat, QWidget* parent) : QDialog(parent), m_mat(mat)
 {
