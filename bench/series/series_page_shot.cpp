@@ -78,5 +78,10 @@ int main(int argc, char** argv)
     }
     std::printf("%d jumps, %d table rows, page %dx%d\n", store.SeriesCount, page.table().rowCount(),
                 picture.width(), picture.height());
+    for (QWidget* child : page.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QRect r = child->geometry();
+        std::printf("  %-18s %3d,%3d  %3d x %3d\n", qPrintable(child->objectName()), r.x(), r.y(), r.width(),
+                    r.height());
+    }
     return 0;
 }
