@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -52,6 +53,7 @@ struct Rig
     {
         window =
             std::make_unique<TFormMain>(settings, mat, stopwatch, wait, store, statistics, report);
+        defaultConfirmClose = window->confirmClose;
         window->confirmClose = [this] {
             ++questions;
             return answer;
@@ -90,6 +92,7 @@ struct Rig
     std::unique_ptr<TFormMain> window;
     bool answer = true;
     int questions = 0;
+    std::function<bool()> defaultConfirmClose;
 };
 
 AppSettings storedSettings(int left, int top)
@@ -130,6 +133,8 @@ private slots:
     void positionRoundTrip_data();
     void positionRoundTrip();
     void closeNoChangesNothing();
+    void closeQuestion_data();
+    void closeQuestion();
     void writeFailureKeepsTheProgramRunning();
     void menuSelectsPages_data();
     void menuSelectsPages();
@@ -345,6 +350,44 @@ void TestTFormMain::closeNoChangesNothing()
     QCOMPARE(rig.backend.callsOf(Call::Close).size(), 0);
     QCOMPARE(rig.settings.MainLeft, 10);
     QCOMPARE(w.Hauptfenster->currentIndex(), 1);
+}
+
+void TestTFormMain::closeQuestion_data()
+{
+    QTest::addColumn<int>("button"); // 0: Ja, 1: Nein, 2: Escape
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Ja") << 0 << true;
+    QTest::newRow("Nein") << 1 << false;
+    QTest::newRow("dismissed") << 2 << false;
+}
+
+void TestTFormMain::closeQuestion()
+{
+    QFETCH(int, button);
+    QFETCH(bool, closes);
+    Rig rig;
+    TFormMain& w = rig.start();
+    w.confirmClose = rig.defaultConfirmClose;
+    bool seen = false;
+    QTimer::singleShot(0, &w, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seen = true;
+        QCOMPARE(box->windowTitle(), QStringLiteral("Beenden"));
+        QCOMPARE(box->text(), QStringLiteral("Wollen Sie das Programm wirklich beenden?"));
+        QCOMPARE(box->icon(), QMessageBox::Question);
+        QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        if (button == 0)
+            box->button(QMessageBox::Yes)->click();
+        else if (button == 1)
+            box->button(QMessageBox::No)->click();
+        else
+            QTest::keyClick(box, Qt::Key_Escape);
+    });
+    QCOMPARE(w.close(), closes);
+    QVERIFY(seen);
+    QCOMPARE(QFile::exists(QStringLiteral("Plenvik.INI")), closes);
 }
 
 void TestTFormMain::writeFailureKeepsTheProgramRunning()
