@@ -41,8 +41,10 @@ void fillSeries(SeriesStore& store, int jumps)
     QRandomGenerator random(20261216);
     store.ClearSeries();
     for (int i = 1; i <= jumps; ++i) {
-        const long double contact = 0.15L + random.bounded(150) / 1000.0L + random.bounded(1000) / 1e7L;
-        const long double flight = 0.35L + random.bounded(200) / 1000.0L + random.bounded(1000) / 1e7L;
+        const long double contact =
+            0.15L + random.bounded(150) / 1000.0L + random.bounded(1000) / 1e7L;
+        const long double flight =
+            0.35L + random.bounded(200) / 1000.0L + random.bounded(1000) / 1e7L;
         store.SeriesContact[i] = contact;
         store.SeriesFlight[i] = flight;
         store.SeriesHeight[i] = flight * flight * 981 / 8;
@@ -50,7 +52,10 @@ void fillSeries(SeriesStore& store, int jumps)
     store.SeriesCount = jumps;
 }
 
-double ms(qint64 ns) { return ns / 1e6; }
+double ms(qint64 ns)
+{
+    return ns / 1e6;
+}
 
 void report(const char* what, std::vector<qint64> samples)
 {
@@ -60,8 +65,7 @@ void report(const char* what, std::vector<qint64> samples)
                 ms(samples.back()), samples.size());
 }
 
-template <typename F>
-std::vector<qint64> timeRuns(int runs, F&& f)
+template <typename F> std::vector<qint64> timeRuns(int runs, F&& f)
 {
     std::vector<qint64> samples;
     QElapsedTimer timer;
@@ -108,10 +112,13 @@ int main(int argc, char** argv)
     if (!QTest::qWaitForWindowExposed(&statisticsPage))
         return 1;
 
-    std::printf("series of %d jumps, platform %s\n", jumps, qPrintable(QGuiApplication::platformName()));
-    const int runs = shots.isEmpty() ? 50 : 1;
+    std::printf("series of %d jumps, platform %s\n", jumps,
+                qPrintable(QGuiApplication::platformName()));
+    const int moveCount = args.contains(QLatin1String("--quick")) ? 100 : 1000;
+    const int runs = !shots.isEmpty() || args.contains(QLatin1String("--quick")) ? 1 : 20;
 
-    report("statistics page: show handler", timeRuns(runs, [&] { statisticsPage.TabSheetStatistikShow(); }));
+    report("statistics page: show handler",
+           timeRuns(runs, [&] { statisticsPage.TabSheetStatistikShow(); }));
     report("statistics page: show handler + paint", timeRuns(runs, [&] {
                statisticsPage.TabSheetStatistikShow();
                QCoreApplication::processEvents(); // the charts' deferred layout
@@ -131,15 +138,18 @@ int main(int argc, char** argv)
                for (int i = 1; i <= store.SeriesCount; ++i)
                    graphPage.addContactFlightPoint(i, double(store.SeriesContact[i]),
                                                    double(store.SeriesFlight[i]));
+               QCoreApplication::processEvents(); // hands the points to the lines
            }));
-    report("graph page: show handler (statistics + redraw)", timeRuns(runs, [&] { graphPage.TabSheetGrafikShow(); }));
+    report("graph page: show handler (statistics + redraw)",
+           timeRuns(runs, [&] { graphPage.TabSheetGrafikShow(); }));
 
     QMenu* menu = graphPage.findChild<QMenu*>(QStringLiteral("PopupMenuSerieGrafik"));
     QChart* chart = graphPage.chart();
     QWidget* viewport = graphPage.chartView()->viewport();
     for (QAction* action : menu->actions()) {
         const QByteArray name = action->objectName().toUtf8();
-        report(("view " + name + ": handler").constData(), timeRuns(runs, [&] { action->trigger(); }));
+        report(("view " + name + ": handler").constData(),
+               timeRuns(runs, [&] { action->trigger(); }));
         report(("view " + name + ": handler + paint").constData(), timeRuns(runs, [&] {
                    action->trigger();
                    QCoreApplication::processEvents();
@@ -149,11 +159,13 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
         // The cursor on a jump near the middle of the series.
         const int jump = std::max(1, store.SeriesCount / 2 - 1);
-        QLineSeries* reference = graphPage.findChild<QLineSeries*>(QStringLiteral("ChartSerieLineSeriesKStat"));
+        QLineSeries* reference =
+            graphPage.findChild<QLineSeries*>(QStringLiteral("ChartSerieLineSeriesKStat"));
         const qint32 view = graphPage.CurrentGraphView();
         const long double value = view == BarKZeit ? store.SeriesContact[jump]
-            : (view == BarHoehe || view == LinieKoHo) ? store.SeriesHeight[jump]
-                                                      : store.SeriesFlight[jump];
+                                  : (view == BarHoehe || view == LinieKoHo)
+                                      ? store.SeriesHeight[jump]
+                                      : store.SeriesFlight[jump];
         const QPointF at = chart->mapToPosition(QPointF(jump, double(value)), reference);
         const QPoint pixel = graphPage.chartView()->mapFromScene(chart->mapToScene(at));
         QTest::mouseMove(viewport, pixel);
@@ -162,7 +174,8 @@ int main(int argc, char** argv)
             std::printf("cursor at %d,%d: %s\n", pixel.x(), pixel.y(),
                         qPrintable(graphPage.findChild<QLabel*>(QStringLiteral("LblY"))->text()));
         if (!shots.isEmpty())
-            graphPage.grab().save(shots + QStringLiteral("/grafik-") + action->objectName().mid(8) + QStringLiteral(".png"));
+            graphPage.grab().save(shots + QStringLiteral("/grafik-") + action->objectName().mid(8) +
+                                  QStringLiteral(".png"));
     }
 
     // Mouse moves across the plot area: the handler as the event arrives, and
@@ -170,7 +183,7 @@ int main(int argc, char** argv)
     menu->actions().at(3)->trigger(); // LinieKoFl
     const QRectF plot = chart->plotArea();
     std::vector<QPoint> path;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < moveCount; ++i) {
         const QPointF p(plot.left() + plot.width() * ((i * 37) % 1000) / 1000.0,
                         plot.top() + plot.height() * ((i * 53) % 1000) / 1000.0);
         path.push_back(graphPage.chartView()->mapFromScene(chart->mapToScene(p)));

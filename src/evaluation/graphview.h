@@ -9,7 +9,8 @@
 
 // The views of the graph page's chart. The numbers are those of
 // CurrentGraphView.
-enum GraphView : qint32 {
+enum GraphView : qint32
+{
     LinieKoFl = 0, // contact and flight time as lines
     LinieKoHo = 1, // contact time and height as lines
     BarHoehe = 2,  // heights as bars
@@ -17,7 +18,12 @@ enum GraphView : qint32 {
     BarKZeit = 4,  // contact times as bars
 };
 
-enum class JumpQuantity { Contact, Flight, Height };
+enum class JumpQuantity
+{
+    Contact,
+    Flight,
+    Height
+};
 
 // What the cursor reads at one position of the graph chart.
 struct CursorReading
@@ -49,8 +55,8 @@ struct NiceAxisRange
 {
     double min = 0;
     double max = 1;
-    int tickCount = 6;  // marks including both ends
-    int decimals = 1;   // decimals needed to tell the marks apart
+    int tickCount = 6; // marks including both ends
+    int decimals = 1;  // decimals needed to tell the marks apart
 };
 
 // The smallest range of steps 1, 2 or 5 times a power of ten that holds

@@ -4,7 +4,8 @@
 #include "simulatedtime.h"
 
 #include <QAction>
-#include <QAreaSeries>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
@@ -21,7 +22,12 @@
 
 namespace {
 
-enum Quantity { Contact, Flight, Height };
+enum Quantity
+{
+    Contact,
+    Flight,
+    Height
+};
 
 const QString DataSeries[7] = {
     QStringLiteral("ChartSerieBarSeriesKStat"),  QStringLiteral("ChartSerieBarSeriesFStat"),
@@ -29,7 +35,8 @@ const QString DataSeries[7] = {
     QStringLiteral("ChartSerieLineSeriesHStat"), QStringLiteral("ChartSerieBarSeriesKombiStat"),
     QStringLiteral("ChartSerieBarSeriesHStat"),
 };
-const QString MeanLines[3] = {QStringLiteral("ChartStatistikMeanK"), QStringLiteral("ChartStatistikMeanF"),
+const QString MeanLines[3] = {QStringLiteral("ChartStatistikMeanK"),
+                              QStringLiteral("ChartStatistikMeanF"),
                               QStringLiteral("ChartStatistikMeanH")};
 
 // Jump i: contact 0.2 + i/500 s, flight 0.4 + i/500 s, height 20 + i cm.
@@ -56,6 +63,8 @@ private slots:
     void chartAtStart();
     void views_data();
     void views();
+    void barsStandAtTheirJumps_data();
+    void barsStandAtTheirJumps();
     void meanLinesAtZeroBeforeAnyStatistics();
     void linesNeverWidenTheRange();
     void noData_data();
@@ -71,7 +80,10 @@ private slots:
 
 private:
     QAbstractSeries* series(const QString& name) const;
-    QLineSeries* line(const QString& name) const { return qobject_cast<QLineSeries*>(series(name)); }
+    QLineSeries* line(const QString& name) const
+    {
+        return qobject_cast<QLineSeries*>(series(name));
+    }
     QList<QPointF> plotted(const QString& name) const;
     QAction* action(const char* name) const;
     QValueAxis* axis(Qt::Alignment side) const;
@@ -116,26 +128,16 @@ QAbstractSeries* TestGraphPage::series(const QString& name) const
     qFatal("no series %s", qPrintable(name));
 }
 
-// Line points as they are; bars as (jump, value) read off their outline,
-// checking that each bar is 0.8 wide and stands on 0.
+// Line points as they are; bars as (jump, value), value i - 1 of the set being jump i.
 QList<QPointF> TestGraphPage::plotted(const QString& name) const
 {
     QAbstractSeries* s = series(name);
     if (auto* l = qobject_cast<QLineSeries*>(s))
         return l->points();
-    const QList<QPointF> outline = static_cast<QAreaSeries*>(s)->upperSeries()->points();
-    Q_ASSERT(outline.size() % 4 == 0);
+    const QBarSet* set = static_cast<QBarSeries*>(s)->barSets().constFirst();
     QList<QPointF> bars;
-    for (int b = 0; b < outline.size(); b += 4) {
-        const QPointF& l0 = outline[b];
-        const QPointF& l1 = outline[b + 1];
-        const QPointF& r1 = outline[b + 2];
-        const QPointF& r0 = outline[b + 3];
-        if (l0.y() != 0 || r0.y() != 0 || l1.y() != r1.y() || l0.x() != l1.x() || r0.x() != r1.x()
-            || qAbs(r0.x() - l0.x() - 0.8) > 1e-12)
-            return {QPointF(-1, -1)};
-        bars << QPointF((l0.x() + r0.x()) / 2, l1.y());
-    }
+    for (int i = 0; i < set->count(); ++i)
+        bars << QPointF(i + 1, set->at(i));
     return bars;
 }
 
@@ -148,7 +150,8 @@ QAction* TestGraphPage::action(const char* name) const
 
 QValueAxis* TestGraphPage::axis(Qt::Alignment side) const
 {
-    const auto axes = m_page->chart()->axes(side == Qt::AlignBottom ? Qt::Horizontal : Qt::Vertical);
+    const auto axes =
+        m_page->chart()->axes(side == Qt::AlignBottom ? Qt::Horizontal : Qt::Vertical);
     for (QAbstractAxis* a : axes) {
         if (a->alignment() == side)
             return static_cast<QValueAxis*>(a);
@@ -173,7 +176,8 @@ void TestGraphPage::clickItem(int row)
     option.rect = rect;
     option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
     option.text = list->item(row)->text();
-    const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+    const QRect box =
+        list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
 }
 
@@ -196,11 +200,13 @@ void TestGraphPage::chartAtStart()
     QStringList names;
     for (QAbstractSeries* s : chart->series())
         names << s->objectName();
-    QCOMPARE(names, (QStringList{DataSeries[0], DataSeries[1], DataSeries[2], DataSeries[3], DataSeries[4],
-                                 DataSeries[5], MeanLines[0], MeanLines[1], MeanLines[2], DataSeries[6],
-                                 QStringLiteral("ChartGrafikLineCX"), QStringLiteral("ChartGrafikLineCY")}));
-    for (const QString& name : {MeanLines[0], MeanLines[1], MeanLines[2], QStringLiteral("ChartGrafikLineCX"),
-                                QStringLiteral("ChartGrafikLineCY")})
+    QCOMPARE(names, (QStringList{DataSeries[0], DataSeries[1], DataSeries[2], DataSeries[3],
+                                 DataSeries[4], DataSeries[5], MeanLines[0], MeanLines[1],
+                                 MeanLines[2], DataSeries[6], QStringLiteral("ChartGrafikLineCX"),
+                                 QStringLiteral("ChartGrafikLineCY")}));
+    for (const QString& name :
+         {MeanLines[0], MeanLines[1], MeanLines[2], QStringLiteral("ChartGrafikLineCX"),
+          QStringLiteral("ChartGrafikLineCY")})
         QVERIFY2(!series(name)->isVisible(), qPrintable(name));
 
     QCOMPARE(line(DataSeries[2])->color(), QColor(0xFF, 0x00, 0x00));
@@ -208,9 +214,14 @@ void TestGraphPage::chartAtStart()
     QCOMPARE(line(DataSeries[4])->color(), QColor(0x00, 0xFF, 0x00));
     QCOMPARE(line(DataSeries[4])->pen().width(), 3);
     QVERIFY(line(DataSeries[4])->pointsVisible());
-    QCOMPARE(static_cast<QAreaSeries*>(series(DataSeries[0]))->color(), QColor(0xFF, 0x00, 0x00));
-    QCOMPARE(static_cast<QAreaSeries*>(series(DataSeries[1]))->color(), QColor(0x00, 0x80, 0xFF));
-    QCOMPARE(static_cast<QAreaSeries*>(series(DataSeries[6]))->color(), QColor(0x00, 0xFF, 0x00));
+    QCOMPARE(static_cast<QBarSeries*>(series(DataSeries[0]))->barSets().constFirst()->color(),
+             QColor(0xFF, 0x00, 0x00));
+    QCOMPARE(static_cast<QBarSeries*>(series(DataSeries[1]))->barSets().constFirst()->color(),
+             QColor(0x00, 0x80, 0xFF));
+    QCOMPARE(static_cast<QBarSeries*>(series(DataSeries[5]))->barSets().constFirst()->color(),
+             QColor(0xFF, 0x00, 0x00));
+    QCOMPARE(static_cast<QBarSeries*>(series(DataSeries[6]))->barSets().constFirst()->color(),
+             QColor(0x00, 0xFF, 0x00));
     QCOMPARE(line(MeanLines[0])->pen().color(), QColor(0x80, 0x00, 0x00));
     QCOMPARE(line(MeanLines[1])->pen().color(), QColor(0x00, 0x00, 0xA0));
     QCOMPARE(line(MeanLines[2])->pen().color(), QColor(0x00, 0x80, 0x40));
@@ -243,10 +254,13 @@ void TestGraphPage::chartAtStart()
     QStringList items;
     for (int row = 0; row < list->count(); ++row)
         items << list->item(row)->text();
-    QCOMPARE(items, (QStringList{QStringLiteral("Y-Gitter anzeigen"), QStringLiteral("X-Gitter anzeigen"),
-                                 QStringLiteral("Mittelwerte anzeigen"), QStringLiteral("Cursor anzeigen")}));
+    QCOMPARE(
+        items,
+        (QStringList{QStringLiteral("Y-Gitter anzeigen"), QStringLiteral("X-Gitter anzeigen"),
+                     QStringLiteral("Mittelwerte anzeigen"), QStringLiteral("Cursor anzeigen")}));
     // Two columns: the third item stands right of the first.
-    QVERIFY(list->visualItemRect(list->item(2)).left() > list->visualItemRect(list->item(0)).right());
+    QVERIFY(list->visualItemRect(list->item(2)).left() >
+            list->visualItemRect(list->item(0)).right());
     QCOMPARE(list->visualItemRect(list->item(2)).top(), list->visualItemRect(list->item(0)).top());
 }
 
@@ -261,28 +275,35 @@ void TestGraphPage::views_data()
     QTest::addColumn<QStringList>("activeMeans");
 
     const QStringList noMeans;
-    QTest::newRow("Linie KoFl") << QStringLiteral("MenuItemLinieKoFl") << true << QStringLiteral("Kontaktzeit/Flugzeit")
-                                << int(LinieKoFl) << QStringList{DataSeries[2], DataSeries[3]}
-                                << QList<int>{Contact, Flight} << QStringList{MeanLines[0], MeanLines[1]};
-    QTest::newRow("Linie KoHo") << QStringLiteral("MenuItemLinieKoHo") << true << QStringLiteral("Kontaktzeit/Höhe")
-                                << int(LinieKoHo) << QStringList{DataSeries[2], DataSeries[4]}
-                                << QList<int>{Contact, Height} << QStringList{MeanLines[0], MeanLines[2]};
-    QTest::newRow("Bar Höhe") << QStringLiteral("MenuItemBarHoehe") << true << QStringLiteral("Höhe")
-                              << int(BarHoehe) << QStringList{DataSeries[6]} << QList<int>{Height}
+    QTest::newRow("Linie KoFl") << QStringLiteral("MenuItemLinieKoFl") << true
+                                << QStringLiteral("Kontaktzeit/Flugzeit") << int(LinieKoFl)
+                                << QStringList{DataSeries[2], DataSeries[3]}
+                                << QList<int>{Contact, Flight}
+                                << QStringList{MeanLines[0], MeanLines[1]};
+    QTest::newRow("Linie KoHo") << QStringLiteral("MenuItemLinieKoHo") << true
+                                << QStringLiteral("Kontaktzeit/Höhe") << int(LinieKoHo)
+                                << QStringList{DataSeries[2], DataSeries[4]}
+                                << QList<int>{Contact, Height}
+                                << QStringList{MeanLines[0], MeanLines[2]};
+    QTest::newRow("Bar Höhe") << QStringLiteral("MenuItemBarHoehe") << true
+                              << QStringLiteral("Höhe") << int(BarHoehe)
+                              << QStringList{DataSeries[6]} << QList<int>{Height}
                               << QStringList{MeanLines[2]};
-    QTest::newRow("Bar Flugzeit") << QStringLiteral("MenuItemBarFZeit") << true << QStringLiteral("Flugzeit")
-                                  << int(BarFZeit) << QStringList{DataSeries[1]} << QList<int>{Flight}
+    QTest::newRow("Bar Flugzeit") << QStringLiteral("MenuItemBarFZeit") << true
+                                  << QStringLiteral("Flugzeit") << int(BarFZeit)
+                                  << QStringList{DataSeries[1]} << QList<int>{Flight}
                                   << QStringList{MeanLines[1]};
-    QTest::newRow("Bar Kontaktzeit") << QStringLiteral("MenuItemBarKZeit") << true << QStringLiteral("Kontaktzeit")
-                                     << int(BarKZeit) << QStringList{DataSeries[0]} << QList<int>{Contact}
-                                     << QStringList{MeanLines[0]};
-    QTest::newRow("Bar Höhe, no means") << QStringLiteral("MenuItemBarHoehe") << false << QStringLiteral("Höhe")
-                                        << int(BarHoehe) << QStringList{DataSeries[6]} << QList<int>{Height}
-                                        << noMeans;
-    QTest::newRow("Linie KoHo, no means") << QStringLiteral("MenuItemLinieKoHo") << false
-                                          << QStringLiteral("Kontaktzeit/Höhe") << int(LinieKoHo)
-                                          << QStringList{DataSeries[2], DataSeries[4]}
-                                          << QList<int>{Contact, Height} << noMeans;
+    QTest::newRow("Bar Kontaktzeit")
+        << QStringLiteral("MenuItemBarKZeit") << true << QStringLiteral("Kontaktzeit")
+        << int(BarKZeit) << QStringList{DataSeries[0]} << QList<int>{Contact}
+        << QStringList{MeanLines[0]};
+    QTest::newRow("Bar Höhe, no means")
+        << QStringLiteral("MenuItemBarHoehe") << false << QStringLiteral("Höhe") << int(BarHoehe)
+        << QStringList{DataSeries[6]} << QList<int>{Height} << noMeans;
+    QTest::newRow("Linie KoHo, no means")
+        << QStringLiteral("MenuItemLinieKoHo") << false << QStringLiteral("Kontaktzeit/Höhe")
+        << int(LinieKoHo) << QStringList{DataSeries[2], DataSeries[4]}
+        << QList<int>{Contact, Height} << noMeans;
 }
 
 void TestGraphPage::views()
@@ -319,9 +340,9 @@ void TestGraphPage::views()
             continue;
         }
         QCOMPARE(points.size(), 12);
-        const auto& values = quantities[index] == Contact ? m_store.SeriesContact
-                           : quantities[index] == Flight  ? m_store.SeriesFlight
-                                                          : m_store.SeriesHeight;
+        const auto& values = quantities[index] == Contact  ? m_store.SeriesContact
+                             : quantities[index] == Flight ? m_store.SeriesFlight
+                                                           : m_store.SeriesHeight;
         for (int i = 1; i <= 12; ++i)
             QCOMPARE(points[i - 1], QPointF(i, double(values[i])));
     }
@@ -347,6 +368,55 @@ void TestGraphPage::views()
             QVERIFY(p.y() >= y->min() && p.y() <= y->max());
     }
     QVERIFY(m_report.messages.isEmpty());
+}
+
+void TestGraphPage::barsStandAtTheirJumps_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("bars");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("Kontaktzeit") << QStringLiteral("MenuItemBarKZeit") << DataSeries[0]
+                                 << QColor(0xFF, 0x00, 0x00);
+    QTest::newRow("Flugzeit") << QStringLiteral("MenuItemBarFZeit") << DataSeries[1]
+                              << QColor(0x00, 0x80, 0xFF);
+    QTest::newRow("Höhe") << QStringLiteral("MenuItemBarHoehe") << DataSeries[6]
+                          << QColor(0x00, 0xFF, 0x00);
+}
+
+// The drawn picture: each bar covers its jump number, 80 % of a jump wide,
+// from 0 up to its value.
+void TestGraphPage::barsStandAtTheirJumps()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, bars);
+    QFETCH(QColor, colour);
+    fill(m_store, 12);
+    // Every other bar at half height, so that a bar one jump off shows.
+    for (int i = 2; i <= 12; i += 2) {
+        m_store.SeriesContact[i] /= 2;
+        m_store.SeriesFlight[i] /= 2;
+        m_store.SeriesHeight[i] /= 2;
+    }
+    m_page->findChild<QAction*>(action)->trigger();
+    QCoreApplication::processEvents();
+    const QImage image = m_page->chartView()->grab().toImage();
+    const QList<QPointF> points = plotted(bars);
+    QCOMPARE(points.size(), 12);
+    const auto drawn = [&](double x, double y) {
+        const QPointF item = m_page->chart()->mapToPosition(QPointF(x, y), line(DataSeries[2]));
+        return image.pixelColor(
+                   m_page->chartView()->mapFromScene(m_page->chart()->mapToScene(item))) == colour;
+    };
+    for (const QPointF& bar : points) {
+        const double jump = bar.x(), top = bar.y();
+        for (const double dx : {-0.3, 0.0, 0.3}) {
+            QVERIFY2(drawn(jump + dx, top * 0.5), qPrintable(QString::number(jump + dx)));
+            QVERIFY(drawn(jump + dx, top * 0.05));
+        }
+        QVERIFY2(!drawn(jump - 0.47, top * 0.5), qPrintable(QString::number(jump)));
+        QVERIFY(!drawn(jump + 0.47, top * 0.5));
+        QVERIFY(!drawn(jump, top + (axis(Qt::AlignLeft)->max() - top) * 0.5));
+    }
 }
 
 void TestGraphPage::meanLinesAtZeroBeforeAnyStatistics()
@@ -514,7 +584,8 @@ void TestGraphPage::showHandler()
     fill(m_store, 14);
     m_page->ClearChartGrafik();
     for (int i = 1; i <= 14; ++i)
-        m_page->addContactFlightPoint(i, double(m_store.SeriesContact[i]), double(m_store.SeriesFlight[i]));
+        m_page->addContactFlightPoint(i, double(m_store.SeriesContact[i]),
+                                      double(m_store.SeriesFlight[i]));
     m_page->TabSheetGrafikShow();
     QCOMPARE(m_statistics.Height.Mean, 27.5L);
     QCOMPARE(m_page->chart()->title(), QStringLiteral("Höhe"));
@@ -565,6 +636,7 @@ void TestGraphPage::clearAndFillFromTheSeries()
 
     m_page->addContactFlightPoint(1, 0.25, 0.5);
     m_page->addContactFlightPoint(2, 0.3, 0.45);
+    QCoreApplication::processEvents(); // the points reach the lines in one go
     QCOMPARE(plotted(DataSeries[2]), (QList<QPointF>{{1, 0.25}, {2, 0.3}}));
     QCOMPARE(plotted(DataSeries[3]), (QList<QPointF>{{1, 0.5}, {2, 0.45}}));
     QVERIFY(plotted(DataSeries[4]).isEmpty());
@@ -600,23 +672,26 @@ void TestGraphPage::cursor_data()
     QTest::addColumn<int>("jump");
     QTest::addColumn<QString>("text");
 
-    const QString k = QStringLiteral("Kontaktzeit"), f = QStringLiteral("Flugzeit"), h = QStringLiteral("Höhe");
-    QTest::newRow("KoFl tie goes to the flight, 6.5 to 6") << QStringLiteral("MenuItemLinieKoFl") << 6.5 << 0.5
-                                                           << false << f << 6 << QStringLiteral("0.75");
-    QTest::newRow("KoFl nearer the contact") << QStringLiteral("MenuItemLinieKoFl") << 6.0 << 0.49 << false << k
-                                             << 6 << QStringLiteral("0.25");
-    QTest::newRow("KoFl 7.5 to 8") << QStringLiteral("MenuItemLinieKoFl") << 7.5 << 0.5 << false << f << 8
-                                   << QStringLiteral("0.416");
-    QTest::newRow("KoHo tie goes to the height") << QStringLiteral("MenuItemLinieKoHo") << 6.5 << 0.5 << false
-                                                 << h << 6 << QStringLiteral("0.75");
-    QTest::newRow("all digits") << QStringLiteral("MenuItemLinieKoFl") << 3.0 << 0.25 << false << k << 3
-                                << QStringLiteral("0.2345678");
-    QTest::newRow("all digits, German") << QStringLiteral("MenuItemLinieKoFl") << 3.0 << 0.25 << true << k << 3
-                                        << QStringLiteral("0,2345678");
-    QTest::newRow("Bar Kontaktzeit, 2.5 to 2") << QStringLiteral("MenuItemBarKZeit") << 2.5 << 0.1 << false << k
-                                               << 2 << QStringLiteral("0.204");
-    QTest::newRow("Bar Flugzeit") << QStringLiteral("MenuItemBarFZeit") << 11.7 << 0.0 << false << f << 12
-                                  << QStringLiteral("0.424");
+    const QString k = QStringLiteral("Kontaktzeit"), f = QStringLiteral("Flugzeit"),
+                  h = QStringLiteral("Höhe");
+    QTest::newRow("KoFl tie goes to the flight, 6.5 to 6")
+        << QStringLiteral("MenuItemLinieKoFl") << 6.5 << 0.5 << false << f << 6
+        << QStringLiteral("0.75");
+    QTest::newRow("KoFl nearer the contact") << QStringLiteral("MenuItemLinieKoFl") << 6.0 << 0.49
+                                             << false << k << 6 << QStringLiteral("0.25");
+    QTest::newRow("KoFl 7.5 to 8") << QStringLiteral("MenuItemLinieKoFl") << 7.5 << 0.5 << false
+                                   << f << 8 << QStringLiteral("0.416");
+    QTest::newRow("KoHo tie goes to the height")
+        << QStringLiteral("MenuItemLinieKoHo") << 6.5 << 0.5 << false << h << 6
+        << QStringLiteral("0.75");
+    QTest::newRow("all digits") << QStringLiteral("MenuItemLinieKoFl") << 3.0 << 0.25 << false << k
+                                << 3 << QStringLiteral("0.2345678");
+    QTest::newRow("all digits, German") << QStringLiteral("MenuItemLinieKoFl") << 3.0 << 0.25
+                                        << true << k << 3 << QStringLiteral("0,2345678");
+    QTest::newRow("Bar Kontaktzeit, 2.5 to 2") << QStringLiteral("MenuItemBarKZeit") << 2.5 << 0.1
+                                               << false << k << 2 << QStringLiteral("0.204");
+    QTest::newRow("Bar Flugzeit") << QStringLiteral("MenuItemBarFZeit") << 11.7 << 0.0 << false << f
+                                  << 12 << QStringLiteral("0.424");
     QTest::newRow("Bar Höhe") << QStringLiteral("MenuItemBarHoehe") << 5.2 << 0.7 << true << h << 5
                               << QStringLiteral("0,41");
 }
@@ -679,7 +754,8 @@ void TestGraphPage::cursorOutsideTheJumps()
     const QPointF cxAt = line(QStringLiteral("ChartGrafikLineCX"))->at(0);
 
     // Left of jump 1 (0.5 rounds to 0), right of jump 12, and far out in the chart's margins.
-    for (const QPointF& p : {QPointF(0.5, 0.5), QPointF(12.6, 0.5), QPointF(-1.5, 0.3), QPointF(14, 2)}) {
+    for (const QPointF& p :
+         {QPointF(0.5, 0.5), QPointF(12.6, 0.5), QPointF(-1.5, 0.3), QPointF(14, 2)}) {
         moveTo(p.x(), p.y());
         QCOMPARE(label("LblKurve")->text(), kurve);
         QCOMPARE(label("LblX")->text(), QStringLiteral("4"));

@@ -80,7 +80,8 @@ void TestGraphView::readsTheViewsQuantity_data()
     QTest::addColumn<int>("quantity");
     QTest::addColumn<double>("value");
 
-    const int c = int(JumpQuantity::Contact), f = int(JumpQuantity::Flight), h = int(JumpQuantity::Height);
+    const int c = int(JumpQuantity::Contact), f = int(JumpQuantity::Flight),
+              h = int(JumpQuantity::Height);
     // Contact 0.25, flight and height 0.75 at jump 6: 0.5 lies exactly between.
     QTest::newRow("KoFl tie goes to the flight") << int(LinieKoFl) << 6.0 << 0.5 << 6 << f << 0.75;
     QTest::newRow("KoFl nearer the contact") << int(LinieKoFl) << 6.0 << 0.49 << 6 << c << 0.25;
@@ -124,7 +125,8 @@ void TestGraphView::readsNothingOutsideTheJumps_data()
     QTest::newRow("empty series") << 0 << int(LinieKoFl) << 1.0;
     QTest::newRow("count -1") << -1 << int(LinieKoFl) << 1.0;
     QTest::newRow("beyond the capacity") << 5000 << int(BarKZeit) << 1001.0;
-    QTest::newRow("not a number") << 12 << int(BarKZeit) << std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("not a number") << 12 << int(BarKZeit)
+                                  << std::numeric_limits<double>::quiet_NaN();
     QTest::newRow("huge") << 12 << int(BarKZeit) << 1e300;
     QTest::newRow("unknown view") << 12 << 5 << 3.0;
 }
@@ -149,7 +151,8 @@ void TestGraphView::formatsTheCursorValue_data()
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     QTest::newRow("all digits, German") << german << 0.2345678 << QStringLiteral("0,2345678");
     QTest::newRow("all digits, English") << english << 0.2345678 << QStringLiteral("0.2345678");
-    QTest::newRow("15 significant digits") << german << 0.12345678901234567 << QStringLiteral("0,123456789012346");
+    QTest::newRow("15 significant digits")
+        << german << 0.12345678901234567 << QStringLiteral("0,123456789012346");
     QTest::newRow("no trailing zeros") << german << 0.25 << QStringLiteral("0,25");
     QTest::newRow("whole number") << german << 20.0 << QStringLiteral("20");
     QTest::newRow("no thousands separator") << german << 1234.5 << QStringLiteral("1234,5");
@@ -189,9 +192,11 @@ void TestGraphView::niceRangeHoldsTheData()
     // Marks fall on a round step that the decimals can show.
     const double step = (r.max - r.min) / (r.tickCount - 1);
     const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
-    QVERIFY2(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 || std::fabs(mantissa - 5) < 1e-9,
+    QVERIFY2(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 ||
+                 std::fabs(mantissa - 5) < 1e-9,
              qPrintable(QString::number(step)));
-    QVERIFY(std::fabs(step * std::pow(10.0, r.decimals) - std::round(step * std::pow(10.0, r.decimals))) < 1e-6);
+    QVERIFY(std::fabs(step * std::pow(10.0, r.decimals) -
+                      std::round(step * std::pow(10.0, r.decimals))) < 1e-6);
     // Not needlessly wide: at most one step of room on either side.
     if (high > low) {
         QVERIFY(low - r.min < step);

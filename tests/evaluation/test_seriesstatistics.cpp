@@ -55,14 +55,14 @@ void TestSeriesStatistics::figures_data()
     // Population variance: 8.25, not the n - 1 form 9.1667.
     QTest::newRow("1..10 cm") << oneToTen << 55.0L << 1.0L << 10.0L << 5.5L << 8.25L << 9.0L;
 
-    QTest::newRow("ten equal 0.25 s") << QList<long double>(10, 0.25L) << 2.5L << 0.25L << 0.25L
-                                      << 0.25L << 0.0L << 0.0L;
+    QTest::newRow("ten equal 0.25 s")
+        << QList<long double>(10, 0.25L) << 2.5L << 0.25L << 0.25L << 0.25L << 0.0L << 0.0L;
 
     QList<long double> withZero(9, 0.3L);
     withZero << 0.0L;
     // Mean 0.27; deviations 0.03 (nine times) and 0.27: (9 * 0.0009 + 0.0729) / 10.
-    QTest::newRow("a zero becomes the minimum") << withZero << 2.7L << 0.0L << 0.3L << 0.27L
-                                                << 0.0081L << 0.3L;
+    QTest::newRow("a zero becomes the minimum")
+        << withZero << 2.7L << 0.0L << 0.3L << 0.27L << 0.0081L << 0.3L;
 
     QList<long double> full;
     for (int i = 1; i <= SeriesCapacity; ++i)
@@ -74,8 +74,8 @@ void TestSeriesStatistics::figures_data()
     QList<long double> descending;
     for (int i = 12; i >= 1; --i)
         descending << i * 0.01L;
-    QTest::newRow("maximum first, minimum last") << descending << 0.78L << 0.01L << 0.12L << 0.065L
-                                                 << (144.0L - 1) / 12 * 0.0001L << 0.11L;
+    QTest::newRow("maximum first, minimum last")
+        << descending << 0.78L << 0.01L << 0.12L << 0.065L << (144.0L - 1) / 12 * 0.0001L << 0.11L;
 }
 
 void TestSeriesStatistics::figures()
@@ -93,12 +93,14 @@ void TestSeriesStatistics::figures()
     SeriesStatistics statistics;
     ComputeSeriesStatistics(store, statistics);
 
-    for (const QuantityStatistics* q : {&statistics.Contact, &statistics.Flight, &statistics.Height}) {
+    for (const QuantityStatistics* q :
+         {&statistics.Contact, &statistics.Flight, &statistics.Height}) {
         QVERIFY2(near(q->Sum, sum), qPrintable(QString::number(double(q->Sum), 'g', 17)));
         QCOMPARE(q->Minimum, minimum);
         QCOMPARE(q->Maximum, maximum);
         QVERIFY2(near(q->Mean, mean), qPrintable(QString::number(double(q->Mean), 'g', 17)));
-        QVERIFY2(near(q->Variance, variance), qPrintable(QString::number(double(q->Variance), 'g', 17)));
+        QVERIFY2(near(q->Variance, variance),
+                 qPrintable(QString::number(double(q->Variance), 'g', 17)));
         QVERIFY(near(q->StdDev, std::sqrt(variance)));
         QVERIFY(near(q->Range, range));
     }

@@ -15,8 +15,9 @@
 namespace {
 
 const char* const Rows[6] = {"Anzahl", "Minimum", "Maximum", "Mittelwert", "StdAbw", "Spannweite"};
-const QString Initial[6] = {QStringLiteral("Anzahl"), QStringLiteral("Minimum"), QStringLiteral("Maximum"),
-                            QStringLiteral("Mittelwert"), QStringLiteral("StdAbw"), QStringLiteral("Spannweite")};
+const QString Initial[6] = {QStringLiteral("Anzahl"),  QStringLiteral("Minimum"),
+                            QStringLiteral("Maximum"), QStringLiteral("Mittelwert"),
+                            QStringLiteral("StdAbw"),  QStringLiteral("Spannweite")};
 
 // Jump i: contact 0.2 + i/500 s, flight 0.4 + i/500 s, height 20 + i cm.
 void fill(SeriesStore& store, int jumps)
@@ -76,14 +77,16 @@ void TestStatisticsPage::cleanup()
 
 QLabel* TestStatisticsPage::label(const char* row, char quantity) const
 {
-    auto* l = m_page->findChild<QLabel*>(QStringLiteral("Lbl%1%2").arg(QLatin1String(row)).arg(QLatin1Char(quantity)));
+    auto* l = m_page->findChild<QLabel*>(
+        QStringLiteral("Lbl%1%2").arg(QLatin1String(row)).arg(QLatin1Char(quantity)));
     Q_ASSERT(l);
     return l;
 }
 
 QChart* TestStatisticsPage::chart(char quantity) const
 {
-    auto* view = m_page->findChild<QChartView*>(QStringLiteral("ChartStatistik%1").arg(QLatin1Char(quantity)));
+    auto* view = m_page->findChild<QChartView*>(
+        QStringLiteral("ChartStatistik%1").arg(QLatin1Char(quantity)));
     Q_ASSERT(view);
     return view->chart();
 }
@@ -91,7 +94,8 @@ QChart* TestStatisticsPage::chart(char quantity) const
 QBarSet* TestStatisticsPage::bar(char quantity) const
 {
     for (QAbstractSeries* s : chart(quantity)->series()) {
-        if (s->objectName() == QStringLiteral("ChartStatistikBarSeries%1").arg(QLatin1Char(quantity)))
+        if (s->objectName() ==
+            QStringLiteral("ChartStatistikBarSeries%1").arg(QLatin1Char(quantity)))
             return static_cast<QBarSeries*>(s)->barSets().constFirst();
     }
     return nullptr;
@@ -99,7 +103,9 @@ QBarSet* TestStatisticsPage::bar(char quantity) const
 
 QLineSeries* TestStatisticsPage::line(char quantity, const char* end) const
 {
-    const QString name = QStringLiteral("ChartStatistik%1Line%1SD%2").arg(QLatin1Char(quantity)).arg(QLatin1String(end));
+    const QString name = QStringLiteral("ChartStatistik%1Line%1SD%2")
+                             .arg(QLatin1Char(quantity))
+                             .arg(QLatin1String(end));
     for (QAbstractSeries* s : chart(quantity)->series()) {
         if (s->objectName() == name)
             return static_cast<QLineSeries*>(s);
@@ -137,19 +143,30 @@ void TestStatisticsPage::showsAllFiguresAndCharts()
     m_page->TabSheetStatistikShow();
 
     // Contact 0.202..0.220: mean 0.211, population std dev 0.0057446.
-    const QString contact[6] = {QStringLiteral("10"), QStringLiteral("0.202"), QStringLiteral("0.220"),
-                                QStringLiteral("0.211"), QStringLiteral("0.006"), QStringLiteral("0.018")};
-    const QString height[6] = {QStringLiteral("10"), QStringLiteral("21.000"), QStringLiteral("30.000"),
-                               QStringLiteral("25.500"), QStringLiteral("2.872"), QStringLiteral("9.000")};
+    const QString contact[6] = {QStringLiteral("10"),    QStringLiteral("0.202"),
+                                QStringLiteral("0.220"), QStringLiteral("0.211"),
+                                QStringLiteral("0.006"), QStringLiteral("0.018")};
+    const QString height[6] = {QStringLiteral("10"),     QStringLiteral("21.000"),
+                               QStringLiteral("30.000"), QStringLiteral("25.500"),
+                               QStringLiteral("2.872"),  QStringLiteral("9.000")};
     for (int r = 0; r < 6; ++r) {
         QCOMPARE(label(Rows[r], 'K')->text(), contact[r]);
         QCOMPARE(label(Rows[r], 'H')->text(), height[r]);
-        QCOMPARE(label(Rows[r], 'K')->palette().color(QPalette::WindowText), QColor(0x00, 0x80, 0xFF));
+        QCOMPARE(label(Rows[r], 'K')->palette().color(QPalette::WindowText),
+                 QColor(0x00, 0x80, 0xFF));
     }
     QCOMPARE(label("Anzahl", 'F')->text(), QStringLiteral("10"));
     QCOMPARE(label("Mittelwert", 'F')->text(), QStringLiteral("0.411"));
 
-    const struct { char q; double mean; double sd; double max; QColor colour; Qt::Alignment side; } charts[] = {
+    const struct
+    {
+        char q;
+        double mean;
+        double sd;
+        double max;
+        QColor colour;
+        Qt::Alignment side;
+    } charts[] = {
         {'K', 0.211, 0.0057445626465380286, 0.5, QColor(0xFF, 0, 0), Qt::AlignLeft},
         {'F', 0.411, 0.0057445626465380286, 0.5, QColor(0x00, 0x80, 0xFF), Qt::AlignRight},
         {'H', 25.5, 2.8722813232690143, 40, QColor(0x00, 0xFF, 0x00), Qt::AlignRight},

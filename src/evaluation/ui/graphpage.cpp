@@ -1,7 +1,8 @@
 #include "graphpage.h"
 
 #include <QAction>
-#include <QAreaSeries>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QGridLayout>
@@ -14,8 +15,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPen>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 
@@ -26,24 +27,46 @@ const QColor FlightColour(0x00, 0x80, 0xFF);
 const QColor HeightColour(0x00, 0xFF, 0x00);
 const QColor GridColour(192, 192, 192);
 
-enum SwitchItem { ItemYGrid = 0, ItemXGrid = 1, ItemMeans = 2, ItemCursor = 3 };
+enum SwitchItem
+{
+    ItemYGrid = 0,
+    ItemXGrid = 1,
+    ItemMeans = 2,
+    ItemCursor = 3
+};
 
 // Bars take 80 % of the distance between two jumps.
-constexpr double BarHalfWidth = 0.4;
+constexpr double BarWidth = 0.8;
+// Qt Charts divides each slot among all bar series of a chart: series s of
+// BarSeriesCount gets the s-th part, 1 / BarSeriesCount wide. Every bar
+// series therefore gets a bar width BarSeriesCount times the wanted one and
+// its own hidden horizontal axis, shifted so that its bar of jump i (slot
+// i - 1) is centred on jump i of the visible axis.
+constexpr int BarSeriesCount = 4;
 
-QAreaSeries* makeBars(const QString& name, const QColor& colour, QObject* parent)
+double barAxisShift(int index)
 {
-    // No lower series: the area reaches down to the bottom of the plot,
-    // which is 0 in the bar views.
-    auto* series = new QAreaSeries(new QLineSeries(parent));
-    series->setParent(parent);
+    const double part = 1.0 / BarSeriesCount;
+    return index * part + part / 2 - 0.5 - 1.0;
+}
+
+QBarSeries* makeBars(const QString& name, const QColor& colour, QObject* parent)
+{
+    auto* series = new QBarSeries(parent);
     series->setObjectName(name);
-    series->setColor(colour);
-    // A border in a darker shade keeps neighbouring bars apart and even
-    // sub-pixel bars of long series visible.
-    series->setPen(QPen(colour.darker(115), 1));
-    series->setVisible(false); // nothing to draw while empty
+    series->setBarWidth(BarWidth * BarSeriesCount);
+    auto* set = new QBarSet(QString(), series);
+    set->setColor(colour);
+    // A border in a darker shade keeps neighbouring bars apart; at 1000
+    // jumps the bars are narrower than a pixel and the border draws them.
+    set->setBorderColor(colour.darker(115));
+    series->append(set);
     return series;
+}
+
+QBarSet* barSet(QBarSeries* series)
+{
+    return series->barSets().constFirst();
 }
 
 QLineSeries* makeLine(const QString& name, const QPen& pen, QObject* parent)
@@ -71,11 +94,8 @@ QString quantityName(JumpQuantity quantity)
 
 GraphPage::GraphPage(AppSettings& settings, const SeriesStore& store, SeriesStatistics& statistics,
                      UserReport& report, QWidget* parent)
-    : QWidget(parent)
-    , m_settings(settings)
-    , m_store(store)
-    , m_statistics(statistics)
-    , m_report(report)
+    : QWidget(parent), m_settings(settings), m_store(store), m_statistics(statistics),
+      m_report(report)
 {
     setObjectName(QStringLiteral("TabSheetGrafik"));
     buildChart();
@@ -150,13 +170,24 @@ void GraphPage::buildChart()
 
     // The chart's list order; series added later are drawn above earlier
     // ones, so the cursor lines come last.
-    const QList<QAbstractSeries*> order = {m_barK, m_barF, m_lineK, m_lineF, m_lineH, m_barKombi,
-                                           m_meanK, m_meanF, m_meanH, m_barH, m_cursorX, m_cursorY};
+    const QList<QAbstractSeries*> order = {m_barK,  m_barF,     m_lineK,   m_lineF,
+                                           m_lineH, m_barKombi, m_meanK,   m_meanF,
+                                           m_meanH, m_barH,     m_cursorX, m_cursorY};
+    int barIndex = 0;
     for (QAbstractSeries* series : order) {
         m_chart->addSeries(series);
-        series->attachAxis(m_axisX);
+        if (qobject_cast<QBarSeries*>(series)) {
+            auto* axis = new QValueAxis(m_chart);
+            axis->setVisible(false);
+            m_chart->addAxis(axis, Qt::AlignBottom);
+            series->attachAxis(axis);
+            m_barAxes[barIndex++] = axis;
+        } else {
+            series->attachAxis(m_axisX);
+        }
         series->attachAxis(m_axisY);
     }
+    Q_ASSERT(barIndex == BarSeriesCount);
     for (QLineSeries* line : {m_meanK, m_meanF, m_meanH, m_cursorX, m_cursorY})
         line->setVisible(false);
 
@@ -176,12 +207,18 @@ void GraphPage::buildChart()
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("PopupMenuSerieGrafik"));
-    struct Entry { const char* name; QString text; void (GraphPage::*handler)(); };
+    struct Entry
+    {
+        const char* name;
+        QString text;
+        void (GraphPage::*handler)();
+    };
     const Entry entries[] = {
         {"MenuItemBarKZeit", tr("Bar - Kontaktzeit"), &GraphPage::MenuItemBarKZeitClick},
         {"MenuItemBarFZeit", tr("Bar - Flugzeit"), &GraphPage::MenuItemBarFZeitClick},
         {"MenuItemBarHoehe", tr("Bar - Höhe"), &GraphPage::MenuItemBarHoeheClick},
-        {"MenuItemLinieKoFl", tr("Linie - Kontaktzeit/Flugzeit"), &GraphPage::MenuItemLinieKoFlClick},
+        {"MenuItemLinieKoFl", tr("Linie - Kontaktzeit/Flugzeit"),
+         &GraphPage::MenuItemLinieKoFlClick},
         {"MenuItemLinieKoHo", tr("Linie - Kontaktzeit/Höhe"), &GraphPage::MenuItemLinieKoHoClick},
     };
     for (const Entry& entry : entries) {
@@ -205,7 +242,8 @@ QWidget* GraphPage::buildControls()
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, Qt::blue);
         label->setPalette(palette);
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("0,123456789012345")));
+        label->setMinimumWidth(
+            label->fontMetrics().horizontalAdvance(QStringLiteral("0,123456789012345")));
         return label;
     };
     m_lblKurve = valueLabel(QStringLiteral("LblKurve"));
@@ -239,7 +277,8 @@ QWidget* GraphPage::buildControls()
     int widest = 0;
     for (int row = 0; row < m_switches->count(); ++row)
         widest = std::max(widest, m_switches->sizeHintForColumn(0));
-    m_switches->setMinimumWidth(2 * (widest + 2 * m_switches->spacing()) + 2 * m_switches->frameWidth() + 8);
+    m_switches->setMinimumWidth(2 * (widest + 2 * m_switches->spacing()) +
+                                2 * m_switches->frameWidth() + 8);
     connect(m_switches, &QListWidget::itemChanged, this, &GraphPage::onItemChanged);
 
     auto* row = new QWidget(this);
@@ -305,6 +344,7 @@ void GraphPage::TabSheetGrafikShow()
 {
     if (m_store.SeriesCount < StatisticsMinJumps)
         return;
+    flushPendingPoints();
     ComputeSeriesStatistics(m_store, m_statistics);
     setLineActive(m_cursorX, m_settings.SerieZeigeCursor);
     setLineActive(m_cursorY, m_settings.SerieZeigeCursor);
@@ -317,33 +357,63 @@ void GraphPage::TabSheetGrafikShow()
         RedrawCurrentGraphView();
 }
 
-void GraphPage::MenuItemLinieKoFlClick() { drawView(LinieKoFl); }
-void GraphPage::MenuItemLinieKoHoClick() { drawView(LinieKoHo); }
-void GraphPage::MenuItemBarHoeheClick() { drawView(BarHoehe); }
-void GraphPage::MenuItemBarFZeitClick() { drawView(BarFZeit); }
-void GraphPage::MenuItemBarKZeitClick() { drawView(BarKZeit); }
+void GraphPage::MenuItemLinieKoFlClick()
+{
+    drawView(LinieKoFl);
+}
+void GraphPage::MenuItemLinieKoHoClick()
+{
+    drawView(LinieKoHo);
+}
+void GraphPage::MenuItemBarHoeheClick()
+{
+    drawView(BarHoehe);
+}
+void GraphPage::MenuItemBarFZeitClick()
+{
+    drawView(BarFZeit);
+}
+void GraphPage::MenuItemBarKZeitClick()
+{
+    drawView(BarKZeit);
+}
 
 void GraphPage::RedrawCurrentGraphView()
 {
     switch (m_currentGraphView) {
-    case LinieKoFl: MenuItemLinieKoFlClick(); break;
-    case LinieKoHo: MenuItemLinieKoHoClick(); break;
-    case BarHoehe: MenuItemBarHoeheClick(); break;
-    case BarFZeit: MenuItemBarFZeitClick(); break;
-    case BarKZeit: MenuItemBarKZeitClick(); break;
-    default: break;
+    case LinieKoFl:
+        MenuItemLinieKoFlClick();
+        break;
+    case LinieKoHo:
+        MenuItemLinieKoHoClick();
+        break;
+    case BarHoehe:
+        MenuItemBarHoeheClick();
+        break;
+    case BarFZeit:
+        MenuItemBarFZeitClick();
+        break;
+    case BarKZeit:
+        MenuItemBarKZeitClick();
+        break;
+    default:
+        break;
     }
 }
 
 void GraphPage::ClearChartGrafik()
 {
-    clearBars(m_barF);
-    clearBars(m_barK);
-    clearBars(m_barH);
+    m_pendingK.clear();
+    m_pendingF.clear();
+    for (QBarSeries* bars : {m_barF, m_barK, m_barH}) {
+        QBarSet* set = barSet(bars);
+        set->remove(0, set->count());
+    }
     m_lineF->clear();
     m_lineH->clear();
     m_lineK->clear();
-    clearBars(m_barKombi);
+    QBarSet* kombi = barSet(m_barKombi);
+    kombi->remove(0, kombi->count());
 
     m_cursorValue = m_cursorJump = 0;
     m_meanPosK = m_meanPosF = m_meanPosH = 0;
@@ -358,15 +428,29 @@ void GraphPage::ClearChartGrafik()
 
 void GraphPage::addContactFlightPoint(int jump, double contact, double flight)
 {
-    m_lineK->append(jump, contact);
-    m_lineF->append(jump, flight);
-    const int jumps = m_extentJumps;
-    const double low = m_extentLow, high = m_extentHigh;
-    const bool empty = m_extentEmpty;
+    // Collected and handed to the series in one go when control returns to
+    // the event loop (or before anything here reads the chart): appending
+    // one by one recomputes each line's whole geometry per point.
+    m_pendingK.append(QPointF(jump, contact));
+    m_pendingF.append(QPointF(jump, flight));
     includeInRange(jump, contact);
     includeInRange(jump, flight);
-    if (jumps != m_extentJumps || low != m_extentLow || high != m_extentHigh || empty)
-        updateRanges();
+    if (!m_flushQueued) {
+        m_flushQueued = true;
+        QMetaObject::invokeMethod(this, &GraphPage::flushPendingPoints, Qt::QueuedConnection);
+    }
+}
+
+void GraphPage::flushPendingPoints()
+{
+    m_flushQueued = false;
+    if (m_pendingK.isEmpty())
+        return;
+    updateRanges();
+    m_lineK->replace(m_lineK->points() + m_pendingK);
+    m_lineF->replace(m_lineF->points() + m_pendingF);
+    m_pendingK.clear();
+    m_pendingF.clear();
 }
 
 void GraphPage::includeInRange(double jump, double value)
@@ -394,7 +478,7 @@ void GraphPage::drawView(GraphView view)
         QString axisTitle;
         QLineSeries* lines[2];
         const std::array<long double, SeriesCapacity + 1>* lineValues[2];
-        QAreaSeries* bars;
+        QBarSeries* bars;
         const std::array<long double, SeriesCapacity + 1>* barValues;
         QLineSeries* means[2];
     };
@@ -402,21 +486,33 @@ void GraphPage::drawView(GraphView view)
     ViewPlan plan{};
     switch (view) {
     case LinieKoFl:
-        plan = {tr("Kontaktzeit/Flugzeit"), time, {m_lineK, m_lineF},
-                {&m_store.SeriesContact, &m_store.SeriesFlight}, nullptr, nullptr, {m_meanK, m_meanF}};
+        plan = {tr("Kontaktzeit/Flugzeit"),
+                time,
+                {m_lineK, m_lineF},
+                {&m_store.SeriesContact, &m_store.SeriesFlight},
+                nullptr,
+                nullptr,
+                {m_meanK, m_meanF}};
         break;
     case LinieKoHo:
-        plan = {tr("Kontaktzeit/Höhe"), tr("Zeit [s] / Höhe [cm]"), {m_lineK, m_lineH},
-                {&m_store.SeriesContact, &m_store.SeriesHeight}, nullptr, nullptr, {m_meanK, m_meanH}};
+        plan = {tr("Kontaktzeit/Höhe"),
+                tr("Zeit [s] / Höhe [cm]"),
+                {m_lineK, m_lineH},
+                {&m_store.SeriesContact, &m_store.SeriesHeight},
+                nullptr,
+                nullptr,
+                {m_meanK, m_meanH}};
         break;
     case BarHoehe:
-        plan = {tr("Höhe"), tr("Höhe [cm]"), {}, {}, m_barH, &m_store.SeriesHeight, {m_meanH, nullptr}};
+        plan = {tr("Höhe"),        tr("Höhe [cm]"), {}, {}, m_barH, &m_store.SeriesHeight,
+                {m_meanH, nullptr}};
         break;
     case BarFZeit:
         plan = {tr("Flugzeit"), time, {}, {}, m_barF, &m_store.SeriesFlight, {m_meanF, nullptr}};
         break;
     case BarKZeit:
-        plan = {tr("Kontaktzeit"), time, {}, {}, m_barK, &m_store.SeriesContact, {m_meanK, nullptr}};
+        plan = {tr("Kontaktzeit"), time, {}, {}, m_barK, &m_store.SeriesContact,
+                {m_meanK, nullptr}};
         break;
     }
 
@@ -429,30 +525,29 @@ void GraphPage::drawView(GraphView view)
         setLineActive(mean, m_settings.SerieZeigeMW && ofView);
     }
 
+    // The points and the axes first, then the series: Qt Charts recomputes a
+    // series' whole geometry at every range change, so the ranges change
+    // while the series are still empty.
     const int count = std::min<int>(m_store.SeriesCount, SeriesCapacity);
+    QList<QPointF> linePoints[2];
     for (int l = 0; l < 2; ++l) {
         if (!plan.lines[l])
             continue;
-        QList<QPointF> points;
-        points.reserve(count);
+        linePoints[l].reserve(count);
         for (int i = 1; i <= count; ++i) {
             const double y = double((*plan.lineValues[l])[i]);
-            points.append(QPointF(i, y));
+            linePoints[l].append(QPointF(i, y));
             includeInRange(i, y);
         }
-        plan.lines[l]->replace(points);
     }
+    QList<qreal> barValues;
     if (plan.bars) {
-        QList<QPointF> outline;
-        outline.reserve(4 * count);
+        barValues.reserve(count);
         for (int i = 1; i <= count; ++i) {
             const double y = double((*plan.barValues)[i]);
-            outline << QPointF(i - BarHalfWidth, 0) << QPointF(i - BarHalfWidth, y)
-                    << QPointF(i + BarHalfWidth, y) << QPointF(i + BarHalfWidth, 0);
+            barValues.append(y);
             includeInRange(i, y);
         }
-        plan.bars->upperSeries()->replace(outline);
-        plan.bars->setVisible(true);
         m_barsFromZero = true;
     }
 
@@ -468,14 +563,31 @@ void GraphPage::drawView(GraphView view)
     }
     updateRanges();
     placeLines();
+
+    for (int l = 0; l < 2; ++l) {
+        if (plan.lines[l])
+            plan.lines[l]->replace(linePoints[l]);
+    }
+    if (plan.bars)
+        barSet(plan.bars)->append(barValues);
 }
 
 void GraphPage::updateRanges()
 {
     const int jumps = std::max(1, m_extentJumps);
     // Half a jump on either side holds the first and last bar in full.
-    m_axisX->setRange(0.5, jumps + 0.5);
-    m_axisX->setTickInterval(jumpTickInterval(jumps));
+    // Never a fine interval over a wide range for a moment: each mark is a
+    // laid-out text, and 1000 of them take a visible while.
+    const int interval = jumpTickInterval(jumps);
+    if (interval >= m_axisX->tickInterval()) {
+        m_axisX->setTickInterval(interval);
+        m_axisX->setRange(0.5, jumps + 0.5);
+    } else {
+        m_axisX->setRange(0.5, jumps + 0.5);
+        m_axisX->setTickInterval(interval);
+    }
+    for (int b = 0; b < BarSeriesCount; ++b)
+        m_barAxes[b]->setRange(0.5 + barAxisShift(b), jumps + 0.5 + barAxisShift(b));
 
     double low = m_extentEmpty ? 0.0 : m_extentLow;
     double high = m_extentEmpty ? 1.0 : m_extentHigh;
@@ -486,7 +598,8 @@ void GraphPage::updateRanges()
     const NiceAxisRange nice = niceAxisRange(low, high);
     m_axisY->setRange(nice.min, nice.max);
     m_axisY->setTickCount(nice.tickCount);
-    m_axisY->setLabelFormat(QStringLiteral("%.") + QString::number(nice.decimals) + QStringLiteral("f"));
+    m_axisY->setLabelFormat(QStringLiteral("%.") + QString::number(nice.decimals) +
+                            QStringLiteral("f"));
 }
 
 void GraphPage::placeLines()
@@ -503,12 +616,6 @@ void GraphPage::placeLines()
     m_cursorY->replace(QList<QPointF>{QPointF(m_cursorJump, y0), QPointF(m_cursorJump, y1)});
 }
 
-void GraphPage::clearBars(QAreaSeries* bars)
-{
-    bars->upperSeries()->clear();
-    bars->setVisible(false);
-}
-
 void GraphPage::setLineActive(QLineSeries* line, bool active)
 {
     if (line->isVisible() != active)
@@ -520,6 +627,7 @@ void GraphPage::ChartGrafikMouseMove(const QPointF& chartPosition)
     setLineActive(m_cursorX, m_settings.SerieZeigeCursor);
     setLineActive(m_cursorY, m_settings.SerieZeigeCursor);
 
+    flushPendingPoints(); // the axes as drawn
     // The chart's current scaling, through a series on the visible axes.
     const QPointF value = m_chart->mapToValue(chartPosition, m_lineK);
     const std::optional<CursorReading> reading =
@@ -541,6 +649,9 @@ bool GraphPage::eventFilter(QObject* watched, QEvent* event)
         const auto* move = static_cast<QMouseEvent*>(event);
         const QPointF scene = m_view->mapToScene(move->position().toPoint());
         ChartGrafikMouseMove(m_chart->mapFromScene(scene));
+        // Kept from the scene: its hover search over long stroked lines costs
+        // far more than the cursor, and no chart item uses hover.
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

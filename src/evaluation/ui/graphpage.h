@@ -7,10 +7,12 @@
 #include "seriesstore.h"
 #include "userreport.h"
 
+#include <QList>
+#include <QPointF>
 #include <QWidget>
 
 class QAction;
-class QAreaSeries;
+class QBarSeries;
 class QChart;
 class QChartView;
 class QLabel;
@@ -26,10 +28,11 @@ class QValueAxis;
 //
 // Chart layout: every series is drawn against the bottom axis (jump number)
 // and the left axis; the page sets both ranges from the plotted data only,
-// so the mean and cursor lines never widen them. A bar series is an area
-// series whose outline runs along 0 and up around each bar (jump i from
-// i - 0.4 to i + 0.4 at its value): Qt Charts lays several QBarSeries of one
-// chart out side by side, which would shift and narrow the bars of each view.
+// so the mean and cursor lines never widen them. The bar series are
+// QBarSeries with one QBarSet each (value i - 1 is jump i); as Qt Charts
+// places the bars of all bar series of a chart side by side, each has its
+// own hidden horizontal axis that puts its bars back at jumps 1..n, 80 % of
+// a jump wide.
 class GraphPage : public QWidget, public GraphChartData
 {
     Q_OBJECT
@@ -80,8 +83,8 @@ private:
     void updateRanges();
     void placeLines();
     void setLineActive(QLineSeries* line, bool active);
-    static void clearBars(QAreaSeries* bars);
     void onItemChanged(QListWidgetItem* item);
+    void flushPendingPoints();
 
     AppSettings& m_settings;
     const SeriesStore& m_store;
@@ -95,10 +98,12 @@ private:
     QValueAxis* m_axisY = nullptr;
     QValueAxis* m_axisHeight = nullptr;
 
-    QAreaSeries* m_barK = nullptr;
-    QAreaSeries* m_barF = nullptr;
-    QAreaSeries* m_barH = nullptr;
-    QAreaSeries* m_barKombi = nullptr;
+    QBarSeries* m_barK = nullptr;
+    QBarSeries* m_barF = nullptr;
+    QBarSeries* m_barH = nullptr;
+    QBarSeries* m_barKombi = nullptr;
+    // Hidden horizontal axes of the bar series, in the chart's list order.
+    QValueAxis* m_barAxes[4] = {};
     QLineSeries* m_lineK = nullptr;
     QLineSeries* m_lineF = nullptr;
     QLineSeries* m_lineH = nullptr;
@@ -122,6 +127,11 @@ private:
     double m_extentHigh = 0;
     bool m_extentEmpty = true;
     bool m_barsFromZero = false;
+
+    // Points of addContactFlightPoint not yet in the contact and flight lines.
+    QList<QPointF> m_pendingK;
+    QList<QPointF> m_pendingF;
+    bool m_flushQueued = false;
 
     QMenu* m_menu = nullptr;
     QListWidget* m_switches = nullptr;

@@ -13,8 +13,8 @@
 #include <QLegend>
 #include <QLineSeries>
 #include <QPen>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 namespace {
 
@@ -28,10 +28,9 @@ constexpr double SlotMax = 0.5;
 
 } // namespace
 
-StatisticsPage::StatisticsPage(const SeriesStore& store, SeriesStatistics& statistics, QWidget* parent)
-    : QWidget(parent)
-    , m_store(store)
-    , m_statistics(statistics)
+StatisticsPage::StatisticsPage(const SeriesStore& store, SeriesStatistics& statistics,
+                               QWidget* parent)
+    : QWidget(parent), m_store(store), m_statistics(statistics)
 {
     setObjectName(QStringLiteral("TabSheetStatistik"));
 
@@ -41,7 +40,8 @@ StatisticsPage::StatisticsPage(const SeriesStore& store, SeriesStatistics& stati
     groups->addWidget(makeGroup(tr("Höhe"), QLatin1Char('H'), m_height));
     groups->addStretch(1);
 
-    makeChart(tr("Kontaktzeit"), QLatin1Char('K'), QColor(0xFF, 0x00, 0x00), Qt::AlignLeft, m_contact);
+    makeChart(tr("Kontaktzeit"), QLatin1Char('K'), QColor(0xFF, 0x00, 0x00), Qt::AlignLeft,
+              m_contact);
     makeChart(tr("Flugzeit"), QLatin1Char('F'), QColor(0x00, 0x80, 0xFF), Qt::AlignRight, m_flight);
     makeChart(tr("Höhe"), QLatin1Char('H'), QColor(0x00, 0xFF, 0x00), Qt::AlignRight, m_height);
 
@@ -58,11 +58,12 @@ StatisticsPage::StatisticsPage(const SeriesStore& store, SeriesStatistics& stati
 
 QWidget* StatisticsPage::makeGroup(const QString& title, QChar suffix, Quantity& q)
 {
-    static const char* const names[6] = {"Anzahl", "Minimum", "Maximum", "Mittelwert", "StdAbw", "Spannweite"};
-    const QString captions[6] = {tr("Anzahl:"), tr("Minimum:"), tr("Maximum:"),
+    static const char* const names[6] = {"Anzahl",     "Minimum", "Maximum",
+                                         "Mittelwert", "StdAbw",  "Spannweite"};
+    const QString captions[6] = {tr("Anzahl:"),     tr("Minimum:"),      tr("Maximum:"),
                                  tr("Mittelwert:"), tr("Standardabw.:"), tr("Spannweite:")};
-    const QString initial[6] = {tr("Anzahl"), tr("Minimum"), tr("Maximum"),
-                                tr("Mittelwert"), tr("StdAbw"), tr("Spannweite")};
+    const QString initial[6] = {tr("Anzahl"),     tr("Minimum"), tr("Maximum"),
+                                tr("Mittelwert"), tr("StdAbw"),  tr("Spannweite")};
 
     auto* box = new QGroupBox(title, this);
     box->setObjectName(QStringLiteral("GroupBoxStatistik") + suffix);
@@ -125,11 +126,13 @@ void StatisticsPage::makeChart(const QString& title, QChar suffix, const QColor&
     bars->attachAxis(q.axisY);
 
     // The standard deviation lines: added after the bar so that they lie above it.
-    const QString prefix = QStringLiteral("ChartStatistik") + suffix + QStringLiteral("Line") + suffix;
+    const QString prefix =
+        QStringLiteral("ChartStatistik") + suffix + QStringLiteral("Line") + suffix;
     QPen pen(Qt::black, 2);
     for (QLineSeries** line : {&q.lineMin, &q.lineMax}) {
         *line = new QLineSeries(q.chart);
-        (*line)->setObjectName(prefix + (line == &q.lineMin ? QStringLiteral("SDMin") : QStringLiteral("SDMax")));
+        (*line)->setObjectName(
+            prefix + (line == &q.lineMin ? QStringLiteral("SDMin") : QStringLiteral("SDMax")));
         (*line)->setPen(pen);
         q.chart->addSeries(*line);
         (*line)->attachAxis(q.axisX);

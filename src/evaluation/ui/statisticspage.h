@@ -24,7 +24,8 @@ class StatisticsPage : public QWidget
     Q_OBJECT
 
 public:
-    StatisticsPage(const SeriesStore& store, SeriesStatistics& statistics, QWidget* parent = nullptr);
+    StatisticsPage(const SeriesStore& store, SeriesStatistics& statistics,
+                   QWidget* parent = nullptr);
 
     // Called by the main window when the page becomes the current page.
     void TabSheetStatistikShow();
