@@ -8,11 +8,11 @@
 #include "appsettings.h"
 #include "graphpage.h"
 #include "seriesbenchsupport.h"
+#include "serieschartview.h"
 #include "seriespage.h"
 #include "seriesstatistics.h"
 #include "seriesstore.h"
 #include "seriestable.h"
-#include "serieschartview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -94,9 +94,11 @@ int main(int argc, char** argv)
     const double endPaint = ms(paint);
     const double wholeSeries = ms(whole);
     std::printf("graph page: %s\n", withGraph ? "GraphPage" : "none (points dropped)");
-    std::printf("series: %d jumps, %d table rows (simulated %.0f s in %.0f ms of real time)\n", store.SeriesCount,
-                page.table().rowCount(), double(time.nowNs()) / 1e9, wholeSeries);
-    std::printf("end of the series (last contact to charts filled): %.2f ms, then drawing both pages: %.2f ms\n",
+    std::printf("series: %d jumps, %d table rows (simulated %.0f s in %.0f ms of real time)\n",
+                store.SeriesCount, page.table().rowCount(), double(time.nowNs()) / 1e9,
+                wholeSeries);
+    std::printf("end of the series (last contact to charts filled): %.2f ms, then drawing both "
+                "pages: %.2f ms\n",
                 endSteps, endPaint);
 
     {
@@ -134,13 +136,15 @@ int main(int argc, char** argv)
         page.MenuItemSaveCSVClick();
         csv.push_back(ms(timer));
     }
-    std::printf("values file (%lld bytes): save %.2f ms, load with table, store and charts %.2f ms, "
-                "then drawing %.2f ms (median of %d)\n",
-                QFileInfo(dir.filePath(QStringLiteral("serie.txt"))).size(), median(save), median(load),
-                median(loadPaint), repeats);
+    std::printf(
+        "values file (%lld bytes): save %.2f ms, load with table, store and charts %.2f ms, "
+        "then drawing %.2f ms (median of %d)\n",
+        QFileInfo(dir.filePath(QStringLiteral("serie.txt"))).size(), median(save), median(load),
+        median(loadPaint), repeats);
     std::printf("CSV file (%lld bytes): write %.2f ms (median of %d)\n",
                 QFileInfo(dir.filePath(QStringLiteral("serie.csv"))).size(), median(csv), repeats);
-    std::printf("after loading: SeriesCount %d; reports: %d errors, %d messages; peak memory %ld KiB\n",
-                store.SeriesCount, report.errors, report.messages, peakMemoryKiB());
+    std::printf(
+        "after loading: SeriesCount %d; reports: %d errors, %d messages; peak memory %ld KiB\n",
+        store.SeriesCount, report.errors, report.messages, peakMemoryKiB());
     return store.SeriesCount == SeriesCapacity && report.errors == 0 ? 0 : 1;
 }

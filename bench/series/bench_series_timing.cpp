@@ -50,7 +50,8 @@ double percentile(std::vector<double> values, double p)
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, size_t(std::ceil(p * double(values.size())) - 1));
+    const size_t index =
+        std::min(values.size() - 1, size_t(std::ceil(p * double(values.size())) - 1));
     return values[index];
 }
 
@@ -122,8 +123,9 @@ int main(int argc, char** argv)
         stamps.push_back({pressed, clock.counter()});
     };
 
-    std::printf("series of %d jumps, debounce %d ms, series time %d s, real clock, page live offscreen\n", jumps,
-                debounceMs, settings.ZeitSerie);
+    std::printf(
+        "series of %d jumps, debounce %d ms, series time %d s, real clock, page live offscreen\n",
+        jumps, debounceMs, settings.ZeitSerie);
     mat.OpenMatDevice(); // the replay starts here
     const qint64 replayStart = backend.replayStartCount();
     const qint64 loopStart = clock.counter();
@@ -136,8 +138,8 @@ int main(int argc, char** argv)
         (stamp.pressed ? presses : releases).push_back(stamp.at - replayStart);
 
     // Each registered edge belongs to the script edge just before it.
-    auto latencies = [](const std::vector<qint64>& truth, const std::vector<qint64>& seen, int& missed,
-                        int& extra) {
+    auto latencies = [](const std::vector<qint64>& truth, const std::vector<qint64>& seen,
+                        int& missed, int& extra) {
         std::vector<double> result;
         size_t t = 0;
         missed = 0;
@@ -158,7 +160,8 @@ int main(int argc, char** argv)
     };
     int missedPresses = 0, extraPresses = 0, missedReleases = 0, extraReleases = 0;
     std::vector<double> pressLatency = latencies(touchdowns, presses, missedPresses, extraPresses);
-    std::vector<double> releaseLatency = latencies(takeoffs, releases, missedReleases, extraReleases);
+    std::vector<double> releaseLatency =
+        latencies(takeoffs, releases, missedReleases, extraReleases);
     std::vector<double> all = pressLatency;
     all.insert(all.end(), releaseLatency.begin(), releaseLatency.end());
 
@@ -166,35 +169,40 @@ int main(int argc, char** argv)
     const int registered = store.SeriesCount + 1;
     const double loopSeconds = double(loopEnd - loopStart) / 1e9;
     const double waitSeconds = double(stamps.size()) * debounceMs / 1000.0;
-    std::printf("contacts: expected %d, registered %d (SeriesCount %d); table rows %d\n", expectedContacts,
-                registered, store.SeriesCount, page.table().rowCount());
+    std::printf("contacts: expected %d, registered %d (SeriesCount %d); table rows %d\n",
+                expectedContacts, registered, store.SeriesCount, page.table().rowCount());
     std::printf("contact starts: %zu registered, %d missed, %d extra\n", presses.size(),
                 int(touchdowns.size()) - int(pressLatency.size()), extraPresses);
     std::printf("contact ends:   %zu registered, %d missed, %d extra\n", releases.size(),
                 int(takeoffs.size()) - int(releaseLatency.size()), extraReleases);
-    std::printf("detection latency over %zu edges [us]: median %.1f, p99 %.1f, max %.1f\n", all.size(),
-                percentile(all, 0.5), percentile(all, 0.99), all.empty() ? 0.0 : *std::max_element(all.begin(), all.end()));
+    std::printf("detection latency over %zu edges [us]: median %.1f, p99 %.1f, max %.1f\n",
+                all.size(), percentile(all, 0.5), percentile(all, 0.99),
+                all.empty() ? 0.0 : *std::max_element(all.begin(), all.end()));
     std::printf("  contact starts: median %.1f, p99 %.1f; contact ends: median %.1f, p99 %.1f\n",
-                percentile(pressLatency, 0.5), percentile(pressLatency, 0.99), percentile(releaseLatency, 0.5),
-                percentile(releaseLatency, 0.99));
+                percentile(pressLatency, 0.5), percentile(pressLatency, 0.99),
+                percentile(releaseLatency, 0.5), percentile(releaseLatency, 0.99));
 
     // Measured against true contact and flight times of the script.
     double worstContact = 0, worstFlight = 0;
     for (int i = 1; i <= std::min(store.SeriesCount, jumps); ++i) {
-        const double trueContact = double(takeoffs[size_t(i - 1)] - touchdowns[size_t(i - 1)]) / 1e9;
+        const double trueContact =
+            double(takeoffs[size_t(i - 1)] - touchdowns[size_t(i - 1)]) / 1e9;
         const double trueFlight = double(touchdowns[size_t(i)] - takeoffs[size_t(i - 1)]) / 1e9;
-        worstContact = std::max(worstContact, std::abs(double(store.SeriesContact[i]) - trueContact));
+        worstContact =
+            std::max(worstContact, std::abs(double(store.SeriesContact[i]) - trueContact));
         worstFlight = std::max(worstFlight, std::abs(double(store.SeriesFlight[i]) - trueFlight));
     }
     std::printf("largest error against the script: contact time %.1f us, flight time %.1f us\n",
                 worstContact * 1e6, worstFlight * 1e6);
-    std::printf("loop: %.2f s, %lld passes; %.0f passes/s overall, %.0f passes/s outside the debounce waits\n",
+    std::printf("loop: %.2f s, %lld passes; %.0f passes/s overall, %.0f passes/s outside the "
+                "debounce waits\n",
                 loopSeconds, mat.reads, double(mat.reads) / loopSeconds,
                 double(mat.reads) / std::max(1e-9, loopSeconds - waitSeconds));
-    std::printf("reports: %d errors, %d messages; peak memory %ld KiB\n", report.errors, report.messages,
-                peakMemoryKiB());
+    std::printf("reports: %d errors, %d messages; peak memory %ld KiB\n", report.errors,
+                report.messages, peakMemoryKiB());
     const bool ok = registered == expectedContacts && all.size() == stamps.size() &&
-                    int(pressLatency.size()) == expectedContacts && int(releaseLatency.size()) == jumps;
+                    int(pressLatency.size()) == expectedContacts &&
+                    int(releaseLatency.size()) == jumps;
     std::printf("%s\n", ok ? "OK: no contact missed or added" : "FAULT: contacts missed or added");
     return ok ? 0 : 1;
 }

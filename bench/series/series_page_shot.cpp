@@ -7,12 +7,12 @@
 
 #include "appsettings.h"
 #include "csvfile.h"
-#include "valuesfile.h"
+#include "graphpage.h"
 #include "seriesbenchsupport.h"
 #include "seriespage.h"
-#include "seriesstore.h"
-#include "graphpage.h"
 #include "seriesstatistics.h"
+#include "seriesstore.h"
+#include "valuesfile.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -51,7 +51,8 @@ int main(int argc, char** argv)
     QApplication::processEvents();
 
     // A second picture while the series runs, in the air after a take-off.
-    const QString running = QString::fromLocal8Bit(argv[2]).replace(QLatin1String(".png"), QLatin1String("-laufend.png"));
+    const QString running = QString::fromLocal8Bit(argv[2]).replace(QLatin1String(".png"),
+                                                                    QLatin1String("-laufend.png"));
     qint64 runningAt = sToNs(15);
     for (const MatScript::Phase& phase : script.phases()) {
         if (!phase.pressed && phase.startNs > sToNs(15) && phase.durationNs > msToNs(300)) {
@@ -80,8 +81,8 @@ int main(int argc, char** argv)
                 picture.width(), picture.height());
     for (QWidget* child : page.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         const QRect r = child->geometry();
-        std::printf("  %-18s %3d,%3d  %3d x %3d\n", qPrintable(child->objectName()), r.x(), r.y(), r.width(),
-                    r.height());
+        std::printf("  %-18s %3d,%3d  %3d x %3d\n", qPrintable(child->objectName()), r.x(), r.y(),
+                    r.width(), r.height());
     }
     return 0;
 }

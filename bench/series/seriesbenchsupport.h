@@ -42,8 +42,16 @@ inline bool loadMatScript(const QString& path, MatScript& script)
 class PrintingReport : public UserReport
 {
 public:
-    void error(const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); ++errors; }
-    void message(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); ++messages; }
+    void error(const QString& text) override
+    {
+        std::fprintf(stderr, "error: %s\n", qPrintable(text));
+        ++errors;
+    }
+    void message(const QString& text) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        ++messages;
+    }
     int errors = 0;
     int messages = 0;
 };

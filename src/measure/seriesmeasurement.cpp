@@ -32,7 +32,8 @@ QString seriesStatusText(SeriesObserver::Status status)
 
 SeriesMeasurement::SeriesMeasurement(Mat& mat, Stopwatch& stopwatch, EventWait& wait,
                                      const AppSettings& settings, SeriesStore& store,
-                                     StringGrid& table, SeriesObserver& observer, UserReport& report)
+                                     StringGrid& table, SeriesObserver& observer,
+                                     UserReport& report)
     : m_mat(mat), m_stopwatch(stopwatch), m_wait(wait), m_settings(settings), m_store(store),
       m_table(table), m_observer(observer), m_report(report)
 {

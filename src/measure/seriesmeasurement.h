@@ -20,7 +20,8 @@ struct SeriesStore;
 class SeriesObserver : public MeasurementObserver
 {
 public:
-    enum class Status {
+    enum class Status
+    {
         Waiting, // "Warte auf ersten Kontakt"
         Started, // "Messung gestartet"
         Ended,   // "Messung beendet"

@@ -15,9 +15,10 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* e
     else
         file.cancelWriting();
     if (!ok && errorMessage) {
-        *errorMessage = QCoreApplication::translate("SeriesFiles",
-                                                    "Die Datei \u201e%1\u201c kann nicht geschrieben werden: %2")
-                            .arg(QDir::toNativeSeparators(path), file.errorString());
+        *errorMessage =
+            QCoreApplication::translate(
+                "SeriesFiles", "Die Datei \u201e%1\u201c kann nicht geschrieben werden: %2")
+                .arg(QDir::toNativeSeparators(path), file.errorString());
     }
     return ok;
 }

@@ -52,7 +52,12 @@ std::vector<std::pair<qsizetype, qsizetype>> splitLines(const QByteArray& data, 
     return lines;
 }
 
-enum class CountResult { Ok, NotANumber, TooLarge };
+enum class CountResult
+{
+    Ok,
+    NotANumber,
+    TooLarge
+};
 
 // A count line: decimal digits only (surrounding blanks allowed); empty is 0.
 CountResult parseCount(QByteArrayView line, int& count)
@@ -92,15 +97,19 @@ bool ReadValuesFile(StringGrid& table, const QString& path, QString* errorMessag
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(tr("Die Datei \u201e%1\u201c kann nicht ge\u00f6ffnet werden: %2").arg(name, file.errorString()));
+        return fail(tr("Die Datei \u201e%1\u201c kann nicht ge\u00f6ffnet werden: %2")
+                        .arg(name, file.errorString()));
     if (file.size() > ValuesFileMaxBytes)
-        return notSeries(tr("Sie ist gr\u00f6\u00dfer als %1 MB.").arg(ValuesFileMaxBytes / (1024 * 1024)));
+        return notSeries(
+            tr("Sie ist gr\u00f6\u00dfer als %1 MB.").arg(ValuesFileMaxBytes / (1024 * 1024)));
     // One byte more than allowed reveals a file that grew or lied about its size.
     const QByteArray data = file.read(ValuesFileMaxBytes + 1);
     if (file.error() != QFileDevice::NoError)
-        return fail(tr("Die Datei \u201e%1\u201c kann nicht gelesen werden: %2").arg(name, file.errorString()));
+        return fail(tr("Die Datei \u201e%1\u201c kann nicht gelesen werden: %2")
+                        .arg(name, file.errorString()));
     if (data.size() > ValuesFileMaxBytes)
-        return notSeries(tr("Sie ist gr\u00f6\u00dfer als %1 MB.").arg(ValuesFileMaxBytes / (1024 * 1024)));
+        return notSeries(
+            tr("Sie ist gr\u00f6\u00dfer als %1 MB.").arg(ValuesFileMaxBytes / (1024 * 1024)));
 
     // Both counts are checked before they size anything.
     const auto head = splitLines(data, 2);
@@ -113,8 +122,9 @@ bool ReadValuesFile(StringGrid& table, const QString& path, QString* errorMessag
         case CountResult::Ok:
             break;
         case CountResult::NotANumber:
-            return notSeries(i == 0 ? tr("Die Spaltenzahl in Zeile 1 ist keine Zahl ohne Vorzeichen.")
-                                    : tr("Die Zeilenzahl in Zeile 2 ist keine Zahl ohne Vorzeichen."));
+            return notSeries(i == 0
+                                 ? tr("Die Spaltenzahl in Zeile 1 ist keine Zahl ohne Vorzeichen.")
+                                 : tr("Die Zeilenzahl in Zeile 2 ist keine Zahl ohne Vorzeichen."));
         case CountResult::TooLarge:
             return notSeries(i == 0 ? tr("Die Spaltenzahl in Zeile 1 ist zu gro\u00df.")
                                     : tr("Die Zeilenzahl in Zeile 2 ist zu gro\u00df."));
@@ -127,7 +137,8 @@ bool ReadValuesFile(StringGrid& table, const QString& path, QString* errorMessag
     if (rows < 1)
         return notSeries(tr("Ihr fehlt die Kopfzeile."));
     if (rows > SeriesTableMaxRows)
-        return notSeries(tr("Sie hat %1 Datenzeilen; eine Serie hat h\u00f6chstens %2 (%3 Spr\u00fcnge und der letzte Kontakt).")
+        return notSeries(tr("Sie hat %1 Datenzeilen; eine Serie hat h\u00f6chstens %2 (%3 "
+                            "Spr\u00fcnge und der letzte Kontakt).")
                              .arg(rows - 1)
                              .arg(SeriesTableMaxRows - 1)
                              .arg(SeriesCapacity));

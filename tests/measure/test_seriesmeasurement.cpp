@@ -106,21 +106,21 @@ void TestSeriesMeasurement::series_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<Values>("contactTimes"); // one per table row with a contact time
     QTest::addColumn<Values>("flightTimes");
-    QTest::addColumn<int>("rows");            // table rows after the series, header included
-    QTest::addColumn<double>("endSeconds");   // about when the loop ended
+    QTest::addColumn<int>("rows");          // table rows after the series, header included
+    QTest::addColumn<double>("endSeconds"); // about when the loop ended
 
     QTest::newRow("no contact within the series time")
         << Contacts{} << -1 << Values{} << Values{} << 1 << 5.0;
     QTest::newRow("athlete on the mat at Start")
-        << Contacts{{0.0, 0.3}, {0.8, 1.0}, {1.5, 0}} << 2 << Values{0.3, 0.2} << Values{0.5, 0.5} << 4
-        << 5.0;
+        << Contacts{{0.0, 0.3}, {0.8, 1.0}, {1.5, 0}} << 2 << Values{0.3, 0.2} << Values{0.5, 0.5}
+        << 4 << 5.0;
     QTest::newRow("exactly one contact, left before the end")
         << Contacts{{1.0, 1.25}} << 0 << Values{0.25} << Values{} << 2 << 6.0;
     QTest::newRow("exactly one contact, still on the mat at the end")
         << Contacts{{1.0, 0}} << 0 << Values{} << Values{} << 2 << 6.0;
     QTest::newRow("three contacts ended in the air")
-        << Contacts{{1.0, 1.215}, {1.615, 1.813}, {2.313, 2.543}} << 2 << Values{0.215, 0.198, 0.230}
-        << Values{0.4, 0.5} << 4 << 6.0;
+        << Contacts{{1.0, 1.215}, {1.615, 1.813}, {2.313, 2.543}} << 2
+        << Values{0.215, 0.198, 0.230} << Values{0.4, 0.5} << 4 << 6.0;
     // A contact shorter than the debounce wait ends only at the first poll
     // after the wait (and its pass of event handling, 0.1 ms here).
     QTest::newRow("contact shorter than the debounce time")
@@ -185,7 +185,8 @@ void TestSeriesMeasurement::heightCellFollowsLocale_data()
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("flight");
     QTest::addColumn<QString>("height");
-    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << u"0,500"_qs << u"30,7"_qs;
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << u"0,500"_qs
+                            << u"30,7"_qs;
     QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << u"0.500"_qs
                              << u"30.7"_qs;
 }
@@ -214,7 +215,8 @@ void TestSeriesMeasurement::stopBeforeFirstContact()
     QVERIFY(rig.time.nowNs() < sToNs(1.001));
     QCOMPARE(rig.store.SeriesCount, -1);
     QCOMPARE(rig.table.rowCount(), 1);
-    QCOMPARE(rig.table.row(0), QStringList({QString(), u"Kontaktzeit"_qs, u"Flugzeit"_qs, u"H\u00f6he"_qs}));
+    QCOMPARE(rig.table.row(0),
+             QStringList({QString(), u"Kontaktzeit"_qs, u"Flugzeit"_qs, u"H\u00f6he"_qs}));
     QCOMPARE(rig.observer.refillCounts, std::vector<int>{-1});
     QCOMPARE(rig.observer.statuses, (std::vector<Status>{Status::Waiting, Status::Ended}));
 }
@@ -227,9 +229,10 @@ void TestSeriesMeasurement::progressCountsFromStartThenFromFirstContact()
     // 0 at Start, 1 and 2 while waiting, back to 0 at the first contact, then
     // the seconds of the series up to its time.
     QCOMPARE(rig.observer.positions, (std::vector<int>{0, 1, 2, 0, 1, 2, 3, 4, 5}));
-    QCOMPARE(rig.observer.panels, (std::vector<MatPanelState>{MatPanelState::Idle, MatPanelState::OnMat,
-                                                              MatPanelState::OnMat, MatPanelState::InAir,
-                                                              MatPanelState::Idle}));
+    QCOMPARE(
+        rig.observer.panels,
+        (std::vector<MatPanelState>{MatPanelState::Idle, MatPanelState::OnMat, MatPanelState::OnMat,
+                                    MatPanelState::InAir, MatPanelState::Idle}));
     QCOMPARE(rig.observer.statuses,
              (std::vector<Status>{Status::Waiting, Status::Started, Status::Ended}));
     QVERIFY(qAbs(rig.time.nowNs() - sToNs(7.4)) < msToNs(1));
@@ -254,9 +257,10 @@ void TestSeriesMeasurement::secondSeriesWithoutResetKeepsOtherCells()
     QCOMPARE(rig.store.SeriesCount, 1);
     QCOMPARE(rig.table.rowCount(), 7); // one empty row per new contact appended
     QCOMPARE(rig.table.row(1), QStringList({u"1"_qs, u"0,300"_qs, u"0,600"_qs,
-                                             formatFixed(0.6L * 0.6L * 981 / 8, 1)}));
+                                            formatFixed(0.6L * 0.6L * 981 / 8, 1)}));
     // Row 2: number and contact time are new; flight and height keep the old texts.
-    QCOMPARE(rig.table.row(2), QStringList({u"2"_qs, u"0,100"_qs, first.cell(2, 2), first.cell(3, 2)}));
+    QCOMPARE(rig.table.row(2),
+             QStringList({u"2"_qs, u"0,100"_qs, first.cell(2, 2), first.cell(3, 2)}));
     QVERIFY(!first.cell(2, 2).isEmpty());
     for (int row = 3; row < 5; ++row)
         QCOMPARE(rig.table.row(row), first.row(row));
@@ -292,7 +296,8 @@ void TestSeriesMeasurement::fullStoreEndsTheSeriesWithAllJumps()
     QCOMPARE(rig.table.rowCount(), SeriesCapacity + 2);
     QVERIFY(qAbs(double(rig.store.SeriesFlight[SeriesCapacity]) - 0.1) < 1e-9);
     QVERIFY(qAbs(double(rig.store.SeriesContact[SeriesCapacity]) - 0.1) < 1e-9);
-    QCOMPARE(rig.table.row(SeriesCapacity + 1), QStringList({u"1001"_qs, QString(), QString(), QString()}));
+    QCOMPARE(rig.table.row(SeriesCapacity + 1),
+             QStringList({u"1001"_qs, QString(), QString(), QString()}));
     QCOMPARE(rig.table.cell(3, SeriesCapacity), formatFixed(0.01L * 981 / 8, 1));
     // Ended at contact 1001 (after its debounce wait), not at the series time.
     QVERIFY(rig.time.nowNs() < sToNs(1.0 + 0.2 * 1000 + 0.02));
@@ -331,7 +336,8 @@ void TestSeriesMeasurement::withoutMatOnlyReports()
     QCOMPARE(rig.store.SeriesCount, 7);
     QCOMPARE(rig.store.SeriesContact[1], 0.25L);
     QVERIFY(rig.table == before);
-    QVERIFY(rig.observer.statuses.empty() && rig.observer.panels.empty() && rig.observer.positions.empty());
+    QVERIFY(rig.observer.statuses.empty() && rig.observer.panels.empty() &&
+            rig.observer.positions.empty());
     QCOMPARE(rig.mat.reads, 0);
 }
 
@@ -364,7 +370,8 @@ void TestSeriesMeasurement::resetEmptiesStoreAndTable()
     QCOMPARE(rig.store.SeriesContact[1], 0.0L);
     QCOMPARE(rig.store.SeriesFlight[2], 0.0L);
     QCOMPARE(rig.table.rowCount(), 1);
-    QCOMPARE(rig.table.row(0), QStringList({QString(), u"Kontaktzeit"_qs, u"Flugzeit"_qs, u"H\u00f6he"_qs}));
+    QCOMPARE(rig.table.row(0),
+             QStringList({QString(), u"Kontaktzeit"_qs, u"Flugzeit"_qs, u"H\u00f6he"_qs}));
     QCOMPARE(rig.observer.statuses.back(), Status::Reset);
     QCOMPARE(rig.observer.positions.back(), 0);
     // Neither the panel nor the charts change.

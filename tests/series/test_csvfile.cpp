@@ -102,7 +102,8 @@ void TestCsvFile::failedWriteReports()
     const QString path = dir.filePath(u"fehlt/serie.csv"_qs);
     QString error;
     QVERIFY(!WriteCsvFile(StringGrid(SeriesTableColumns, 1), path, &error));
-    QVERIFY2(error.startsWith(u"Die Datei \u201e"_qs + QDir::toNativeSeparators(path)), qPrintable(error));
+    QVERIFY2(error.startsWith(u"Die Datei \u201e"_qs + QDir::toNativeSeparators(path)),
+             qPrintable(error));
     QVERIFY(!QFile::exists(path));
 }
 

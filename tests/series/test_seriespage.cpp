@@ -70,7 +70,10 @@ struct PageRig
         };
         page.chooseOpenFileName = page.chooseSaveFileName;
     }
-    template<typename T> T* child(const char* name) { return page.findChild<T*>(QLatin1String(name)); }
+    template <typename T> T* child(const char* name)
+    {
+        return page.findChild<T*>(QLatin1String(name));
+    }
     QColor panelColour() { return child<ColourPanel>("PanelStart")->colour(); }
     QString status() { return child<QLineEdit>("EditStatus")->text(); }
 
@@ -152,9 +155,14 @@ void TestSeriesPage::componentsAndTexts()
         QVERIFY(button->width() >= button->sizeHint().width());
     }
     // Nothing overlaps and everything fits on the page.
-    const QList<QWidget*> widgets{grid, rig.child<QWidget>("ChartSerie"), rig.child<QWidget>("ProgressBarSerie"),
-                                  panel, rig.child<QWidget>("Label3"), status,
-                                  rig.child<QWidget>("BitBtnStartSerie"), rig.child<QWidget>("BitBtnStopSerie"),
+    const QList<QWidget*> widgets{grid,
+                                  rig.child<QWidget>("ChartSerie"),
+                                  rig.child<QWidget>("ProgressBarSerie"),
+                                  panel,
+                                  rig.child<QWidget>("Label3"),
+                                  status,
+                                  rig.child<QWidget>("BitBtnStartSerie"),
+                                  rig.child<QWidget>("BitBtnStopSerie"),
                                   rig.child<QWidget>("BitBtnResetSerie")};
     for (int i = 0; i < widgets.size(); ++i) {
         QVERIFY(QRect(QPoint(0, 0), rig.page.minimumSize()).contains(widgets[i]->geometry()));
@@ -162,7 +170,8 @@ void TestSeriesPage::componentsAndTexts()
             QVERIFY2(!widgets[i]->geometry().intersects(widgets[j]->geometry()),
                      qPrintable(widgets[i]->objectName() + u" / "_qs + widgets[j]->objectName()));
     }
-    QVERIFY(status->width() > status->fontMetrics().horizontalAdvance(u"Warte auf ersten Kontakt"_qs));
+    QVERIFY(status->width() >
+            status->fontMetrics().horizontalAdvance(u"Warte auf ersten Kontakt"_qs));
 }
 
 void TestSeriesPage::chartLooksAsDesigned()
@@ -196,7 +205,10 @@ void TestSeriesPage::chartLooksAsDesigned()
 void TestSeriesPage::seriesShowsItsPhasesAndFillsTheCharts()
 {
     PageRig rig;
-    rig.mat.set(sToNs(1.0), true).set(sToNs(1.2), false).set(sToNs(1.7), true).set(sToNs(1.9), false)
+    rig.mat.set(sToNs(1.0), true)
+        .set(sToNs(1.2), false)
+        .set(sToNs(1.7), true)
+        .set(sToNs(1.9), false)
         .set(sToNs(2.5), true);
     QStringList seen;
     auto look = [&](double at) {
@@ -212,8 +224,10 @@ void TestSeriesPage::seriesShowsItsPhasesAndFillsTheCharts()
     QSignalSpy finished(&rig.page, &SeriesPage::measurementFinished);
     rig.child<QPushButton>("BitBtnStartSerie")->click();
 
-    QCOMPARE(seen, QStringList({u"0.5 Warte auf ersten Kontakt #c0dcc0 1"_qs, u"1.1 Messung gestartet #ff0000 1"_qs,
-                                u"1.5 Messung gestartet #008000 1"_qs, u"4 Messung gestartet #ff0000 1"_qs}));
+    QCOMPARE(seen, QStringList({u"0.5 Warte auf ersten Kontakt #c0dcc0 1"_qs,
+                                u"1.1 Messung gestartet #ff0000 1"_qs,
+                                u"1.5 Messung gestartet #008000 1"_qs,
+                                u"4 Messung gestartet #ff0000 1"_qs}));
     QCOMPARE(finished.count(), 1);
     QVERIFY(!rig.page.isMeasuring());
     QCOMPARE(rig.status(), u"Messung beendet"_qs);
@@ -360,9 +374,11 @@ void TestSeriesPage::saveCommandsWriteTheTableWithTheirExtension()
     rig.page.MenuItemSaveCSVClick();
     QFile csv(dir.filePath(u"serie.CSV.csv"_qs));
     QVERIFY(csv.open(QIODevice::ReadOnly));
-    QCOMPARE(csv.readAll(), QByteArray("2,Kontaktzeit,Flugzeit,H\xc3\xb6he\r\n1,\"0,215\",\"0,400\",\"19,6\"\r\n"
-                                       "2,\"0,198\",\"0,500\",\"30,7\"\r\n3,\"0,230\",,\r\n"));
-    QCOMPARE(rig.filters.mid(1), QStringList({u"ASCII-Werte (*.txt)"_qs, u"CSV-Trennzeichen getrennt (*.csv)"_qs}));
+    QCOMPARE(csv.readAll(),
+             QByteArray("2,Kontaktzeit,Flugzeit,H\xc3\xb6he\r\n1,\"0,215\",\"0,400\",\"19,6\"\r\n"
+                        "2,\"0,198\",\"0,500\",\"30,7\"\r\n3,\"0,230\",,\r\n"));
+    QCOMPARE(rig.filters.mid(1),
+             QStringList({u"ASCII-Werte (*.txt)"_qs, u"CSV-Trennzeichen getrennt (*.csv)"_qs}));
     QVERIFY(rig.report.errors.isEmpty());
 }
 

@@ -47,14 +47,16 @@ void TestSeriesTable::prepareAndReset()
     StringGrid table(SeriesTableColumns, 3);
     table.setCell(0, 0, u"7"_qs);
     PrepareSeriesTable(table);
-    QCOMPARE(table.row(0), QStringList({u"7"_qs, u"Kontaktzeit"_qs, u"Flugzeit"_qs, u"H\u00f6he"_qs}));
+    QCOMPARE(table.row(0),
+             QStringList({u"7"_qs, u"Kontaktzeit"_qs, u"Flugzeit"_qs, u"H\u00f6he"_qs}));
     QCOMPARE(table.cell(0, 1), u"1"_qs);
     QCOMPARE(table.cell(0, 2), u"2"_qs);
 
     table.setCell(3, 2, u"19,6"_qs);
     ResetSeriesTable(table);
     QCOMPARE(table.rowCount(), 1);
-    QCOMPARE(table.row(0), QStringList({QString(), u"Kontaktzeit"_qs, u"Flugzeit"_qs, u"H\u00f6he"_qs}));
+    QCOMPARE(table.row(0),
+             QStringList({QString(), u"Kontaktzeit"_qs, u"Flugzeit"_qs, u"H\u00f6he"_qs}));
     // Growing again shows empty rows, not the old texts.
     table.setRowCount(3);
     QCOMPARE(table.row(2), QStringList(4));
@@ -121,9 +123,13 @@ void TestSeriesTable::refillOrder_data()
     QTest::newRow("no contact") << -1 << empty;
     QTest::newRow("one contact") << 0 << empty;
     QTest::newRow("two jumps") << 2
-                               << QStringList{u"clear serie"_qs, u"clear grafik"_qs, u"serie 1 0.25 0.5"_qs,
-                                              u"grafik 1 0.25 0.5"_qs, u"serie 2 0.2 0.4"_qs,
-                                              u"grafik 2 0.2 0.4"_qs, u"done"_qs};
+                               << QStringList{u"clear serie"_qs,
+                                              u"clear grafik"_qs,
+                                              u"serie 1 0.25 0.5"_qs,
+                                              u"grafik 1 0.25 0.5"_qs,
+                                              u"serie 2 0.2 0.4"_qs,
+                                              u"grafik 2 0.2 0.4"_qs,
+                                              u"done"_qs};
 }
 
 void TestSeriesTable::refillOrder()

@@ -10,7 +10,10 @@ class RecordingListener : public StringGridListener
 {
 public:
     explicit RecordingListener(const StringGrid& grid) : m_grid(grid) {}
-    void cellChanged(int column, int row) override { log << QStringLiteral("cell %1,%2").arg(column).arg(row); }
+    void cellChanged(int column, int row) override
+    {
+        log << QStringLiteral("cell %1,%2").arg(column).arg(row);
+    }
     void rowCountAboutToChange(int from, int to) override
     {
         log << QStringLiteral("rows %1->%2 (now %3)").arg(from).arg(to).arg(m_grid.rowCount());
@@ -19,10 +22,22 @@ public:
     {
         log << QStringLiteral("rows %1->%2 done (now %3)").arg(from).arg(to).arg(m_grid.rowCount());
     }
-    void columnCountAboutToChange(int from, int to) override { log << QStringLiteral("columns %1->%2").arg(from).arg(to); }
-    void columnCountChanged(int from, int to) override { log << QStringLiteral("columns %1->%2 done").arg(from).arg(to); }
-    void aboutToReset() override { log << QStringLiteral("reset (now %1 rows)").arg(m_grid.rowCount()); }
-    void reset() override { log << QStringLiteral("reset done (now %1 rows)").arg(m_grid.rowCount()); }
+    void columnCountAboutToChange(int from, int to) override
+    {
+        log << QStringLiteral("columns %1->%2").arg(from).arg(to);
+    }
+    void columnCountChanged(int from, int to) override
+    {
+        log << QStringLiteral("columns %1->%2 done").arg(from).arg(to);
+    }
+    void aboutToReset() override
+    {
+        log << QStringLiteral("reset (now %1 rows)").arg(m_grid.rowCount());
+    }
+    void reset() override
+    {
+        log << QStringLiteral("reset done (now %1 rows)").arg(m_grid.rowCount());
+    }
     QStringList log;
 
 private:

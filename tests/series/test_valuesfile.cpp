@@ -119,7 +119,8 @@ void TestValuesFile::resetTableRoundTrip()
     QVERIFY(WriteValuesFile(table, path, &error));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("4\r\n1\r\n\r\nKontaktzeit\r\nFlugzeit\r\nH\xc3\xb6he\r\n"));
+    QCOMPARE(file.readAll(),
+             QByteArray("4\r\n1\r\n\r\nKontaktzeit\r\nFlugzeit\r\nH\xc3\xb6he\r\n"));
 
     StringGrid loaded;
     QVERIFY(ReadValuesFile(loaded, path, &error));
@@ -133,7 +134,8 @@ void TestValuesFile::exampleLoadsAsTwoJumps_data()
 {
     QTest::addColumn<QLocale>("locale");
     QTest::newRow("German file, German settings") << QLocale(QLocale::German, QLocale::Germany);
-    QTest::newRow("German file, English settings") << QLocale(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("German file, English settings")
+        << QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
 void TestValuesFile::exampleLoadsAsTwoJumps()
@@ -172,23 +174,31 @@ void TestValuesFile::acceptedFiles_data()
     QTest::addColumn<QPoint>("cell");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("LF line ends") << QByteArray("4\n2\n\n1\nKontaktzeit\n0,2\nFlugzeit\n\nH\xc3\xb6he\n\n") << 2
+    QTest::newRow("LF line ends") << QByteArray(
+                                         "4\n2\n\n1\nKontaktzeit\n0,2\nFlugzeit\n\nH\xc3\xb6he\n\n")
+                                  << 2 << QPoint(1, 1) << u"0,2"_qs;
+    QTest::newRow("CR line ends") << QByteArray("4\r2\r\r1\rKontaktzeit\r0,2\r") << 2
                                   << QPoint(1, 1) << u"0,2"_qs;
-    QTest::newRow("CR line ends") << QByteArray("4\r2\r\r1\rKontaktzeit\r0,2\r") << 2 << QPoint(1, 1) << u"0,2"_qs;
     QTest::newRow("truncated: missing cells are empty")
-        << QByteArray("4\r\n3\r\n\r\n1\r\n2\r\nKontaktzeit\r\n0,2") << 3 << QPoint(1, 1) << u"0,2"_qs;
-    QTest::newRow("truncated after the counts") << QByteArray("4\r\n2\r\n") << 2 << QPoint(3, 1) << QString();
-    QTest::newRow("no final line end") << QByteArray("4\r\n1\r\n\r\nK\r\nF\r\nH") << 1 << QPoint(3, 0) << u"H"_qs;
-    QTest::newRow("extra lines are ignored") << QByteArray("4\r\n1\r\na\r\nb\r\nc\r\nd\r\ne\r\nf\r\n") << 1
-                                             << QPoint(3, 0) << u"d"_qs;
-    QTest::newRow("leading zeros and blanks") << QByteArray(" 004 \r\n01\r\nx\r\n") << 1 << QPoint(0, 0) << u"x"_qs;
+        << QByteArray("4\r\n3\r\n\r\n1\r\n2\r\nKontaktzeit\r\n0,2") << 3 << QPoint(1, 1)
+        << u"0,2"_qs;
+    QTest::newRow("truncated after the counts")
+        << QByteArray("4\r\n2\r\n") << 2 << QPoint(3, 1) << QString();
+    QTest::newRow("no final line end")
+        << QByteArray("4\r\n1\r\n\r\nK\r\nF\r\nH") << 1 << QPoint(3, 0) << u"H"_qs;
+    QTest::newRow("extra lines are ignored")
+        << QByteArray("4\r\n1\r\na\r\nb\r\nc\r\nd\r\ne\r\nf\r\n") << 1 << QPoint(3, 0) << u"d"_qs;
+    QTest::newRow("leading zeros and blanks")
+        << QByteArray(" 004 \r\n01\r\nx\r\n") << 1 << QPoint(0, 0) << u"x"_qs;
     const QByteArray longCell(1000, 'y');
     QTest::newRow("line over 255 bytes is read whole")
-        << QByteArray("4\r\n2\r\n\r\n" + longCell + "\r\n") << 2 << QPoint(0, 1) << QString::fromLatin1(longCell);
-    QTest::newRow("1001 data rows: 1000 jumps") << rowsFile(SeriesCapacity + 2) << SeriesCapacity + 2
-                                                << QPoint(3, SeriesCapacity + 1) << u"0,5"_qs;
-    QTest::newRow("invalid UTF-8 loads as text") << QByteArray("4\r\n2\r\n\r\n\xff\xfe\r\n") << 2 << QPoint(0, 1)
-                                                 << QString::fromUtf8("\xff\xfe");
+        << QByteArray("4\r\n2\r\n\r\n" + longCell + "\r\n") << 2 << QPoint(0, 1)
+        << QString::fromLatin1(longCell);
+    QTest::newRow("1001 data rows: 1000 jumps")
+        << rowsFile(SeriesCapacity + 2) << SeriesCapacity + 2 << QPoint(3, SeriesCapacity + 1)
+        << u"0,5"_qs;
+    QTest::newRow("invalid UTF-8 loads as text") << QByteArray("4\r\n2\r\n\r\n\xff\xfe\r\n") << 2
+                                                 << QPoint(0, 1) << QString::fromUtf8("\xff\xfe");
 }
 
 void TestValuesFile::acceptedFiles()
@@ -217,20 +227,27 @@ void TestValuesFile::refusedFilesChangeNothing_data()
     QTest::newRow("empty file") << QByteArray() << u"0 Spalten statt 4"_qs;
     QTest::newRow("no row count") << QByteArray("4\r\n") << u"Kopfzeile"_qs;
     QTest::newRow("no rows") << QByteArray("4\r\n0\r\n") << u"Kopfzeile"_qs;
-    QTest::newRow("3 columns") << QByteArray("3\r\n1\r\na\r\nb\r\nc\r\n") << u"3 Spalten statt 4"_qs;
+    QTest::newRow("3 columns") << QByteArray("3\r\n1\r\na\r\nb\r\nc\r\n")
+                               << u"3 Spalten statt 4"_qs;
     QTest::newRow("5 columns") << QByteArray("5\r\n1\r\n") << u"5 Spalten statt 4"_qs;
-    QTest::newRow("negative row count") << QByteArray("4\r\n-1\r\n") << u"Zeilenzahl in Zeile 2 ist keine Zahl"_qs;
-    QTest::newRow("negative column count") << QByteArray("-4\r\n1\r\n") << u"Spaltenzahl in Zeile 1 ist keine Zahl"_qs;
+    QTest::newRow("negative row count")
+        << QByteArray("4\r\n-1\r\n") << u"Zeilenzahl in Zeile 2 ist keine Zahl"_qs;
+    QTest::newRow("negative column count")
+        << QByteArray("-4\r\n1\r\n") << u"Spaltenzahl in Zeile 1 ist keine Zahl"_qs;
     QTest::newRow("count with a sign") << QByteArray("+4\r\n1\r\n") << u"keine Zahl"_qs;
     QTest::newRow("count with a fraction") << QByteArray("4\r\n1,0\r\n") << u"keine Zahl"_qs;
-    QTest::newRow("text instead of a count") << QByteArray("Kontaktzeit\r\n1\r\n") << u"keine Zahl"_qs;
-    QTest::newRow("huge row count") << QByteArray("4\r\n99999999999999999999999\r\n") << u"zu gro\u00df"_qs;
+    QTest::newRow("text instead of a count")
+        << QByteArray("Kontaktzeit\r\n1\r\n") << u"keine Zahl"_qs;
+    QTest::newRow("huge row count")
+        << QByteArray("4\r\n99999999999999999999999\r\n") << u"zu gro\u00df"_qs;
     QTest::newRow("huge column count") << QByteArray("4294967297\r\n1\r\n") << u"zu gro\u00df"_qs;
     QTest::newRow("row count past int") << QByteArray("4\r\n2147483648\r\n") << u"zu gro\u00df"_qs;
-    QTest::newRow("large row count, tiny file") << QByteArray("4\r\n500000000\r\n") << u"Datenzeilen"_qs;
+    QTest::newRow("large row count, tiny file")
+        << QByteArray("4\r\n500000000\r\n") << u"Datenzeilen"_qs;
     QTest::newRow("1002 data rows") << rowsFile(SeriesCapacity + 3) << u"1002 Datenzeilen"_qs;
     QTest::newRow("10 000 rows") << rowsFile(10'000) << u"9999 Datenzeilen"_qs;
-    QTest::newRow("a 300-byte count line") << QByteArray(300, '4') + "\r\n1\r\n" << u"zu gro\u00df"_qs;
+    QTest::newRow("a 300-byte count line") << QByteArray(300, '4') + "\r\n1\r\n"
+                                           << u"zu gro\u00df"_qs;
 }
 
 void TestValuesFile::refusedFilesChangeNothing()

@@ -122,10 +122,13 @@ void SeriesChartView::ClearChartSerie()
     // fill comes first (as it does at the end of a series).
     if (!m_rescalePending) {
         m_rescalePending = true;
-        QMetaObject::invokeMethod(this, [this] {
-            if (m_rescalePending)
-                rescale({});
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_rescalePending)
+                    rescale({});
+            },
+            Qt::QueuedConnection);
     }
 }
 

@@ -53,7 +53,8 @@ constexpr int DefaultColumnWidth = 64;
 } // namespace
 
 SeriesPage::SeriesPage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch, EventWait& wait,
-                       SeriesStore& store, GraphChartData& graph, UserReport& report, QWidget* parent)
+                       SeriesStore& store, GraphChartData& graph, UserReport& report,
+                       QWidget* parent)
     : QWidget(parent), m_store(store), m_graph(graph), m_report(report),
       m_series(mat, stopwatch, wait, settings, store, m_table, *this, report)
 {
@@ -145,16 +146,21 @@ void SeriesPage::layoutChildren()
     // The designed arrangement, widened where the font needs more room than
     // the design's narrow font did.
     const QFontMetrics metrics = m_grid->fontMetrics();
-    const int margin = 2 * m_grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_grid) + 8;
+    const int margin =
+        2 * m_grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_grid) + 8;
     int columnWidth = DefaultColumnWidth;
     for (int column = 1; column < SeriesTableColumns; ++column)
-        columnWidth = std::max(columnWidth, metrics.horizontalAdvance(seriesHeaderText(column)) + margin);
-    columnWidth = std::max(columnWidth, metrics.horizontalAdvance(QStringLiteral("000,000")) + margin);
+        columnWidth =
+            std::max(columnWidth, metrics.horizontalAdvance(seriesHeaderText(column)) + margin);
+    columnWidth =
+        std::max(columnWidth, metrics.horizontalAdvance(QStringLiteral("000,000")) + margin);
     for (int column = 0; column < SeriesTableColumns - 1; ++column)
         m_grid->setColumnWidth(column, columnWidth);
-    const int fixedWidth = std::max(FixedColumnWidth, metrics.horizontalAdvance(QStringLiteral("1000")) + 8);
+    const int fixedWidth =
+        std::max(FixedColumnWidth, metrics.horizontalAdvance(QStringLiteral("1000")) + 8);
     m_grid->setFixedColumnWidth(fixedWidth);
-    const int scrollWidth = m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
+    const int scrollWidth =
+        m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
     const int gridWidth =
         std::max(248, 2 * m_grid->frameWidth() + fixedWidth + 3 * columnWidth + scrollWidth + 1);
 
@@ -173,7 +179,8 @@ void SeriesPage::layoutChildren()
     const QFontMetrics statusMetrics = m_status->fontMetrics();
     int statusWidth = left + gridWidth - statusLeft;
     for (auto status : {Status::Waiting, Status::Started, Status::Ended, Status::Reset})
-        statusWidth = std::max(statusWidth, statusMetrics.horizontalAdvance(seriesStatusText(status)) + 16);
+        statusWidth =
+            std::max(statusWidth, statusMetrics.horizontalAdvance(seriesStatusText(status)) + 16);
     m_status->setGeometry(statusLeft, 273, statusWidth, 23);
 
     // Buttons 75 × 30 at 12, 100 and 185, as wide as their text needs.

@@ -33,7 +33,8 @@ class SeriesPage : public QWidget, public MeasurementControl, private SeriesObse
     Q_OBJECT
 public:
     SeriesPage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch, EventWait& wait,
-               SeriesStore& store, GraphChartData& graph, UserReport& report, QWidget* parent = nullptr);
+               SeriesStore& store, GraphChartData& graph, UserReport& report,
+               QWidget* parent = nullptr);
     ~SeriesPage() override;
 
     // When the main window is shown: the fixed column's width and the header texts.

@@ -35,7 +35,8 @@ QVariant StringGridModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return {};
-    return orientation == Qt::Horizontal ? m_grid.cell(section + 1, 0) : m_grid.cell(0, section + 1);
+    return orientation == Qt::Horizontal ? m_grid.cell(section + 1, 0)
+                                         : m_grid.cell(0, section + 1);
 }
 
 Qt::ItemFlags StringGridModel::flags(const QModelIndex& index) const

@@ -17,7 +17,8 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     QString cornerText() const { return m_grid.cell(0, 0); }
@@ -35,6 +36,12 @@ private:
     void reset() override;
 
     StringGrid& m_grid;
-    enum class Pending { None, Insert, Remove, Reset };
+    enum class Pending
+    {
+        None,
+        Insert,
+        Remove,
+        Reset
+    };
     Pending m_pending = Pending::None;
 };

@@ -101,8 +101,8 @@ void StringGridView::updateGeometries()
     // The corner spans the vertical header's width and the horizontal header's height.
     const QRect viewportRect = viewport()->geometry();
     m_corner->setGeometry(viewportRect.left() - verticalHeader()->width(),
-                          viewportRect.top() - horizontalHeader()->height(), verticalHeader()->width(),
-                          horizontalHeader()->height());
+                          viewportRect.top() - horizontalHeader()->height(),
+                          verticalHeader()->width(), horizontalHeader()->height());
     m_corner->setVisible(!horizontalHeader()->isHidden() && !verticalHeader()->isHidden());
     m_corner->raise();
 }
