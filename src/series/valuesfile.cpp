@@ -103,7 +103,14 @@ bool ReadValuesFile(StringGrid& table, const QString& path, QString* errorMessag
         return notSeries(
             tr("Sie ist gr\u00f6\u00dfer als %1 MB.").arg(ValuesFileMaxBytes / (1024 * 1024)));
     // One byte more than allowed reveals a file that grew or lied about its size.
-    const QByteArray data = file.read(ValuesFileMaxBytes + 1);
+    // Read in steps: a single read of that size would reserve it up front.
+    QByteArray data;
+    while (data.size() <= ValuesFileMaxBytes) {
+        const QByteArray chunk = file.read(qMin<qint64>(64 * 1024, ValuesFileMaxBytes + 1 - data.size()));
+        if (chunk.isEmpty())
+            break;
+        data += chunk;
+    }
     if (file.error() != QFileDevice::NoError)
         return fail(tr("Die Datei \u201e%1\u201c kann nicht gelesen werden: %2")
                         .arg(name, file.errorString()));
