@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Makes the pictures of the user guide (docs/anleitung/bilder/*.png) from the
+# program itself: starts the built program with the simulated mat under Xvfb
+# in a scratch working folder, works it with xdotool like a trainer would
+# (menus, Start buttons, pages, dialogs) and saves each window with
+# ImageMagick's import. Run it again whenever the windows change.
+#
+#   bash scripts/screenshots.sh [path to the built plenvik]
+#
+# Two runs: the first replays examples/serie-30s.txt (single jump, contact,
+# a 12-second series, graph, statistics, settings); the second works the mat
+# by hand (--simulate) for the mat test and the simulated mat's window.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+program=$(realpath "${1:-$root/build/src/app/plenvik}")
+out=$root/docs/anleitung/bilder
+[ -x "$program" ] || { echo "Kein Programm unter $program: erst bauen (scripts/build.sh)." >&2; exit 1; }
+
+if [ -z "${PLENVIK_SHOTS_IN_XVFB:-}" ]; then
+  exec env PLENVIK_SHOTS_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$program"
+fi
+
+# German number format (decimal comma) and the program's German texts.
+export LANG=de_DE.UTF-8 LANGUAGE=de QT_QPA_PLATFORM=xcb
+unset LC_ALL
+mkdir -p "$out"
+work=$(mktemp -d)
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
+app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A short series, all graph aids on, the main window right of the simulated
+# mat's window (there is no window manager to place them).
+printf '[Messung]\r\nPrellSerie=100\r\nZeitSerie=12\r\n\r\n[Grafik]\r\nSerieZeigeMW=1\r\nSerieZeigeYGitter=1\r\nSerieZeigeXGitter=1\r\nSerieZeigeCursor=1\r\n\r\n[Fenster]\r\nMainLeft=420\r\nMainTop=10\r\n' >"$work/Plenvik.INI"
+
+start() {
+  (cd "$work" && exec "$program" "$@" >"$work/plenvik.log" 2>&1) &
+  app_pid=$!
+  main=$(window "Messprogram.*")
+  sleep 1
+}
+stop() {
+  kill "$app_pid" 2>/dev/null || true
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=
+}
+# The window whose whole title matches $1 (ASCII: xdotool's pattern does not
+# match umlauts), once it is shown.
+window() {
+  local id
+  id=$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1) || true
+  if [ -z "$id" ]; then
+    echo "Fenster \"$1\" erscheint nicht." >&2
+    cat "$work/plenvik.log" >&2
+    exit 1
+  fi
+  echo "$id"
+}
+click() { xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"; sleep 0.3; }
+# Main menu: the menu at position $1 (0 = Datei), its item at position $2.
+menu() {
+  click "$main" 20 9
+  for ((i = 0; i < $1; i++)); do xdotool key Right; done
+  for ((i = 0; i < $2; i++)); do xdotool key Down; done
+  xdotool key Return
+  sleep 0.6
+}
+park() { xdotool mousemove 1270 1010; sleep 0.3; }
+shot() {
+  import -window "$1" "$out/$2"
+  echo "$out/$2: $(identify -format '%wx%h' "$out/$2")"
+}
+
+# --- First run: the recorded series replays from the moment the mat opens.
+start --simulate="$root/examples/serie-30s.txt"
+
+# Einzelmessung: Start while the athlete is in the air; the next contact and
+# flight are measured, the landing after it ends the measurement.
+click "$main" 63 349
+sleep 3
+park
+shot "$main" einzelmessung.png
+
+# Kontaktzeit (Messung → Kontaktzeit).
+menu 1 2
+click "$main" 63 349
+sleep 2
+park
+shot "$main" kontaktzeit.png
+
+# Serienmessung (Messung → Serie): 12 seconds from the first contact.
+menu 1 3
+click "$main" 50 357
+sleep 15
+park
+shot "$main" serienmessung.png
+
+# Grafik (Messung → Grafik): mean lines, grids and the cursor on jump 6.
+menu 1 4
+xdotool mousemove --window "$main" 250 150
+sleep 0.3
+xdotool mousemove --window "$main" 252 152
+sleep 0.5
+shot "$main" grafik.png
+
+# Statistik (Messung → Statistik).
+menu 1 5
+park
+shot "$main" statistik.png
+
+# Einstellungen (Optionen → Einstellungen): page "Messungen", then "USB-Anschluss".
+menu 2 0
+settings=$(window Einstellungen)
+shot "$settings" einstellungen-messungen.png
+click "$settings" 60 15
+shot "$settings" einstellungen-usb.png
+xdotool key Escape
+stop
+
+# --- Second run: the mat worked by hand in its own window.
+start --simulate
+sim=$(window "Simulierte Kontaktmatte")
+xdotool windowmove "$sim" 0 0
+menu 1 0
+test=$(window Mattentest)
+xdotool mousemove --window "$sim" 200 120 mousedown 1
+sleep 0.6
+shot "$test" mattentest.png
+shot "$sim" simulierte-matte.png
+xdotool mouseup 1
+stop
