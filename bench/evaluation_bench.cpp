@@ -188,8 +188,18 @@ int main(int argc, char** argv)
                         plot.top() + plot.height() * ((i * 53) % 1000) / 1000.0);
         path.push_back(graphPage.chartView()->mapFromScene(chart->mapToScene(p)));
     }
-    std::vector<qint64> moves, movesPainted;
+    // The handler alone (conversion, lookup, lines, labels); the real event
+    // through QTest (which also runs the event loop, so the chart repaints
+    // there); and the event with a forced full repaint of the chart.
+    std::vector<qint64> handler, moves, movesPainted;
     QElapsedTimer timer;
+    for (const QPoint& p : path) {
+        const QPointF item = chart->mapFromScene(graphPage.chartView()->mapToScene(p));
+        timer.start();
+        graphPage.ChartGrafikMouseMove(item);
+        handler.push_back(timer.nsecsElapsed());
+    }
+    QCoreApplication::processEvents();
     for (const QPoint& p : path) {
         timer.start();
         QTest::mouseMove(viewport, p);
@@ -201,7 +211,8 @@ int main(int argc, char** argv)
         graphPage.chartView()->viewport()->repaint();
         movesPainted.push_back(timer.nsecsElapsed());
     }
-    report("mouse move over the graph chart", moves);
-    report("mouse move + repaint of the chart", movesPainted);
+    report("mouse move: handler", handler);
+    report("mouse move: event via QTest (with repaint)", moves);
+    report("mouse move: event + forced full repaint", movesPainted);
     return 0;
 }

@@ -61,6 +61,7 @@ private slots:
     void init();
     void cleanup();
     void chartAtStart();
+    void germanAxisNumbers();
     void views_data();
     void views();
     void barsStandAtTheirJumps_data();
@@ -262,6 +263,16 @@ void TestGraphPage::chartAtStart()
     QVERIFY(list->visualItemRect(list->item(2)).left() >
             list->visualItemRect(list->item(0)).right());
     QCOMPARE(list->visualItemRect(list->item(2)).top(), list->visualItemRect(list->item(0)).top());
+}
+
+void TestGraphPage::germanAxisNumbers()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    m_page = std::make_unique<GraphPage>(m_settings, m_store, m_statistics, m_report);
+    QVERIFY(m_page->chart()->localizeNumbers());
+    // What the axis marks are written with: "0,25" and "1000", not "1.000".
+    QCOMPARE(m_page->chart()->locale().toString(0.25, 'f', 2), QStringLiteral("0,25"));
+    QCOMPARE(m_page->chart()->locale().toString(1000.0, 'f', 0), QStringLiteral("1000"));
 }
 
 void TestGraphPage::views_data()

@@ -254,7 +254,8 @@ void TestStatisticsPage::germanSeparator()
     QCOMPARE(label("Minimum", 'F')->text(), QStringLiteral("0,402"));
     for (char q : {'K', 'F', 'H'}) {
         QVERIFY(chart(q)->localizeNumbers());
-        QCOMPARE(chart(q)->locale().decimalPoint(), QStringLiteral(","));
+        QCOMPARE(chart(q)->locale().toString(10.5, 'f', 1), QStringLiteral("10,5"));
+        QCOMPARE(chart(q)->locale().toString(1000.0, 'f', 0), QStringLiteral("1000"));
     }
 }
 

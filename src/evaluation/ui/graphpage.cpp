@@ -12,6 +12,7 @@
 #include <QLegend>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPen>
@@ -115,6 +116,11 @@ void GraphPage::buildChart()
     m_chart->setBackgroundRoundness(0);
     m_chart->setPlotAreaBackgroundBrush(Qt::white);
     m_chart->setPlotAreaBackgroundVisible(true);
+    // Axis marks with the locale's decimal separator and, as everywhere in
+    // the program, without thousands separators.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    m_chart->setLocale(locale);
     m_chart->setLocalizeNumbers(true);
     m_chart->legend()->hide();
     m_chart->setMargins(QMargins(4, 4, 8, 4));

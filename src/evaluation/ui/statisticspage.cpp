@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
+#include <QLocale>
 #include <QPen>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -100,6 +101,11 @@ void StatisticsPage::makeChart(const QString& title, QChar suffix, const QColor&
     q.chart->setPlotAreaBackgroundBrush(Qt::white);
     q.chart->setPlotAreaBackgroundVisible(true);
     q.chart->legend()->hide();
+    // Axis marks with the locale's decimal separator and, as everywhere in
+    // the program, without thousands separators.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    q.chart->setLocale(locale);
     q.chart->setLocalizeNumbers(true);
     q.chart->setMargins(QMargins(2, 2, 2, 2));
 
