@@ -29,20 +29,36 @@ namespace {
 class CountingMat : public Mat
 {
 public:
-    explicit CountingMat(MatAccess& mat) : m_mat(mat) {}
+    CountingMat(MatAccess& mat, const TickCounter& clock) : m_mat(mat), m_clock(clock) {}
     bool MatFound() const override { return m_mat.MatFound(); }
     void OpenMatDevice() override { m_mat.OpenMatDevice(); }
     bool ReadContact() override
     {
         ++reads;
+        // Time between two reads, except across a debounce wait.
+        const qint64 now = m_clock.counter();
+        if (m_last && !m_afterEdge) {
+            const qint64 gap = now - m_last;
+            longestGapNs = std::max(longestGapNs, gap);
+            if (gap > 1'000'000)
+                ++gapsOver1ms;
+        }
+        m_afterEdge = false;
+        m_last = now;
         return m_mat.ReadContact();
     }
+    void edgeStamped() { m_afterEdge = true; }
     bool lastReadFailed() const override { return m_mat.lastReadFailed(); }
     void rearmReadReports() override { m_mat.rearmReadReports(); }
     qint64 reads = 0;
+    qint64 longestGapNs = 0;
+    int gapsOver1ms = 0;
 
 private:
     MatAccess& m_mat;
+    const TickCounter& m_clock;
+    qint64 m_last = 0;
+    bool m_afterEdge = false;
 };
 
 double percentile(std::vector<double> values, double p)
@@ -93,7 +109,7 @@ int main(int argc, char** argv)
     PrintingReport report;
     MatAccess access(backend, report);
     access.ScanUsbDevices();
-    CountingMat mat(access);
+    CountingMat mat(access, clock);
 
     AppSettings settings;
     settings.PrellSerie = debounceMs;
@@ -121,6 +137,7 @@ int main(int argc, char** argv)
     stamps.reserve(4 * size_t(jumps) + 8);
     page.measurement().onEdgeStamped = [&](bool pressed, long double) {
         stamps.push_back({pressed, clock.counter()});
+        mat.edgeStamped();
     };
 
     std::printf(
@@ -129,8 +146,12 @@ int main(int argc, char** argv)
     mat.OpenMatDevice(); // the replay starts here
     const qint64 replayStart = backend.replayStartCount();
     const qint64 loopStart = clock.counter();
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
     page.BitBtnStartSerieClick();
     const qint64 loopEnd = clock.counter();
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
 
     std::vector<qint64> presses;
     std::vector<qint64> releases;
@@ -198,6 +219,11 @@ int main(int argc, char** argv)
                 "debounce waits\n",
                 loopSeconds, mat.reads, double(mat.reads) / loopSeconds,
                 double(mat.reads) / std::max(1e-9, loopSeconds - waitSeconds));
+    std::printf(
+        "passes: longest gap between two reads (outside the waits) %.1f us, %d gaps over 1 ms; "
+        "%ld involuntary and %ld voluntary context switches\n",
+        double(mat.longestGapNs) / 1000.0, mat.gapsOver1ms, after.ru_nivcsw - before.ru_nivcsw,
+        after.ru_nvcsw - before.ru_nvcsw);
     std::printf("reports: %d errors, %d messages; peak memory %ld KiB\n", report.errors,
                 report.messages, peakMemoryKiB());
     const bool ok = registered == expectedContacts && all.size() == stamps.size() &&
