@@ -14,6 +14,7 @@ class TestAtomicFile : public QObject
 
 private slots:
     void replacesTheFile();
+    void failedWriteLeavesThePreviousFileWhole_data();
     void failedWriteLeavesThePreviousFileWhole();
     void unwritablePlaceIsReported();
 };
@@ -31,8 +32,20 @@ void TestAtomicFile::replacesTheFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"serie.txt"_qs});
 }
 
+void TestAtomicFile::failedWriteLeavesThePreviousFileWhole_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("size");
+    // Past the save file's buffer the write itself fails; below it only the
+    // final flush does, which commit() alone would not notice.
+    QTest::newRow("large file") << 4096 << 100'000;
+    QTest::newRow("small file, flush fails") << 64 << 190;
+}
+
 void TestAtomicFile::failedWriteLeavesThePreviousFileWhole()
 {
+    QFETCH(int, limit);
+    QFETCH(int, size);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"serie.txt"_qs);
     const QByteArray previous("4\r\n1\r\n\r\nKontaktzeit\r\nFlugzeit\r\nH\xc3\xb6he\r\n");
@@ -44,9 +57,9 @@ void TestAtomicFile::failedWriteLeavesThePreviousFileWhole()
     rlimit old{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
     rlimit small = old;
-    small.rlim_cur = 4096;
+    small.rlim_cur = rlim_t(limit);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = WriteFileAtomically(path, QByteArray(100'000, 'x'), &error);
+    const bool written = WriteFileAtomically(path, QByteArray(size, 'x'), &error);
     setrlimit(RLIMIT_FSIZE, &old);
 
     QVERIFY(!written);
