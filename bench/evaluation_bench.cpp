@@ -84,12 +84,16 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     int jumps = SeriesCapacity;
     QString shots;
+    QSize pageSize(592, 329); // a page of the main window
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--jumps"))
             jumps = std::clamp(args[i + 1].toInt(), 1, SeriesCapacity);
         else if (args[i] == QLatin1String("--shots"))
             shots = args[i + 1];
+        else if (args[i] == QLatin1String("--size"))
+            pageSize = QSize(args[i + 1].section(QLatin1Char('x'), 0, 0).toInt(),
+                             args[i + 1].section(QLatin1Char('x'), 1, 1).toInt());
         else if (args[i] == QLatin1String("--locale"))
             QLocale::setDefault(QLocale(args[i + 1]));
     }
@@ -103,10 +107,10 @@ int main(int argc, char** argv)
     SilentReport silent;
 
     StatisticsPage statisticsPage(store, statistics);
-    statisticsPage.resize(640, 380);
+    statisticsPage.resize(pageSize);
     statisticsPage.show();
     GraphPage graphPage(settings, store, statistics, silent);
-    graphPage.resize(640, 380);
+    graphPage.resize(pageSize);
     graphPage.prepareAtStart();
     graphPage.applySwitches();
     if (!QTest::qWaitForWindowExposed(&statisticsPage))
@@ -114,6 +118,10 @@ int main(int argc, char** argv)
 
     std::printf("series of %d jumps, platform %s\n", jumps,
                 qPrintable(QGuiApplication::platformName()));
+    std::printf("page size %dx%d; smallest sizes: statistics %dx%d, graph %dx%d\n",
+                pageSize.width(), pageSize.height(), statisticsPage.minimumSizeHint().width(),
+                statisticsPage.minimumSizeHint().height(), graphPage.minimumSizeHint().width(),
+                graphPage.minimumSizeHint().height());
     const int moveCount = args.contains(QLatin1String("--quick")) ? 100 : 1000;
     const int runs = !shots.isEmpty() || args.contains(QLatin1String("--quick")) ? 1 : 20;
 

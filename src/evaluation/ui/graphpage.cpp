@@ -102,6 +102,8 @@ GraphPage::GraphPage(AppSettings& settings, const SeriesStore& store, SeriesStat
     buildChart();
 
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
     layout->addWidget(m_view, 1);
     layout->addWidget(buildControls(), 0);
 }
@@ -204,8 +206,9 @@ void GraphPage::buildChart()
 
     m_view = new QChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("ChartGrafik"));
+    m_view->setAccessibleName(tr("Diagramm der Serie"));
     m_view->setRenderHint(QPainter::Antialiasing);
-    m_view->setMinimumSize(420, 220);
+    m_view->setMinimumSize(420, 180);
     // Mouse moves without a pressed button reach the viewport only with tracking on.
     m_view->setMouseTracking(true);
     m_view->viewport()->setMouseTracking(true);
@@ -242,25 +245,27 @@ QWidget* GraphPage::buildControls()
     auto* box = new QGroupBox(tr("Werte"), this);
     box->setObjectName(QStringLiteral("GroupBoxWerte"));
     auto* grid = new QGridLayout(box);
-    auto valueLabel = [box](const QString& name) {
+    grid->setContentsMargins(6, 2, 6, 4);
+    grid->setVerticalSpacing(2);
+    auto valueLabel = [box](const QString& name, const QString& widest) {
         auto* label = new QLabel(name, box);
         label->setObjectName(name);
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, Qt::blue);
         label->setPalette(palette);
-        label->setMinimumWidth(
-            label->fontMetrics().horizontalAdvance(QStringLiteral("0,123456789012345")));
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest));
         return label;
     };
-    m_lblKurve = valueLabel(QStringLiteral("LblKurve"));
-    m_lblX = valueLabel(QStringLiteral("LblX"));
-    m_lblY = valueLabel(QStringLiteral("LblY"));
-    grid->addWidget(m_lblKurve, 0, 0, 1, 2);
+    m_lblKurve = valueLabel(QStringLiteral("LblKurve"), tr("Kontaktzeit"));
+    m_lblX = valueLabel(QStringLiteral("LblX"), QStringLiteral("0000"));
+    m_lblY = valueLabel(QStringLiteral("LblY"), QStringLiteral("0,123456789012345"));
+    // The curve on top, x and y beside each other below it: the page is low.
+    grid->addWidget(m_lblKurve, 0, 0, 1, 4);
     grid->addWidget(new QLabel(tr("x:"), box), 1, 0);
     grid->addWidget(m_lblX, 1, 1);
-    grid->addWidget(new QLabel(tr("y:"), box), 2, 0);
-    grid->addWidget(m_lblY, 2, 1);
-    grid->setColumnStretch(1, 1);
+    grid->addWidget(new QLabel(tr("y:"), box), 1, 2);
+    grid->addWidget(m_lblY, 1, 3);
+    grid->setColumnStretch(3, 1);
 
     m_switches = new QListWidget(this);
     m_switches->setObjectName(QStringLiteral("CheckListBoxShowGraph"));

@@ -52,7 +52,11 @@ StatisticsPage::StatisticsPage(const SeriesStore& store, SeriesStatistics& stati
     charts->addWidget(m_flight.view);
     charts->addWidget(m_height.view);
 
+    // The page of the main window is small: tight margins keep all of it readable.
+    groups->setSpacing(4);
     auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(6);
     layout->addLayout(groups, 0);
     layout->addLayout(charts, 1);
 }
@@ -69,8 +73,10 @@ QWidget* StatisticsPage::makeGroup(const QString& title, QChar suffix, Quantity&
     auto* box = new QGroupBox(title, this);
     box->setObjectName(QStringLiteral("GroupBoxStatistik") + suffix);
     auto* grid = new QGridLayout(box);
-    grid->setHorizontalSpacing(8);
-    grid->setColumnMinimumWidth(2, 12);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(2);
+    grid->setColumnMinimumWidth(2, 8);
     for (int i = 0; i < 6; ++i) {
         // First three rows in the left column pair, the last three in the right one.
         const int row = i % 3;
@@ -81,7 +87,7 @@ QWidget* StatisticsPage::makeGroup(const QString& title, QChar suffix, Quantity&
         QPalette palette = value->palette();
         palette.setColor(QPalette::WindowText, ValueColour);
         value->setPalette(palette);
-        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("0000,000")));
+        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("000,000")));
         grid->addWidget(value, row, column + 1);
         q.values[i] = value;
     }
@@ -151,7 +157,7 @@ void StatisticsPage::makeChart(const QString& title, QChar suffix, const QColor&
     q.view = new QChartView(q.chart, this);
     q.view->setObjectName(QStringLiteral("ChartStatistik") + suffix);
     q.view->setRenderHint(QPainter::Antialiasing);
-    q.view->setMinimumSize(90, 240);
+    q.view->setMinimumSize(74, 200);
 }
 
 void StatisticsPage::placeLine(QLineSeries* line, const QValueAxis* axisX, double y)
