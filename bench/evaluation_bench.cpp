@@ -133,7 +133,7 @@ int main(int argc, char** argv)
                statisticsPage.grab();
            }));
     if (!shots.isEmpty())
-        statisticsPage.grab().save(shots + QStringLiteral("/statistik.png"));
+        statisticsPage.grab().save(shots + QStringLiteral("/evaluation-statistik.png"));
 
     // As after a series: the contact and flight lines through the series page's calls.
     // One window at a time: offscreen, the mouse goes to the window on top.
@@ -182,7 +182,7 @@ int main(int argc, char** argv)
             std::printf("cursor at %d,%d: %s\n", pixel.x(), pixel.y(),
                         qPrintable(graphPage.findChild<QLabel*>(QStringLiteral("LblY"))->text()));
         if (!shots.isEmpty())
-            graphPage.grab().save(shots + QStringLiteral("/grafik-") + action->objectName().mid(8) +
+            graphPage.grab().save(shots + QStringLiteral("/evaluation-grafik-") + action->objectName().mid(8) +
                                   QStringLiteral(".png"));
     }
 
