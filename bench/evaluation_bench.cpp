@@ -177,13 +177,13 @@ int main(int argc, char** argv)
         const QPointF at = chart->mapToPosition(QPointF(jump, double(value)), reference);
         const QPoint pixel = graphPage.chartView()->mapFromScene(chart->mapToScene(at));
         QTest::mouseMove(viewport, pixel);
-        QCoreApplication::processEvents();
+        QTest::qWait(50); // the chart settles its layout
         if (!shots.isEmpty())
             std::printf("cursor at %d,%d: %s\n", pixel.x(), pixel.y(),
                         qPrintable(graphPage.findChild<QLabel*>(QStringLiteral("LblY"))->text()));
         if (!shots.isEmpty())
-            graphPage.grab().save(shots + QStringLiteral("/evaluation-grafik-") + action->objectName().mid(8) +
-                                  QStringLiteral(".png"));
+            graphPage.grab().save(shots + QStringLiteral("/evaluation-grafik-") +
+                                  action->objectName().mid(8) + QStringLiteral(".png"));
     }
 
     // Mouse moves across the plot area: the handler as the event arrives, and
