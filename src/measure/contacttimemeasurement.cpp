@@ -2,6 +2,7 @@
 
 #include "appsettings.h"
 #include "eventwait.h"
+#include "loopguard.h"
 #include "mat.h"
 #include "stopwatch.h"
 
@@ -14,7 +15,9 @@ ContactTimeMeasurement::ContactTimeMeasurement(Mat& mat, Stopwatch& stopwatch, E
 
 bool ContactTimeMeasurement::run()
 {
-    if (m_running)
+    // Start clicked again inside a running loop's event handling: no nesting.
+    LoopGuard guard;
+    if (!guard.acquired())
         return false;
     m_running = true;
 

@@ -4,6 +4,7 @@
 
 #include "appsettings.h"
 #include "eventwait.h"
+#include "loopguard.h"
 #include "mat.h"
 #include "seriesstore.h"
 #include "seriestable.h"
@@ -41,14 +42,15 @@ SeriesMeasurement::SeriesMeasurement(Mat& mat, Stopwatch& stopwatch, EventWait& 
 
 bool SeriesMeasurement::Start()
 {
-    // A second Start would nest a series inside the running one.
-    if (m_running)
+    // A second Start would nest a series inside a running loop.
+    if (LoopGuard::anyLoopRunning())
         return false;
     if (!m_mat.MatFound()) {
         m_report.message(QCoreApplication::translate("SeriesMeasurement",
                                                      "FEHLER: Keine Kontaktmatte vorhanden!"));
         return false;
     }
+    LoopGuard guard;
     m_running = true;
     run();
     m_running = false;

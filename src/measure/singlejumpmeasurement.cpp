@@ -2,6 +2,7 @@
 
 #include "appsettings.h"
 #include "eventwait.h"
+#include "loopguard.h"
 #include "mat.h"
 #include "stopwatch.h"
 
@@ -19,8 +20,9 @@ SingleJumpMeasurement::SingleJumpMeasurement(Mat& mat, Stopwatch& stopwatch, Eve
 
 bool SingleJumpMeasurement::run()
 {
-    // Start clicked again inside the running loop's event handling: no nesting.
-    if (m_running)
+    // Start clicked again inside a running loop's event handling: no nesting.
+    LoopGuard guard;
+    if (!guard.acquired())
         return false;
     m_running = true;
 
