@@ -105,7 +105,10 @@ SeriesChartView::SeriesChartView(QWidget* parent) : QChartView(parent)
         series->attachAxis(m_axisX);
         series->attachAxis(m_axisY);
     }
+    // setChart releases the chart the view made for itself without deleting it.
+    QChart* madeByView = chart();
     setChart(m_chart);
+    delete madeByView;
     setRenderHint(QPainter::Antialiasing);
     rescale({});
 }
