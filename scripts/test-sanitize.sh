@@ -2,8 +2,9 @@
 # Builds everything with AddressSanitizer (with LeakSanitizer) and
 # UndefinedBehaviorSanitizer into build-asan/ and runs the whole test suite
 # there. Any sanitizer report fails the run, also one from a process whose
-# exit status a test does not look at: reports are written to log files, which
-# are printed and counted at the end.
+# exit status a test does not look at: AddressSanitizer and LeakSanitizer
+# write their reports to log files, UndefinedBehaviorSanitizer's are found in
+# the tests' output; all are printed at the end.
 #
 #   bash scripts/test-sanitize.sh [extra ctest arguments, e.g. -R test_series]
 set -euo pipefail
@@ -16,7 +17,7 @@ cmake -S . -B "$build" -G Ninja -DPLENVIK_SANITIZE=ON -DPLENVIK_BUILD_BENCH=OFF
 cmake --build "$build"
 
 logs=$build/sanitizer-logs
-rm -rf "$logs"
+rm -rf "$logs" "$build"/Testing/Temporary/LastTest*.log
 mkdir -p "$logs"
 # The package test is left out: it checks packaging, which the normal run
 # covers, and a package of sanitized binaries is no product.
@@ -33,7 +34,15 @@ if [ -n "$reports" ]; then
     echo "=== sanitizer report $f"
     cat "$f"
   done
-  echo "sanitizer reports: $(wc -l <<<"$reports") (any report fails the run)" >&2
+  echo "sanitizer report files: $(wc -l <<<"$reports") (any report fails the run)" >&2
+  [ $status -ne 0 ] || status=1
+fi
+# UndefinedBehaviorSanitizer (GCC) writes to stderr whatever log_path says:
+# look for its reports in the output ctest kept of every test.
+ub=$(grep -h "runtime error:" "$build"/Testing/Temporary/LastTest*.log 2>/dev/null | sort -u || true)
+if [ -n "$ub" ]; then
+  echo "=== UndefinedBehaviorSanitizer reports"
+  echo "$ub"
   [ $status -ne 0 ] || status=1
 fi
 exit $status
