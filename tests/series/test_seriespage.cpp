@@ -146,7 +146,7 @@ void TestSeriesPage::componentsAndTexts()
     auto* panel = rig.child<ColourPanel>("PanelStart");
     QCOMPARE(panel->innerBevel(), ColourPanel::Bevel::Raised);
     QCOMPARE(panel->outerBevel(), ColourPanel::Bevel::Lowered);
-    QCOMPARE(panel->bevelWidth(), 4);
+    QCOMPARE(panel->bevelWidth(), 2);
     QVERIFY(rig.child<QProgressBar>("ProgressBarSerie"));
     for (const char* name : {"BitBtnStartSerie", "BitBtnStopSerie", "BitBtnResetSerie"}) {
         auto* button = rig.child<QPushButton>(name);

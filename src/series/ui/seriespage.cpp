@@ -94,7 +94,9 @@ SeriesPage::SeriesPage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch, Ev
     m_panel = new ColourPanel(this);
     m_panel->setObjectName(QStringLiteral("PanelStart"));
     m_panel->setAccessibleName(tr("Mattenzustand"));
-    m_panel->setBevels(ColourPanel::Bevel::Raised, ColourPanel::Bevel::Lowered, 4);
+    // Two 4-px bevels would leave an 8 x 2 px spot of colour in this 24 x 18
+    // panel; 2-px bevels keep the look and leave the state visible.
+    m_panel->setBevels(ColourPanel::Bevel::Raised, ColourPanel::Bevel::Lowered, 2);
     m_panel->setColour(matPanelColour(MatPanelState::Idle));
 
     m_statusLabel = new QLabel(tr("Status:"), this);
