@@ -53,8 +53,10 @@ void IniFile::setContent(const QByteArray& content)
 {
     m_lines.clear();
     QByteArray data = content;
-    // The program writes no byte-order mark, but an editor may have added one.
-    if (data.startsWith(kUtf8Bom))
+    // The program writes no byte-order mark, but an editor may have added one,
+    // or two: a second one left in place would be read as a mark next time,
+    // after the program had written the file, and change what the file says.
+    while (data.startsWith(kUtf8Bom))
         data.remove(0, kUtf8Bom.size());
     if (data.isEmpty())
         return;
