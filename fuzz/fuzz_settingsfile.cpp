@@ -64,15 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ReadSettings(back, &message, path) || !(back == changed))
         std::abort();
 
-    // The text written is stable: reading it and writing it again changes
-    // nothing. (A leading byte-order mark is dropped when read, so a text that
-    // still starts with one after that, a file with two, loses it next time.)
+    // The text written is stable: reading it and writing it again changes nothing.
     const IniFile once(bytes);
     const QByteArray written = once.content();
-    if (!written.startsWith("\xEF\xBB\xBF")) {
-        const IniFile twice(written);
-        if (twice.content() != written || twice.lines() != once.lines())
-            std::abort();
-    }
+    const IniFile twice(written);
+    if (twice.content() != written || twice.lines() != once.lines())
+        std::abort();
     return 0;
 }
