@@ -5,6 +5,7 @@
 #include "fileversion.h"
 #include "graphpage.h"
 #include "mataccess.h"
+#include "plenvikguide.h"
 #include "seriespage.h"
 #include "settingsfile.h"
 #include "singlejumppage.h"
@@ -17,6 +18,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -156,7 +158,13 @@ void TFormMain::setSimulationMode(bool simulated)
 
 QUrl TFormMain::manualUrl()
 {
-    return QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("Plenvik.chm")));
+    // "Plenvik.chm" in the working directory when there is one; otherwise the
+    // installed guide, since hardly any Linux desktop opens CHM files.
+    const QString chm = QDir::current().absoluteFilePath(QStringLiteral("Plenvik.chm"));
+    if (QFileInfo(chm).isFile())
+        return QUrl::fromLocalFile(chm);
+    const QString guide = PlenvikGuidePath();
+    return QUrl::fromLocalFile(guide.isEmpty() ? chm : guide);
 }
 
 void TFormMain::FormCreate()

@@ -52,7 +52,7 @@ public:
 
     // Filled when the window is first shown; the about dialog shows it.
     const QString& softwareVersionText() const { return m_softwareVersionText; }
-    // The manual, "Plenvik.chm" in the working directory.
+    // The manual: "Plenvik.chm" in the working directory if it exists, else the installed guide.
     static QUrl manualUrl();
 
     QTabWidget* Hauptfenster;

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
@@ -555,10 +556,20 @@ void TestTFormMain::manualIsHandedToTheDesktop()
     TFormMain& w = rig.start();
     QList<QUrl> opened;
     w.openUrl = [&](const QUrl& url) { opened << url; };
+    // Without "Plenvik.chm" in the working directory the guide is opened.
     w.MItemAnleitung->trigger();
-    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(
-                         QDir(m_dir->path()).absoluteFilePath(QStringLiteral("Plenvik.chm")))});
-    // Nothing is said, whether the file exists or not.
+    QCOMPARE(opened.size(), 1);
+    QVERIFY2(opened.first().toLocalFile().endsWith(QStringLiteral("/anleitung.html")),
+             qPrintable(opened.first().toString()));
+    QVERIFY(QFileInfo(opened.first().toLocalFile()).isFile());
+    // With it, that file.
+    const QString chm = QDir(m_dir->path()).absoluteFilePath(QStringLiteral("Plenvik.chm"));
+    QFile file(chm);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    w.MItemAnleitung->trigger();
+    QCOMPARE(opened.last(), QUrl::fromLocalFile(chm));
+    // Nothing is said either way.
     QVERIFY(rig.report.errors.isEmpty() && rig.report.messages.isEmpty());
 }
 
