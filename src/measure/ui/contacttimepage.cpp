@@ -11,29 +11,6 @@
 #include <QPushButton>
 #include <algorithm>
 
-namespace {
-
-QLabel* resultLabel(QWidget* parent, const char* name, const QString& text, int x, int y)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    applyResultStyle(label);
-    label->move(x, y);
-    label->adjustSize();
-    return label;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text, int x, int y)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    // 75 wide as designed, or wider where the style asks for more.
-    b->setGeometry(x, y, std::max(75, b->sizeHint().width()), 30);
-    return b;
-}
-
-} // namespace
-
 ContactTimePage::ContactTimePage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch,
                                  EventWait& wait, UserReport& report, QWidget* parent)
     : QWidget(parent), m_mat(mat), m_report(report),
@@ -52,17 +29,17 @@ ContactTimePage::ContactTimePage(AppSettings& settings, Mat& mat, Stopwatch& sto
     PanelMatteKontakt->setColour(PanelColours::MoneyGreen);
     PanelMatteKontakt->setBevels(ColourPanel::Bevel::Raised, ColourPanel::Bevel::Lowered, 4);
 
-    Label28 = resultLabel(client, "Label28", tr("Ermittelte Werte:"), 303, 8);
-    Label29 = resultLabel(client, "Label29", tr("Kontaktzeit:"), 303, 80);
+    Label28 = makeResultLabel(client, "Label28", tr("Ermittelte Werte:"), 303, 8);
+    Label29 = makeResultLabel(client, "Label29", tr("Kontaktzeit:"), 303, 80);
     // As on the single-jump page: the value starts after its caption.
     const int valueX = std::max(427, Label29->geometry().right() + 8);
     LblKontaktzeitKontakt =
-        resultLabel(client, "LblKontaktzeitKontakt", tr("---- [ms]"), valueX, 80);
+        makeResultLabel(client, "LblKontaktzeitKontakt", tr("---- [ms]"), valueX, 80);
     LblKontaktzeitKontakt->resize(GroupBox6->width() - 4 - valueX, LblKontaktzeitKontakt->height());
 
-    BitBtnStartKontakt = button(this, "BitBtnStartKontakt", tr("Start"), 24, 290);
-    BitBtnStopKontakt = button(this, "BitBtnStopKontakt", tr("Stop"), 112, 290);
-    BitBtnResetKontakt = button(this, "BitBtnResetKontakt", tr("Reset"), 197, 290);
+    BitBtnStartKontakt = makePageButton(this, "BitBtnStartKontakt", tr("Start"), 24, 290);
+    BitBtnStopKontakt = makePageButton(this, "BitBtnStopKontakt", tr("Stop"), 112, 290);
+    BitBtnResetKontakt = makePageButton(this, "BitBtnResetKontakt", tr("Reset"), 197, 290);
     connect(BitBtnStartKontakt, &QPushButton::clicked, this,
             &ContactTimePage::BitBtnStartKontaktClick);
     connect(BitBtnStopKontakt, &QPushButton::clicked, this,

@@ -2,6 +2,8 @@
 
 class QGroupBox;
 class QLabel;
+class QPushButton;
+class QString;
 class QWidget;
 
 // The measuring pages' large orange result text (21 px, 255/128/0).
@@ -10,3 +12,9 @@ void applyResultStyle(QLabel* label);
 // A group box whose children are placed at fixed positions within the area
 // below its title: returns that area's widget.
 QWidget* groupBoxClientArea(QGroupBox* box);
+
+// A result label in that style at (x, y), sized to its text.
+QLabel* makeResultLabel(QWidget* parent, const char* name, const QString& text, int x, int y);
+
+// A page button at (x, y): 75 × 30 as designed, or wider where the style asks for more.
+QPushButton* makePageButton(QWidget* parent, const char* name, const QString& text, int x, int y);

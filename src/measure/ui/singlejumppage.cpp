@@ -11,29 +11,6 @@
 #include <QPushButton>
 #include <algorithm>
 
-namespace {
-
-QLabel* resultLabel(QWidget* parent, const char* name, const QString& text, int x, int y)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    applyResultStyle(label);
-    label->move(x, y);
-    label->adjustSize();
-    return label;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text, int x, int y)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    // 75 wide as designed, or wider where the style asks for more.
-    b->setGeometry(x, y, std::max(75, b->sizeHint().width()), 30);
-    return b;
-}
-
-} // namespace
-
 SingleJumpPage::SingleJumpPage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch,
                                EventWait& wait, UserReport& report, QWidget* parent)
     : QWidget(parent), m_mat(mat), m_report(report),
@@ -52,26 +29,27 @@ SingleJumpPage::SingleJumpPage(AppSettings& settings, Mat& mat, Stopwatch& stopw
     PanelMatteEinzel->setColour(PanelColours::MoneyGreen);
     PanelMatteEinzel->setBevels(ColourPanel::Bevel::Raised, ColourPanel::Bevel::Lowered, 4);
 
-    Label6 = resultLabel(client, "Label6", tr("Ermittelte Werte:"), 303, 8);
-    Label30 = resultLabel(client, "Label30", tr("Kontaktzeit:"), 303, 66);
-    Label4 = resultLabel(client, "Label4", tr("Flugzeit:"), 303, 101);
-    Label5 = resultLabel(client, "Label5", tr("Höhe:"), 303, 136);
-    Label25 = resultLabel(client, "Label25", tr("EKA:"), 303, 171);
+    Label6 = makeResultLabel(client, "Label6", tr("Ermittelte Werte:"), 303, 8);
+    Label30 = makeResultLabel(client, "Label30", tr("Kontaktzeit:"), 303, 66);
+    Label4 = makeResultLabel(client, "Label4", tr("Flugzeit:"), 303, 101);
+    Label5 = makeResultLabel(client, "Label5", tr("Höhe:"), 303, 136);
+    Label25 = makeResultLabel(client, "Label25", tr("EKA:"), 303, 171);
     // The value column starts after the widest caption, so that wider fonts
     // cannot make a caption run into its value.
     const int captionRight = std::max({Label30->geometry().right(), Label4->geometry().right(),
                                        Label5->geometry().right(), Label25->geometry().right()});
     const int valueX = std::max(427, captionRight + 8);
-    LblKontaktzeitEinzel = resultLabel(client, "LblKontaktzeitEinzel", tr("---- [ms]"), valueX, 66);
-    LblFlugzeitEinzel = resultLabel(client, "LblFlugzeitEinzel", tr("---- [ms]"), valueX, 101);
-    LblHoeheEinzel = resultLabel(client, "LblHoeheEinzel", tr("---- [cm]"), valueX, 136);
-    LblEKAEinzel = resultLabel(client, "LblEKAEinzel", tr("----"), valueX, 171);
+    LblKontaktzeitEinzel =
+        makeResultLabel(client, "LblKontaktzeitEinzel", tr("---- [ms]"), valueX, 66);
+    LblFlugzeitEinzel = makeResultLabel(client, "LblFlugzeitEinzel", tr("---- [ms]"), valueX, 101);
+    LblHoeheEinzel = makeResultLabel(client, "LblHoeheEinzel", tr("---- [cm]"), valueX, 136);
+    LblEKAEinzel = makeResultLabel(client, "LblEKAEinzel", tr("----"), valueX, 171);
     for (QLabel* value : {LblKontaktzeitEinzel, LblFlugzeitEinzel, LblHoeheEinzel, LblEKAEinzel})
         value->resize(GroupBox1->width() - 4 - valueX, value->height());
 
-    BitBtnStartEinzel = button(this, "BitBtnStartEinzel", tr("Start"), 24, 290);
-    BitBtnStopEinzel = button(this, "BitBtnStopEinzel", tr("Stop"), 112, 290);
-    BitBtnResetEinzel = button(this, "BitBtnResetEinzel", tr("Reset"), 197, 290);
+    BitBtnStartEinzel = makePageButton(this, "BitBtnStartEinzel", tr("Start"), 24, 290);
+    BitBtnStopEinzel = makePageButton(this, "BitBtnStopEinzel", tr("Stop"), 112, 290);
+    BitBtnResetEinzel = makePageButton(this, "BitBtnResetEinzel", tr("Reset"), 197, 290);
     connect(BitBtnStartEinzel, &QPushButton::clicked, this,
             &SingleJumpPage::BitBtnStartEinzelClick);
     connect(BitBtnStopEinzel, &QPushButton::clicked, this, &SingleJumpPage::BitBtnStopEinzelClick);
