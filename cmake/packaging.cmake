@@ -23,9 +23,7 @@ set(PLENVIK_GUIDE_FILE "anleitung.html")
 
 set(_plenvik_src "${PROJECT_SOURCE_DIR}")
 
-if(TARGET plenvik)
-  install(TARGETS plenvik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS plenvik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Lets the logged-in user open the mat's FTDI adapter without root rights.
 install(FILES "${_plenvik_src}/data/udev/60-plenvik-ftdi.rules"
