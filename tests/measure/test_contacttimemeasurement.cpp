@@ -17,13 +17,8 @@ struct RecordingObserver : MeasurementObserver
     QList<MatPanelState> states;
 };
 
-struct Rig
+struct Rig : SimulatedLoop
 {
-    SimulatedTime time;
-    SimulatedCounter counter{time};
-    Stopwatch stopwatch{counter};
-    SimulatedEventWait wait{time};
-    ScriptedMat mat{time};
     AppSettings settings;
     RecordingObserver observer;
     ContactTimeMeasurement measurement{mat, stopwatch, wait, settings, observer};

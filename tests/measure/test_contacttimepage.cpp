@@ -11,13 +11,8 @@
 
 namespace {
 
-struct Rig
+struct Rig : SimulatedLoop
 {
-    SimulatedTime time;
-    SimulatedCounter counter{time};
-    Stopwatch stopwatch{counter};
-    SimulatedEventWait wait{time};
-    ScriptedMat mat{time};
     AppSettings settings;
     RecordingReport report;
     ContactTimePage page{settings, mat, stopwatch, wait, report};

@@ -38,11 +38,8 @@ private slots:
 
 void TestLoopGuard::otherLoopsAreIgnoredWhileOneRuns()
 {
-    SimulatedTime time;
-    SimulatedCounter counter{time};
-    Stopwatch stopwatch{counter};
-    SimulatedEventWait wait{time};
-    ScriptedMat mat{time};
+    SimulatedLoop loop;
+    auto& [time, counter, stopwatch, wait, mat] = loop;
     AppSettings settings;
     RecordingReport report;
     NullObserver observer;

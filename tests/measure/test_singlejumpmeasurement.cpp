@@ -18,13 +18,8 @@ struct RecordingObserver : MeasurementObserver
 };
 
 // One loop on simulated time: every pass takes 0.1 ms, waits take their length.
-struct Rig
+struct Rig : SimulatedLoop
 {
-    SimulatedTime time;
-    SimulatedCounter counter{time};
-    Stopwatch stopwatch{counter};
-    SimulatedEventWait wait{time};
-    ScriptedMat mat{time};
     AppSettings settings;
     RecordingObserver observer;
     SingleJumpMeasurement measurement{mat, stopwatch, wait, settings, observer};

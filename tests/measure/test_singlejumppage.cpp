@@ -12,13 +12,8 @@
 
 namespace {
 
-struct Rig
+struct Rig : SimulatedLoop
 {
-    SimulatedTime time;
-    SimulatedCounter counter{time};
-    Stopwatch stopwatch{counter};
-    SimulatedEventWait wait{time};
-    ScriptedMat mat{time};
     AppSettings settings;
     RecordingReport report;
     SingleJumpPage page{settings, mat, stopwatch, wait, report};

@@ -99,6 +99,17 @@ private:
     bool m_reported = false;
 };
 
+// What a measuring loop runs on, in simulated time: a scripted mat, the
+// stopwatch on a simulated counter and a wait whose passes take 0.1 ms.
+struct SimulatedLoop
+{
+    SimulatedTime time;
+    SimulatedCounter counter{time};
+    Stopwatch stopwatch{counter};
+    SimulatedEventWait wait{time};
+    ScriptedMat mat{time};
+};
+
 class RecordingReport : public UserReport
 {
 public:
