@@ -116,7 +116,7 @@ void ftdi_ioctl_handler_init(FtdiIoctlHandler* self)
 
 } // namespace
 
-EmulatedFtdi::EmulatedFtdi(EmulatedFtdiSpec spec) : m_spec(std::move(spec)) {}
+EmulatedFtdi::EmulatedFtdi(EmulatedFtdiSetup setup) : m_setup(std::move(setup)) {}
 
 EmulatedFtdi::~EmulatedFtdi()
 {
@@ -168,8 +168,8 @@ QByteArray EmulatedFtdi::answerIn(quint8 requestType, quint8 request, quint16 va
         const int type = value >> 8;
         const int number = value & 0xff;
         if (type == 1)
-            return deviceDescriptor(0, 0x0403, m_spec.product, m_spec.release,
-                                    !m_spec.serial.isEmpty());
+            return deviceDescriptor(0, 0x0403, m_setup.product, m_setup.release,
+                                    !m_setup.serial.isEmpty());
         if (type == 2)
             return ftdiConfiguration();
         if (type == 3) {
@@ -178,9 +178,9 @@ QByteArray EmulatedFtdi::answerIn(quint8 requestType, quint8 request, quint16 va
             if (number == 1)
                 return stringDescriptor("FTDI");
             if (number == 2)
-                return stringDescriptor(m_spec.description);
-            if (number == 3 && !m_spec.serial.isEmpty())
-                return stringDescriptor(m_spec.serial);
+                return stringDescriptor(m_setup.description);
+            if (number == 3 && !m_setup.serial.isEmpty())
+                return stringDescriptor(m_setup.serial);
         }
     } else if (requestType == 0xc0 && request == SioPollModemStatus) {
         ++m_polls;
@@ -192,9 +192,9 @@ QByteArray EmulatedFtdi::answerIn(quint8 requestType, quint8 request, quint16 va
         status[0] = char(0x01 | (cts ? 0x10 : 0x00));
         status[1] = char(0x60);
         return status;
-    } else if (requestType == 0xc0 && request == SioReadEeprom && m_spec.chipIdReadable &&
+    } else if (requestType == 0xc0 && request == SioReadEeprom && m_setup.chipIdReadable &&
                (index == 0x43 || index == 0x44)) {
-        return le16(m_spec.chipIdWords[index - 0x43]);
+        return le16(m_setup.chipIdWords[index - 0x43]);
     }
     stall = true;
     return {};
@@ -462,17 +462,17 @@ void EmulatedUsbBus::addHub(const QString& sysName, int bus, int address)
                  "0002", "0601", "Hub", {});
 }
 
-EmulatedFtdi& EmulatedUsbBus::addFtdi(const EmulatedFtdiSpec& spec)
+EmulatedFtdi& EmulatedUsbBus::addFtdi(const EmulatedFtdiSetup& setup)
 {
     auto hex4 = [](quint16 v) { return QByteArray::number(v, 16).rightJustified(4, '0'); };
     const QString node = addUsbDevice(
-        spec.sysName, spec.bus, spec.address,
-        deviceDescriptor(0, 0x0403, spec.product, spec.release, !spec.serial.isEmpty()) +
+        setup.sysName, setup.bus, setup.address,
+        deviceDescriptor(0, 0x0403, setup.product, setup.release, !setup.serial.isEmpty()) +
             ftdiConfiguration(),
-        "0403", hex4(spec.product), hex4(spec.release), spec.description, spec.serial);
-    if (!spec.accessible)
+        "0403", hex4(setup.product), hex4(setup.release), setup.description, setup.serial);
+    if (!setup.accessible)
         g_chmod(realPath(node.toUtf8()).constData(), 0);
-    m_devices.push_back(std::make_unique<EmulatedFtdi>(spec));
+    m_devices.push_back(std::make_unique<EmulatedFtdi>(setup));
     auto* handler =
         static_cast<FtdiIoctlHandler*>(g_object_new(ftdi_ioctl_handler_get_type(), nullptr));
     handler->device = m_devices.back().get();

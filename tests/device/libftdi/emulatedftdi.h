@@ -15,7 +15,7 @@ typedef struct _UMockdevIoctlData UMockdevIoctlData;
 typedef struct _UMockdevIoctlBase UMockdevIoctlBase;
 
 // What an emulated FTDI adapter looks like on the bus.
-struct EmulatedFtdiSpec
+struct EmulatedFtdiSetup
 {
     QString sysName; // sysfs name, e.g. "1-2" or "1-1.4"
     int bus = 1;
@@ -36,10 +36,10 @@ struct EmulatedFtdiSpec
 class EmulatedFtdi
 {
 public:
-    explicit EmulatedFtdi(EmulatedFtdiSpec spec);
+    explicit EmulatedFtdi(EmulatedFtdiSetup setup);
     ~EmulatedFtdi();
 
-    const EmulatedFtdiSpec& spec() const { return m_spec; }
+    const EmulatedFtdiSetup& setup() const { return m_setup; }
 
     // CTS as the next modem-status polls see it: each poll takes the next
     // scripted state; once the script is used up, the last state stays.
@@ -63,7 +63,7 @@ private:
                         bool& stall);
     void answerOut(quint8 request, quint16 value);
 
-    EmulatedFtdiSpec m_spec;
+    EmulatedFtdiSetup m_setup;
     mutable std::mutex m_mutex;
     std::deque<UMockdevIoctlData*> m_submitted; // URBs waiting to be reaped
     std::vector<bool> m_cts{false};
@@ -93,7 +93,7 @@ public:
     // A root hub "usbN" (address 1) and external hubs such as "1-1".
     void addRootHub(int bus);
     void addHub(const QString& sysName, int bus, int address);
-    EmulatedFtdi& addFtdi(const EmulatedFtdiSpec& spec);
+    EmulatedFtdi& addFtdi(const EmulatedFtdiSetup& setup);
     // Where the testbed keeps a /dev path.
     QByteArray realPath(const QByteArray& devPath) const;
 

@@ -20,29 +20,29 @@ namespace {
 
 const QByteArray MatText = QByteArrayLiteral("DAXO - USB <-> Matte");
 
-EmulatedFtdiSpec matSpec(const QString& sysName = QStringLiteral("1-2"), int address = 5)
+EmulatedFtdiSetup matSpec(const QString& sysName = QStringLiteral("1-2"), int address = 5)
 {
-    EmulatedFtdiSpec spec;
-    spec.sysName = sysName;
-    spec.bus = sysName.at(0).digitValue();
-    spec.address = address;
-    spec.description = MatText;
-    spec.serial = "DX4711AB";
-    return spec;
+    EmulatedFtdiSetup setup;
+    setup.sysName = sysName;
+    setup.bus = sysName.at(0).digitValue();
+    setup.address = address;
+    setup.description = MatText;
+    setup.serial = "DX4711AB";
+    return setup;
 }
 
-EmulatedFtdiSpec otherSpec(const QString& sysName, int address, quint16 product, quint16 release,
+EmulatedFtdiSetup otherSpec(const QString& sysName, int address, quint16 product, quint16 release,
                            const QByteArray& description, const QByteArray& serial)
 {
-    EmulatedFtdiSpec spec;
-    spec.sysName = sysName;
-    spec.bus = sysName.at(0).digitValue();
-    spec.address = address;
-    spec.product = product;
-    spec.release = release;
-    spec.description = description;
-    spec.serial = serial;
-    return spec;
+    EmulatedFtdiSetup setup;
+    setup.sysName = sysName;
+    setup.bus = sysName.at(0).digitValue();
+    setup.address = address;
+    setup.product = product;
+    setup.release = release;
+    setup.description = description;
+    setup.serial = serial;
+    return setup;
 }
 
 // The emulated bus first (libusb must start on it), then backend and device layer.
@@ -132,7 +132,7 @@ void TestLibFtdiBackend::scanListsEveryAdapter()
     rig.bus.addFtdi(otherSpec(QStringLiteral("1-1.4"), 7, 0x6010, 0x0700, "Dual RS232-HS", {}));
     // An FT232R whose EEPROM cannot be read, and an FT230X, on a second bus.
     rig.bus.addRootHub(2);
-    EmulatedFtdiSpec unreadable =
+    EmulatedFtdiSetup unreadable =
         otherSpec(QStringLiteral("2-1"), 3, 0x6001, 0x0600, "FT232R USB UART", "A50285BI");
     unreadable.chipIdReadable = false;
     rig.bus.addFtdi(unreadable);
@@ -353,9 +353,9 @@ void TestLibFtdiBackend::openFailsWhileAnotherProgramHoldsTheMat()
 void TestLibFtdiBackend::missingPermissionPointsToTheUdevRule()
 {
     Rig rig;
-    EmulatedFtdiSpec spec = matSpec();
-    spec.accessible = false;
-    EmulatedFtdi& device = rig.bus.addFtdi(spec);
+    EmulatedFtdiSetup setup = matSpec();
+    setup.accessible = false;
+    EmulatedFtdi& device = rig.bus.addFtdi(setup);
     rig.start();
     FilePermissionsApply permissions;
     const int fd = ::open(rig.bus.realPath("/dev/bus/usb/001/005").constData(), O_RDWR);
