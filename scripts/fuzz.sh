@@ -11,6 +11,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-60}
+# At most this many inputs per target (-1: no cap). Under AddressSanitizer the
+# fuzzing process grows by one or two KB per input whatever the target does
+# (seen with all three), so a bounded run keeps far below the 512 MB limit on a
+# fast machine as well; the limit itself stays to catch a reader that
+# allocates by a hostile count.
+max_runs=${PLENVIK_FUZZ_RUNS:--1}
 shift || true
 bash scripts/install-deps.sh
 
@@ -43,7 +49,7 @@ for t in "${targets[@]}"; do
   log=$build/logs/$t.log
   echo "== $t: $seconds s"
   rc=0
-  "$build/$t" -max_total_time="$seconds" -rss_limit_mb=512 -malloc_limit_mb=512 -timeout=10 \
+  "$build/$t" -max_total_time="$seconds" -runs="$max_runs" -rss_limit_mb=512 -malloc_limit_mb=512 -timeout=10 \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
     "$corpus" "fuzz/corpus/${t#fuzz_}" >"$log" 2>&1 || rc=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)
@@ -53,7 +59,7 @@ for t in "${targets[@]}"; do
     status=1
     summary+=("$t: FAILED (exit $rc) after ${runs:-?} runs, peak RSS ${peak:-?} MB; input in $build/artifacts/")
   else
-    summary+=("$t: ${runs:-?} runs in $seconds s, 0 crashes, peak RSS ${peak:-?} MB, corpus $(ls "$corpus" | wc -l) inputs")
+    summary+=("$t: ${runs:-?} runs (within $seconds s), 0 crashes, peak RSS ${peak:-?} MB, corpus $(ls "$corpus" | wc -l) inputs")
   fi
 done
 printf '%s\n' "${summary[@]}"

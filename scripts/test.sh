@@ -17,6 +17,6 @@ if [ $quick -eq 0 ]; then
   echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
   bash scripts/test-sanitize.sh
   echo "== Fuzzing the file readers"
-  bash scripts/fuzz.sh 60
+  PLENVIK_FUZZ_RUNS=100000 bash scripts/fuzz.sh 60
   echo "== Normal tests, sanitizer tests and fuzzing passed"
 fi
