@@ -3,11 +3,11 @@
 
 Contacts last 0.15-0.30 s and flights 0.35-0.55 s, both drifting a little as the
 athlete tires; every touch-down bounces: one to three off/on blips of 1-5 ms right
-after landing. The output is fixed by the seed, so regenerating gives the same file.
+after landing. The generator starts from a fixed value, so regenerating gives the same file.
 """
 import random
 
-random.seed(20261216)
+rng = random.Random(20261216)
 JUMPS = 42
 lines = [
     "# Simulierte Kontaktmatte: Serie von etwa 30 Sekunden mit 42 Sprüngen.",
@@ -18,12 +18,12 @@ lines = [
 ]
 for n in range(1, JUMPS + 1):
     tired = (n - 1) / (JUMPS - 1)
-    contact = random.uniform(0.16, 0.24) + 0.05 * tired
-    flight = random.uniform(0.44, 0.54) - 0.07 * tired
+    contact = rng.uniform(0.16, 0.24) + 0.05 * tired
+    flight = rng.uniform(0.44, 0.54) - 0.07 * tired
     bounce = []
-    for _ in range(random.randint(1, 3)):
-        bounce.append(("on", random.randint(1, 5) / 1000))
-        bounce.append(("off", random.randint(1, 5) / 1000))
+    for _ in range(rng.randint(1, 3)):
+        bounce.append(("on", rng.randint(1, 5) / 1000))
+        bounce.append(("off", rng.randint(1, 5) / 1000))
     rest = contact - sum(d for _, d in bounce)
     parts = [f"{w} {d:.3f}" for w, d in bounce]
     parts.append(f"on {rest:.3f}")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang into build-fuzz/ and runs
-# each for a bounded time on its seed corpus (fuzz/corpus/<name>/ for fuzz_<name>). New
-# inputs go to build-fuzz/corpus/<target>/, so the seeds in the repository
+# each for a bounded time on its starting corpus (fuzz/corpus/<name>/ for fuzz_<name>). New
+# inputs go to build-fuzz/corpus/<target>/, so the starting inputs in the repository
 # stay as they are; a crash, a leak, an input that takes more than 10 s or
 # any allocation above 512 MB fails the run and leaves its input in
 # build-fuzz/artifacts/.
