@@ -9,7 +9,9 @@ packages=(
   xvfb xauth fonts-dejavu-core
   dpkg-dev file appstream desktop-file-utils
   clang-14 libclang-rt-14-dev
-  xdotool imagemagick
+  xdotool imagemagick openbox poppler-utils
+  libqt6sql6-sqlite libqt6sql6-psql postgresql sqlite3
+  libdbus-1-dev ccache
 )
 missing=()
 for p in "${packages[@]}"; do
