@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
 
 #include <cstdio>
 #include <memory>
@@ -24,8 +25,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Plenvik"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/plenvik.png")));
-    // The interface is German, the toolkit's own buttons and dialogs included.
-    installQtGermanTranslations(app);
+    // German, or English for a user who asks for it; the toolkit's own
+    // buttons and dialogs follow the same choice.
+    const InterfaceTranslators translators(InterfaceLanguageFor(QLocale().uiLanguages()));
 
     CommandLine commandLine;
     QString error;

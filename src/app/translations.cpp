@@ -2,15 +2,44 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
-#include <QTranslator>
+#include <QLocale>
 
-bool installQtGermanTranslations(QCoreApplication& app)
+InterfaceLanguage InterfaceLanguageFor(const QStringList& uiLanguages)
 {
-    auto* translator = new QTranslator(&app);
-    if (!translator->load(QStringLiteral("qtbase_de"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
+    for (const QString& name : uiLanguages) {
+        // "C" and "POSIX" name no language; QLocale reads them as English.
+        if (name == u"C" || name == u"POSIX")
+            continue;
+        switch (QLocale(name).language()) {
+        case QLocale::English:
+            return InterfaceLanguage::English;
+        case QLocale::German:
+            return InterfaceLanguage::German;
+        default:
+            break;
+        }
     }
-    return QCoreApplication::installTranslator(translator);
+    return InterfaceLanguage::German;
+}
+
+InterfaceTranslators::InterfaceTranslators(InterfaceLanguage language)
+{
+    bool loaded = false;
+    if (language == InterfaceLanguage::English) {
+        loaded = m_program.load(QStringLiteral(":/i18n/plenvik_en.qm"));
+        if (loaded)
+            QCoreApplication::installTranslator(&m_program);
+    } else {
+        loaded = m_qt.load(QStringLiteral("qtbase_de"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+        if (loaded)
+            QCoreApplication::installTranslator(&m_qt);
+    }
+    m_complete = loaded;
+}
+
+InterfaceTranslators::~InterfaceTranslators()
+{
+    QCoreApplication::removeTranslator(&m_program);
+    QCoreApplication::removeTranslator(&m_qt);
 }

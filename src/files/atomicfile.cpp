@@ -11,10 +11,9 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* e
     if (ReplaceFileWith(path, data, &reason))
         return true;
     if (errorMessage) {
-        *errorMessage =
-            QCoreApplication::translate(
-                "SeriesFiles", "Die Datei \u201e%1\u201c kann nicht geschrieben werden: %2")
-                .arg(QDir::toNativeSeparators(path), reason);
+        *errorMessage = QCoreApplication::translate(
+                            "SeriesFiles", "Die Datei „%1“ kann nicht geschrieben werden: %2")
+                            .arg(QDir::toNativeSeparators(path), reason);
     }
     return false;
 }

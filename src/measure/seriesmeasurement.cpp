@@ -26,7 +26,7 @@ QString seriesStatusText(SeriesObserver::Status status)
     case SeriesObserver::Status::Ended:
         return QCoreApplication::translate("SeriesMeasurement", "Messung beendet");
     case SeriesObserver::Status::Reset:
-        return QCoreApplication::translate("SeriesMeasurement", "F\u00fcr Messung => START");
+        return QCoreApplication::translate("SeriesMeasurement", "Für Messung => START");
     }
     return QString();
 }

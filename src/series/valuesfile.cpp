@@ -29,10 +29,10 @@ bool WriteValuesFile(const StringGrid& table, const QString& path, QString* erro
 
 namespace {
 
-QString tr(const char* text)
+struct Texts
 {
-    return QCoreApplication::translate("SeriesFiles", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(SeriesFiles)
+};
 
 // Where each line of a file starts and ends; a line ends at CR LF, LF or CR.
 std::vector<std::pair<qsizetype, qsizetype>> splitLines(const QByteArray& data, qsizetype maxLines)
@@ -91,32 +91,33 @@ bool ReadValuesFile(StringGrid& table, const QString& path, QString* errorMessag
         return false;
     };
     auto notSeries = [&](const QString& reason) {
-        return fail(tr("Die Datei \u201e%1\u201c ist keine Wertedatei einer Serienmessung: %2")
+        return fail(Texts::tr("Die Datei „%1“ ist keine Wertedatei einer Serienmessung: %2")
                         .arg(name, reason));
     };
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(tr("Die Datei \u201e%1\u201c kann nicht ge\u00f6ffnet werden: %2")
+        return fail(Texts::tr("Die Datei „%1“ kann nicht geöffnet werden: %2")
                         .arg(name, file.errorString()));
     if (file.size() > ValuesFileMaxBytes)
         return notSeries(
-            tr("Sie ist gr\u00f6\u00dfer als %1 MB.").arg(ValuesFileMaxBytes / (1024 * 1024)));
+            Texts::tr("Sie ist größer als %1 MB.").arg(ValuesFileMaxBytes / (1024 * 1024)));
     // One byte more than allowed reveals a file that grew or lied about its size.
     // Read in steps: a single read of that size would reserve it up front.
     QByteArray data;
     while (data.size() <= ValuesFileMaxBytes) {
-        const QByteArray chunk = file.read(qMin<qint64>(64 * 1024, ValuesFileMaxBytes + 1 - data.size()));
+        const QByteArray chunk =
+            file.read(qMin<qint64>(64 * 1024, ValuesFileMaxBytes + 1 - data.size()));
         if (chunk.isEmpty())
             break;
         data += chunk;
     }
     if (file.error() != QFileDevice::NoError)
-        return fail(tr("Die Datei \u201e%1\u201c kann nicht gelesen werden: %2")
+        return fail(Texts::tr("Die Datei „%1“ kann nicht gelesen werden: %2")
                         .arg(name, file.errorString()));
     if (data.size() > ValuesFileMaxBytes)
         return notSeries(
-            tr("Sie ist gr\u00f6\u00dfer als %1 MB.").arg(ValuesFileMaxBytes / (1024 * 1024)));
+            Texts::tr("Sie ist größer als %1 MB.").arg(ValuesFileMaxBytes / (1024 * 1024)));
 
     // Both counts are checked before they size anything.
     const auto head = splitLines(data, 2);
@@ -129,23 +130,24 @@ bool ReadValuesFile(StringGrid& table, const QString& path, QString* errorMessag
         case CountResult::Ok:
             break;
         case CountResult::NotANumber:
-            return notSeries(i == 0
-                                 ? tr("Die Spaltenzahl in Zeile 1 ist keine Zahl ohne Vorzeichen.")
-                                 : tr("Die Zeilenzahl in Zeile 2 ist keine Zahl ohne Vorzeichen."));
+            return notSeries(
+                i == 0 ? Texts::tr("Die Spaltenzahl in Zeile 1 ist keine Zahl ohne Vorzeichen.")
+                       : Texts::tr("Die Zeilenzahl in Zeile 2 ist keine Zahl ohne Vorzeichen."));
         case CountResult::TooLarge:
-            return notSeries(i == 0 ? tr("Die Spaltenzahl in Zeile 1 ist zu gro\u00df.")
-                                    : tr("Die Zeilenzahl in Zeile 2 ist zu gro\u00df."));
+            return notSeries(i == 0 ? Texts::tr("Die Spaltenzahl in Zeile 1 ist zu groß.")
+                                    : Texts::tr("Die Zeilenzahl in Zeile 2 ist zu groß."));
         }
     }
     const int columns = counts[0];
     const int rows = counts[1];
     if (columns != SeriesTableColumns)
-        return notSeries(tr("Sie hat %1 Spalten statt %2.").arg(columns).arg(SeriesTableColumns));
+        return notSeries(
+            Texts::tr("Sie hat %1 Spalten statt %2.").arg(columns).arg(SeriesTableColumns));
     if (rows < 1)
-        return notSeries(tr("Ihr fehlt die Kopfzeile."));
+        return notSeries(Texts::tr("Ihr fehlt die Kopfzeile."));
     if (rows > SeriesTableMaxRows)
-        return notSeries(tr("Sie hat %1 Datenzeilen; eine Serie hat h\u00f6chstens %2 (%3 "
-                            "Spr\u00fcnge und der letzte Kontakt).")
+        return notSeries(Texts::tr("Sie hat %1 Datenzeilen; eine Serie hat höchstens %2 (%3 "
+                                   "Sprünge und der letzte Kontakt).")
                              .arg(rows - 1)
                              .arg(SeriesTableMaxRows - 1)
                              .arg(SeriesCapacity));

@@ -42,10 +42,10 @@ bool sameName(const QByteArray& a, QStringView b)
     return a.compare(b.toUtf8(), Qt::CaseInsensitive) == 0;
 }
 
-QString tr(const char* text)
+struct Texts
 {
-    return QCoreApplication::translate("IniFile", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(IniFile)
+};
 
 } // namespace
 
@@ -88,14 +88,14 @@ bool IniFile::load(const QString& fileName, QString* errorMessage)
     }
     if (!file.open(QIODevice::ReadOnly)) {
         if (errorMessage)
-            *errorMessage = tr("Die Datei „%1“ kann nicht gelesen werden: %2")
+            *errorMessage = Texts::tr("Die Datei „%1“ kann nicht gelesen werden: %2")
                                 .arg(fileName, file.errorString());
         return false;
     }
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (errorMessage)
-            *errorMessage = tr("Die Datei „%1“ kann nicht gelesen werden: %2")
+            *errorMessage = Texts::tr("Die Datei „%1“ kann nicht gelesen werden: %2")
                                 .arg(fileName, file.errorString());
         return false;
     }
@@ -109,7 +109,7 @@ bool IniFile::save(const QString& fileName, QString* errorMessage) const
     if (!ReplaceFileWith(fileName, content(), &reason)) {
         if (errorMessage)
             *errorMessage =
-                tr("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(fileName, reason);
+                Texts::tr("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(fileName, reason);
         return false;
     }
     return true;

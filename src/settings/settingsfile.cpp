@@ -15,10 +15,10 @@ QString booleanText(bool value)
     return value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-QString tr(const char* text)
+struct Texts
 {
-    return QCoreApplication::translate("SettingsFile", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(SettingsFile)
+};
 
 } // namespace
 
@@ -56,7 +56,8 @@ bool ReadSettings(AppSettings& settings, QString* errorMessage, const QString& f
     QString reason;
     if (!file.load(fileName, &reason)) {
         if (errorMessage)
-            *errorMessage = tr("Die Einstellungen konnten nicht gelesen werden.\n%1").arg(reason);
+            *errorMessage =
+                Texts::tr("Die Einstellungen konnten nicht gelesen werden.\n%1").arg(reason);
         return false;
     }
     const AppSettings defaults;
@@ -90,6 +91,7 @@ bool WriteSettings(const AppSettings& settings, QString* errorMessage, const QSt
         ok = file.save(fileName, &reason);
     }
     if (!ok && errorMessage)
-        *errorMessage = tr("Die Einstellungen konnten nicht gespeichert werden.\n%1").arg(reason);
+        *errorMessage =
+            Texts::tr("Die Einstellungen konnten nicht gespeichert werden.\n%1").arg(reason);
     return ok;
 }

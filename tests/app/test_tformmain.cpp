@@ -146,6 +146,7 @@ private slots:
     void closingWhileAMeasurementRuns();
     void manualIsHandedToTheDesktop();
     void simulationIsShown();
+    void pagesShowTheirTextsInFull_data();
     void pagesShowTheirTextsInFull();
 
 private:
@@ -585,9 +586,31 @@ void TestTFormMain::simulationIsShown()
     layoutcheck::grabIfAsked(&w, QStringLiteral("app-simulation"));
 }
 
+void TestTFormMain::pagesShowTheirTextsInFull_data()
+{
+    QTest::addColumn<InterfaceLanguage>("language");
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("grabSuffix");
+    for (const layoutcheck::Language& l : layoutcheck::languages()) {
+        const bool english = l.language == InterfaceLanguage::English;
+        QTest::newRow(l.name) << l.language
+                              << (english ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                          : QLocale(QLocale::German, QLocale::Germany))
+                              << (english ? QStringLiteral("69.0 [cm]")
+                                          : QStringLiteral("69,0 [cm]"))
+                              << l.grabSuffix;
+    }
+}
+
 void TestTFormMain::pagesShowTheirTextsInFull()
 {
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QFETCH(InterfaceLanguage, language);
+    QFETCH(QLocale, locale);
+    QFETCH(QString, height);
+    QFETCH(QString, grabSuffix);
+    const InterfaceTranslators translators(language);
+    QLocale::setDefault(locale);
     Rig rig;
     TFormMain& w = rig.start();
     // Long results: a jump of 1.25 s contact and 0.75 s flight (69,0 cm).
@@ -595,7 +618,7 @@ void TestTFormMain::pagesShowTheirTextsInFull()
     rig.matAt(1250, false);
     rig.matAt(2000, true);
     w.TabSheetEinzel->BitBtnStartEinzel->click();
-    QCOMPARE(w.TabSheetEinzel->LblHoeheEinzel->text(), QStringLiteral("69,0 [cm]"));
+    QCOMPARE(w.TabSheetEinzel->LblHoeheEinzel->text(), height);
     rig.matAt(2500, false);
     rig.matAt(2600, true);
     rig.matAt(4000, false);
@@ -610,14 +633,14 @@ void TestTFormMain::pagesShowTheirTextsInFull()
         layoutcheck::verifyNothingClippedOrOverlapping(page);
     }
     w.Hauptfenster->setCurrentIndex(0);
-    layoutcheck::grabIfAsked(&w, QStringLiteral("app-einzelmessung"));
+    layoutcheck::grabIfAsked(&w, QStringLiteral("app-einzelmessung") + grabSuffix);
     w.Hauptfenster->setCurrentIndex(1);
-    layoutcheck::grabIfAsked(&w, QStringLiteral("app-kontaktzeit"));
+    layoutcheck::grabIfAsked(&w, QStringLiteral("app-kontaktzeit") + grabSuffix);
     rig.backend.modemStatus = Pressed;
     w.FormTest->show();
     w.FormTest->Timer1Timer();
     layoutcheck::verifyNothingClippedOrOverlapping(w.FormTest);
-    layoutcheck::grabIfAsked(w.FormTest, QStringLiteral("app-mattentest"));
+    layoutcheck::grabIfAsked(w.FormTest, QStringLiteral("app-mattentest") + grabSuffix);
     w.FormTest->BitBtnTestClose->click();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "translations.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QDir>
@@ -10,8 +12,22 @@
 
 // Layout checks for the dialogs: every visible text is shown in full and no
 // two visible controls overlap. With PLENVIK_GRAB_DIR set, the window is also
-// saved as a PNG there, to be looked at.
+// saved as a PNG there, to be looked at. The checks run in every interface
+// language, as texts differ in length.
 namespace layoutcheck {
+
+struct Language
+{
+    InterfaceLanguage language;
+    const char* name;
+    QString grabSuffix; // appended to the picture's name
+};
+
+inline QList<Language> languages()
+{
+    return {{InterfaceLanguage::German, "German", QString()},
+            {InterfaceLanguage::English, "English", QStringLiteral("-en")}};
+}
 
 inline QList<QWidget*> visibleControls(QWidget* window)
 {

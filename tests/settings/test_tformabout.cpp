@@ -36,6 +36,18 @@ struct Fixture
     }
 };
 
+// The description's lines fit its box without wrapping or scrolling.
+void verifyMemoLinesFit(QPlainTextEdit* memo)
+{
+    const QFontMetrics metrics(memo->font());
+    const QStringList lines = memo->toPlainText().split(u'\n');
+    const int room = memo->viewport()->width() - 2 * int(memo->document()->documentMargin());
+    for (const QString& line : lines)
+        QVERIFY2(metrics.horizontalAdvance(line) <= room, qPrintable(line));
+    QVERIFY(lines.size() * metrics.lineSpacing() <=
+            memo->viewport()->height() - 2 * int(memo->document()->documentMargin()));
+}
+
 } // namespace
 
 class TestTFormAbout : public QObject
@@ -69,13 +81,7 @@ void TestTFormAbout::showingFillsTheTexts()
     QCOMPARE(memo->toPlainText(),
              u"Messprogramm zur Erfassung von \nKontakt-/Flugzeiten sowie der \n"
              u"daraus berechneten \nSprunghöhen."_s);
-    // The four lines fit the box without wrapping or scrolling.
-    const QFontMetrics metrics(memo->font());
-    const int room = memo->viewport()->width() - 2 * int(memo->document()->documentMargin());
-    for (const QString& line : memo->toPlainText().split(u'\n'))
-        QVERIFY2(metrics.horizontalAdvance(line) <= room, qPrintable(line));
-    QVERIFY(4 * metrics.lineSpacing() <=
-            memo->viewport()->height() - 2 * int(memo->document()->documentMargin()));
+    verifyMemoLinesFit(memo);
 
     // The main window fills in the version later; the next showing shows it.
     f.dialog.hide();
@@ -130,20 +136,32 @@ void TestTFormAbout::layoutFitsTheTexts_data()
 {
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("name");
-    QTest::newRow("before the main window is shown") << u"1.0"_s << u"info-1.0"_s;
-    QTest::newRow("file version") << u"1.0.0.1"_s << u"info"_s;
-    QTest::newRow("no build") << u"No Build"_s << u"info-nobuild"_s;
+    QTest::addColumn<InterfaceLanguage>("language");
+    const std::pair<const char*, QString> versions[] = {
+        {"before the main window is shown", u"1.0"_s},
+        {"file version", u"1.0.0.1"_s},
+        {"no build", u"No Build"_s}};
+    const QString names[] = {u"info-1.0"_s, u"info"_s, u"info-nobuild"_s};
+    for (const layoutcheck::Language& l : layoutcheck::languages()) {
+        for (int i = 0; i < 3; ++i) {
+            QTest::addRow("%s, %s", versions[i].first, l.name)
+                << versions[i].second << names[i] + l.grabSuffix << l.language;
+        }
+    }
 }
 
 void TestTFormAbout::layoutFitsTheTexts()
 {
     QFETCH(QString, version);
     QFETCH(QString, name);
+    QFETCH(InterfaceLanguage, language);
+    const InterfaceTranslators translators(language);
     Fixture f;
     f.softwareVersion = version;
     QVERIFY(f.show());
     QVERIFY(f.dialog.width() >= 320 && f.dialog.height() >= 240);
     layoutcheck::verifyNothingClippedOrOverlapping(&f.dialog);
+    verifyMemoLinesFit(f.dialog.findChild<QPlainTextEdit*>(u"Memo1"_s));
     if (QTest::currentTestFailed())
         return;
     layoutcheck::grabIfAsked(&f.dialog, name);

@@ -263,7 +263,9 @@ void TestTFormEinstellungen::treeHidesSelectionWithoutFocus()
     QApplication::setActiveWindow(f.dialog.get());
     f.pages()->setCurrentIndex(0);
     f.tree()->setCurrentItem(f.tree()->topLevelItem(1));
-    auto highlight = [&] { return f.tree()->palette().color(QPalette::Active, QPalette::Highlight); };
+    auto highlight = [&] {
+        return f.tree()->palette().color(QPalette::Active, QPalette::Highlight);
+    };
     f.tree()->setFocus();
     QTRY_VERIFY(f.tree()->hasFocus());
     QVERIFY(highlight().alpha() > 0);
@@ -330,11 +332,18 @@ void TestTFormEinstellungen::layoutFitsTheTexts_data()
     QTest::addColumn<bool>("simulated");
     QTest::addColumn<QList<ScriptedFtBackend::Device>>("devices");
     QTest::addColumn<QString>("name");
-    QTest::newRow("simulated mat")
-        << true << QList<ScriptedFtBackend::Device>{} << u"einstellungen-simulation"_s;
-    QTest::newRow("two devices") << false << twoDevicesSecondIsMat() << u"einstellungen-zwei"_s;
-    QTest::newRow("no device") << false << QList<ScriptedFtBackend::Device>{}
-                               << u"einstellungen-ohne"_s;
+    QTest::addColumn<InterfaceLanguage>("language");
+    for (const layoutcheck::Language& l : layoutcheck::languages()) {
+        QTest::addRow("simulated mat, %s", l.name)
+            << true << QList<ScriptedFtBackend::Device>{}
+            << u"einstellungen-simulation"_s + l.grabSuffix << l.language;
+        QTest::addRow("two devices, %s", l.name)
+            << false << twoDevicesSecondIsMat() << u"einstellungen-zwei"_s + l.grabSuffix
+            << l.language;
+        QTest::addRow("no device, %s", l.name)
+            << false << QList<ScriptedFtBackend::Device>{} << u"einstellungen-ohne"_s + l.grabSuffix
+            << l.language;
+    }
 }
 
 void TestTFormEinstellungen::layoutFitsTheTexts()
@@ -342,6 +351,8 @@ void TestTFormEinstellungen::layoutFitsTheTexts()
     QFETCH(bool, simulated);
     QFETCH(QList<ScriptedFtBackend::Device>, devices);
     QFETCH(QString, name);
+    QFETCH(InterfaceLanguage, language);
+    const InterfaceTranslators translators(language);
     Fixture f(simulated ? std::make_unique<SimulatedMatBackend>() : scripted(devices));
     f.settings.PrellSerie = 500;
     f.settings.ZeitSerie = 300;

@@ -1,0 +1,808 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="de">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Die Option --simulate ist mehrfach angegeben.</source>
+        <translation>The option --simulate is given more than once.</translation>
+    </message>
+    <message>
+        <source>Bei --simulate= fehlt der Name der Skriptdatei.</source>
+        <translation>The name of the script file is missing after --simulate=.</translation>
+    </message>
+    <message>
+        <source>Unbekanntes Argument: %1</source>
+        <translation>Unknown argument: %1</translation>
+    </message>
+    <message>
+        <source>Aufruf: plenvik [--simulate | --simulate=DATEI]
+  (ohne Option)     Kontaktmatte am FTDI-USB-Adapter
+  --simulate        simulierte Kontaktmatte, von Hand bedient
+  --simulate=DATEI  simulierte Kontaktmatte, spielt das Skript DATEI ab
+  -h, --help        diese Hilfe
+</source>
+        <translation>Usage: plenvik [--simulate | --simulate=FILE]
+  (no option)       contact mat on the FTDI USB adapter
+  --simulate        simulated contact mat, worked by hand
+  --simulate=FILE   simulated contact mat, plays the script FILE
+  -h, --help        this help
+</translation>
+    </message>
+</context>
+<context>
+    <name>ContactTimePage</name>
+    <message>
+        <source>Ergebnisse</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>Ermittelte Werte:</source>
+        <translation>Measured values:</translation>
+    </message>
+    <message>
+        <source>Kontaktzeit:</source>
+        <translation>Contact:</translation>
+    </message>
+    <message>
+        <source>---- [ms]</source>
+        <translation>---- [ms]</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>FEHLER: Keine Kontaktmatte vorhanden!</source>
+        <translation>ERROR: No contact mat present!</translation>
+    </message>
+    <message>
+        <source>%1 [ms]</source>
+        <translation>%1 [ms]</translation>
+    </message>
+</context>
+<context>
+    <name>GraphPage</name>
+    <message>
+        <source>Kontaktzeit</source>
+        <translation>Contact time</translation>
+    </message>
+    <message>
+        <source>Flugzeit</source>
+        <translation>Flight time</translation>
+    </message>
+    <message>
+        <source>Höhe</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>Kontaktzeit/Flugzeit</source>
+        <translation>Contact time/flight time</translation>
+    </message>
+    <message>
+        <source>Sprung</source>
+        <translation>Jump</translation>
+    </message>
+    <message>
+        <source>Zeit [s]</source>
+        <translation>Time [s]</translation>
+    </message>
+    <message>
+        <source>Höhe [m]</source>
+        <translation>Height [m]</translation>
+    </message>
+    <message>
+        <source>Diagramm der Serie</source>
+        <translation>Chart of the series</translation>
+    </message>
+    <message>
+        <source>Bar - Kontaktzeit</source>
+        <translation>Bar - contact time</translation>
+    </message>
+    <message>
+        <source>Bar - Flugzeit</source>
+        <translation>Bar - flight time</translation>
+    </message>
+    <message>
+        <source>Bar - Höhe</source>
+        <translation>Bar - height</translation>
+    </message>
+    <message>
+        <source>Linie - Kontaktzeit/Flugzeit</source>
+        <translation>Line - contact time/flight time</translation>
+    </message>
+    <message>
+        <source>Linie - Kontaktzeit/Höhe</source>
+        <translation>Line - contact time/height</translation>
+    </message>
+    <message>
+        <source>Werte</source>
+        <translation>Values</translation>
+    </message>
+    <message>
+        <source>x:</source>
+        <translation>x:</translation>
+    </message>
+    <message>
+        <source>y:</source>
+        <translation>y:</translation>
+    </message>
+    <message>
+        <source>Anzeige</source>
+        <translation>Display</translation>
+    </message>
+    <message>
+        <source>Y-Gitter anzeigen</source>
+        <translation>Show Y grid</translation>
+    </message>
+    <message>
+        <source>X-Gitter anzeigen</source>
+        <translation>Show X grid</translation>
+    </message>
+    <message>
+        <source>Mittelwerte anzeigen</source>
+        <translation>Show means</translation>
+    </message>
+    <message>
+        <source>Cursor anzeigen</source>
+        <translation>Show cursor</translation>
+    </message>
+    <message>
+        <source>Keine Daten vorhanden ...</source>
+        <translation>No data available ...</translation>
+    </message>
+    <message>
+        <source>Kontaktzeit/Höhe</source>
+        <translation>Contact time/height</translation>
+    </message>
+    <message>
+        <source>Zeit [s] / Höhe [cm]</source>
+        <translation>Time [s] / height [cm]</translation>
+    </message>
+    <message>
+        <source>Höhe [cm]</source>
+        <translation>Height [cm]</translation>
+    </message>
+</context>
+<context>
+    <name>IniFile</name>
+    <message>
+        <source>Die Datei „%1“ kann nicht gelesen werden: %2</source>
+        <translation>The file “%1” cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>Die Datei „%1“ kann nicht geschrieben werden: %2</source>
+        <translation>The file “%1” cannot be written: %2</translation>
+    </message>
+</context>
+<context>
+    <name>LibFtdiBackend</name>
+    <message>
+        <source>Keine Berechtigung für den USB-Adapter – udev-Regel 60-plenvik-ftdi.rules installieren (siehe README)</source>
+        <translation>No permission for the USB adapter – install the udev rule 60-plenvik-ftdi.rules (see README)</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBoxReport</name>
+    <message>
+        <source>Fehler</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesChartView</name>
+    <message>
+        <source>Seriensprünge</source>
+        <translation>Series jumps</translation>
+    </message>
+    <message>
+        <source>Sprung</source>
+        <translation>Jump</translation>
+    </message>
+    <message>
+        <source>Zeit [s]</source>
+        <translation>Time [s]</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesFiles</name>
+    <message>
+        <source>Die Datei „%1“ kann nicht geschrieben werden: %2</source>
+        <translation>The file “%1” cannot be written: %2</translation>
+    </message>
+    <message>
+        <source>Die Datei „%1“ ist keine Wertedatei einer Serienmessung: %2</source>
+        <translation>The file “%1” is not a values file of a series measurement: %2</translation>
+    </message>
+    <message>
+        <source>Die Datei „%1“ kann nicht geöffnet werden: %2</source>
+        <translation>The file “%1” cannot be opened: %2</translation>
+    </message>
+    <message>
+        <source>Sie ist größer als %1 MB.</source>
+        <translation>It is larger than %1 MB.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%1“ kann nicht gelesen werden: %2</source>
+        <translation>The file “%1” cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>Die Spaltenzahl in Zeile 1 ist keine Zahl ohne Vorzeichen.</source>
+        <translation>The number of columns in line 1 is not an unsigned number.</translation>
+    </message>
+    <message>
+        <source>Die Zeilenzahl in Zeile 2 ist keine Zahl ohne Vorzeichen.</source>
+        <translation>The number of rows in line 2 is not an unsigned number.</translation>
+    </message>
+    <message>
+        <source>Die Spaltenzahl in Zeile 1 ist zu groß.</source>
+        <translation>The number of columns in line 1 is too large.</translation>
+    </message>
+    <message>
+        <source>Die Zeilenzahl in Zeile 2 ist zu groß.</source>
+        <translation>The number of rows in line 2 is too large.</translation>
+    </message>
+    <message>
+        <source>Sie hat %1 Spalten statt %2.</source>
+        <translation>It has %1 columns instead of %2.</translation>
+    </message>
+    <message>
+        <source>Ihr fehlt die Kopfzeile.</source>
+        <translation>Its header row is missing.</translation>
+    </message>
+    <message>
+        <source>Sie hat %1 Datenzeilen; eine Serie hat höchstens %2 (%3 Sprünge und der letzte Kontakt).</source>
+        <translation>It has %1 data rows; a series has at most %2 (%3 jumps and the last contact).</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesMeasurement</name>
+    <message>
+        <source>Warte auf ersten Kontakt</source>
+        <translation>Waiting for the first contact</translation>
+    </message>
+    <message>
+        <source>Messung gestartet</source>
+        <translation>Measurement started</translation>
+    </message>
+    <message>
+        <source>Messung beendet</source>
+        <translation>Measurement finished</translation>
+    </message>
+    <message>
+        <source>Für Messung =&gt; START</source>
+        <translation>To measure =&gt; START</translation>
+    </message>
+    <message>
+        <source>FEHLER: Keine Kontaktmatte vorhanden!</source>
+        <translation>ERROR: No contact mat present!</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesPage</name>
+    <message>
+        <source>Serientabelle</source>
+        <translation>Series table</translation>
+    </message>
+    <message>
+        <source>Werte speichern</source>
+        <translation>Save values</translation>
+    </message>
+    <message>
+        <source>Werte laden</source>
+        <translation>Load values</translation>
+    </message>
+    <message>
+        <source>CSV speichern</source>
+        <translation>Save CSV</translation>
+    </message>
+    <message>
+        <source>Seriensprünge</source>
+        <translation>Series jumps</translation>
+    </message>
+    <message>
+        <source>Fortschritt der Serie</source>
+        <translation>Progress of the series</translation>
+    </message>
+    <message>
+        <source>Mattenzustand</source>
+        <translation>Mat state</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>Status:</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>ASCII-Werte (*.txt)</source>
+        <translation>ASCII values (*.txt)</translation>
+    </message>
+    <message>
+        <source>Während einer Serienmessung können keine Werte geladen werden.</source>
+        <translation>Values cannot be loaded while a series measurement is running.</translation>
+    </message>
+    <message>
+        <source>CSV-Trennzeichen getrennt (*.csv)</source>
+        <translation>CSV comma-separated (*.csv)</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsFile</name>
+    <message>
+        <source>Die Einstellungen konnten nicht gelesen werden.
+%1</source>
+        <translation>The settings could not be read.
+%1</translation>
+    </message>
+    <message>
+        <source>Die Einstellungen konnten nicht gespeichert werden.
+%1</source>
+        <translation>The settings could not be saved.
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>SimulatedMatBackend</name>
+    <message>
+        <source>Zeile %1: %2</source>
+        <translation>Line %1: %2</translation>
+    </message>
+    <message>
+        <source>Nach „loop“ (Zeile %1) darf nichts mehr folgen.</source>
+        <translation>Nothing may follow “loop” (line %1).</translation>
+    </message>
+    <message>
+        <source>Nach „loop“ steht zu viel: „%1“.</source>
+        <translation>Too much after “loop”: “%1”.</translation>
+    </message>
+    <message>
+        <source>„loop“ braucht davor mindestens eine Phase („on …“ oder „off …“).</source>
+        <translation>“loop” needs at least one phase before it (“on …” or “off …”).</translation>
+    </message>
+    <message>
+        <source>„%1“ ist keine Anweisung. Erlaubt sind „on Sekunden“, „off Sekunden“ und „loop“.</source>
+        <translation>“%1” is not a statement. Allowed are “on seconds”, “off seconds” and “loop”.</translation>
+    </message>
+    <message>
+        <source>Nach „%1“ fehlt die Dauer in Sekunden.</source>
+        <translation>The duration in seconds is missing after “%1”.</translation>
+    </message>
+    <message>
+        <source>Nach der Dauer steht zu viel: „%1“.</source>
+        <translation>Too much after the duration: “%1”.</translation>
+    </message>
+    <message>
+        <source>„%1“ ist keine gültige Dauer: erwartet wird eine Zahl von Sekunden über 0 und höchstens 3600, z. B. 0,215.</source>
+        <translation>“%1” is not a valid duration: expected is a number of seconds above 0 and at most 3600, e.g. 0.215.</translation>
+    </message>
+    <message>
+        <source>Das Skript enthält keine Phase: es braucht mindestens eine Zeile „on Sekunden“ oder „off Sekunden“.</source>
+        <translation>The script holds no phase: it needs at least one line “on seconds” or “off seconds”.</translation>
+    </message>
+    <message>
+        <source>Die Skriptdatei „%1“ kann nicht gelesen werden: %2</source>
+        <translation>The script file “%1” cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>Fehler in der Skriptdatei „%1“:
+%2</source>
+        <translation>Error in the script file “%1”:
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>SimulatedMatWindow</name>
+    <message>
+        <source>Simulierte Kontaktmatte</source>
+        <translation>Simulated contact mat</translation>
+    </message>
+    <message>
+        <source>Kontaktmatte</source>
+        <translation>Contact mat</translation>
+    </message>
+    <message>
+        <source>Skript neu starten</source>
+        <translation>Restart script</translation>
+    </message>
+    <message>
+        <source>Maustaste oder Leertaste gedrückt halten = auf der Matte.</source>
+        <translation>Hold the mouse button or the space bar = on the mat.</translation>
+    </message>
+    <message>
+        <source>Auf der Matte</source>
+        <translation>On the mat</translation>
+    </message>
+    <message>
+        <source>Nicht auf der Matte</source>
+        <translation>Not on the mat</translation>
+    </message>
+    <message>
+        <source>Das Skript „%1“ wird vom Öffnen der Matte an abgespielt; „Skript neu starten“ beginnt es von vorn. Maus und Tastatur ändern hier nichts.</source>
+        <translation>The script “%1” plays from the moment the mat is opened; “Restart script” starts it again from the top. Mouse and keyboard change nothing here.</translation>
+    </message>
+    <message>
+        <source>Zeigt den Zustand des abgespielten Skripts</source>
+        <translation>Shows the state of the script being played</translation>
+    </message>
+    <message>
+        <source>Maustaste oder Leertaste gedrückt halten = auf der Matte.
+Loslassen = nicht auf der Matte.</source>
+        <translation>Hold the mouse button or the space bar = on the mat.
+Let go = not on the mat.</translation>
+    </message>
+    <message>
+        <source>Maustaste oder Leertaste gedrückt halten = auf der Matte</source>
+        <translation>Hold the mouse button or the space bar = on the mat</translation>
+    </message>
+    <message>
+        <source>Das Skript startet, sobald die Matte geöffnet wird.</source>
+        <translation>The script starts as soon as the mat is opened.</translation>
+    </message>
+    <message>
+        <source>Skript zu Ende (%1 s): die Matte bleibt frei.</source>
+        <translation>Script finished (%1 s): the mat stays free.</translation>
+    </message>
+    <message>
+        <source>Skriptzeit: %1 s</source>
+        <translation>Script time: %1 s</translation>
+    </message>
+</context>
+<context>
+    <name>SingleJumpPage</name>
+    <message>
+        <source>Ergebnisse</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>Ermittelte Werte:</source>
+        <translation>Measured values:</translation>
+    </message>
+    <message>
+        <source>Kontaktzeit:</source>
+        <translation>Contact:</translation>
+    </message>
+    <message>
+        <source>Flugzeit:</source>
+        <translation>Flight:</translation>
+    </message>
+    <message>
+        <source>Höhe:</source>
+        <translation>Height:</translation>
+    </message>
+    <message>
+        <source>EKA:</source>
+        <translation>EKA:</translation>
+    </message>
+    <message>
+        <source>---- [ms]</source>
+        <translation>---- [ms]</translation>
+    </message>
+    <message>
+        <source>---- [cm]</source>
+        <translation>---- [cm]</translation>
+    </message>
+    <message>
+        <source>----</source>
+        <translation>----</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>FEHLER: Keine Kontaktmatte vorhanden!</source>
+        <translation>ERROR: No contact mat present!</translation>
+    </message>
+    <message>
+        <source>%1 [ms]</source>
+        <translation>%1 [ms]</translation>
+    </message>
+    <message>
+        <source>%1 [cm]</source>
+        <translation>%1 [cm]</translation>
+    </message>
+</context>
+<context>
+    <name>StatisticsPage</name>
+    <message>
+        <source>Kontaktzeit</source>
+        <translation>Contact time</translation>
+    </message>
+    <message>
+        <source>Flugzeit</source>
+        <translation>Flight time</translation>
+    </message>
+    <message>
+        <source>Höhe</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>Anzahl:</source>
+        <translation>Count:</translation>
+    </message>
+    <message>
+        <source>Minimum:</source>
+        <translation>Minimum:</translation>
+    </message>
+    <message>
+        <source>Maximum:</source>
+        <translation>Maximum:</translation>
+    </message>
+    <message>
+        <source>Mittelwert:</source>
+        <translation>Mean:</translation>
+    </message>
+    <message>
+        <source>Standardabw.:</source>
+        <translation>Std. dev.:</translation>
+    </message>
+    <message>
+        <source>Spannweite:</source>
+        <translation>Range:</translation>
+    </message>
+    <message>
+        <source>Anzahl</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <source>Minimum</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>Maximum</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>Mittelwert</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>StdAbw</source>
+        <translation>StdDev</translation>
+    </message>
+    <message>
+        <source>Spannweite</source>
+        <translation>Range</translation>
+    </message>
+</context>
+<context>
+    <name>TFormAbout</name>
+    <message>
+        <source>Info</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Beschreibung</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Messprogramm zur Erfassung von 
+Kontakt-/Flugzeiten sowie der 
+daraus berechneten 
+Sprunghöhen.</source>
+        <translation>Measuring program for recording 
+contact and flight times and 
+the jump heights computed 
+from them.</translation>
+    </message>
+    <message>
+        <source>Software-Version:</source>
+        <translation>Software version:</translation>
+    </message>
+    <message>
+        <source>Hardware-Version:</source>
+        <translation>Hardware version:</translation>
+    </message>
+    <message>
+        <source>Windows-Version:</source>
+        <translation>Windows version:</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>TFormEinstellungen</name>
+    <message>
+        <source>Einstellungen</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>USB-Anschlüsse</source>
+        <translation>USB connections</translation>
+    </message>
+    <message>
+        <source>Speichern</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>USB-Anschluss</source>
+        <translation>USB connection</translation>
+    </message>
+    <message>
+        <source>Prellzeit bei Sprung/Kontakt:</source>
+        <translation>Debounce time for jump/contact:</translation>
+    </message>
+    <message>
+        <source>Zeit für Serienmessung:</source>
+        <translation>Duration of a series measurement:</translation>
+    </message>
+    <message>
+        <source>Prellzeit bei Sprung/Kontakt [ms]</source>
+        <translation>Debounce time for jump/contact [ms]</translation>
+    </message>
+    <message>
+        <source>Zeit für Serienmessung [s]</source>
+        <translation>Duration of a series measurement [s]</translation>
+    </message>
+    <message>
+        <source>[ms]</source>
+        <translation>[ms]</translation>
+    </message>
+    <message>
+        <source>[s]</source>
+        <translation>[s]</translation>
+    </message>
+    <message>
+        <source>Messungen</source>
+        <translation>Measurements</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Abbruch</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>USB-Liste (*.txt)</source>
+        <translation>USB list (*.txt)</translation>
+    </message>
+</context>
+<context>
+    <name>TFormMain</name>
+    <message>
+        <source>Messprogram für Kontaktmatte</source>
+        <translation>Measuring program for contact mats</translation>
+    </message>
+    <message>
+        <source>Einzelmessung</source>
+        <translation>Single jump</translation>
+    </message>
+    <message>
+        <source>Kontaktzeit</source>
+        <translation>Contact time</translation>
+    </message>
+    <message>
+        <source>Serienmessung</source>
+        <translation>Series</translation>
+    </message>
+    <message>
+        <source>Grafik</source>
+        <translation>Graph</translation>
+    </message>
+    <message>
+        <source>Statistik</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>Datei</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Beenden</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Messung</source>
+        <translation>Measurement</translation>
+    </message>
+    <message>
+        <source>Test</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>Einzel</source>
+        <translation>Single jump</translation>
+    </message>
+    <message>
+        <source>Serie</source>
+        <translation>Series</translation>
+    </message>
+    <message>
+        <source>Optionen</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>Einstellungen</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Hilfe</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Anleitung</source>
+        <translation>User guide</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>DAXO</source>
+        <translation>DAXO</translation>
+    </message>
+    <message>
+        <source>SIMULATION – keine echte Kontaktmatte</source>
+        <translation>SIMULATION – no real contact mat</translation>
+    </message>
+    <message>
+        <source> – SIMULATION</source>
+        <translation> – SIMULATION</translation>
+    </message>
+    <message>
+        <source>Wollen Sie das Programm wirklich beenden?</source>
+        <translation>Do you really want to exit the program?</translation>
+    </message>
+    <message>
+        <source>FEHLER: Keine Kontaktmatte vorhanden!</source>
+        <translation>ERROR: No contact mat present!</translation>
+    </message>
+</context>
+<context>
+    <name>TFormTest</name>
+    <message>
+        <source>Mattentest</source>
+        <translation>Mat test</translation>
+    </message>
+    <message>
+        <source>KONTAKT</source>
+        <translation>CONTACT</translation>
+    </message>
+    <message>
+        <source>Schließen</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>UsbDeviceTree</name>
+    <message>
+        <source>Die Datei „%1“ kann nicht geschrieben werden: %2</source>
+        <translation>The file “%1” cannot be written: %2</translation>
+    </message>
+</context>
+</TS>
