@@ -642,6 +642,15 @@ void TestTFormMain::pagesShowTheirTextsInFull()
     layoutcheck::verifyNothingClippedOrOverlapping(w.FormTest);
     layoutcheck::grabIfAsked(w.FormTest, QStringLiteral("app-mattentest") + grabSuffix);
     w.FormTest->BitBtnTestClose->click();
+
+    // The evaluation pages and the series page (the series is empty here).
+    for (int index = 2; index < w.Hauptfenster->count(); ++index) {
+        w.Hauptfenster->setCurrentIndex(index);
+        QWidget* page = w.Hauptfenster->currentWidget();
+        QApplication::processEvents();
+        layoutcheck::verifyNothingClippedOrOverlapping(page);
+        layoutcheck::grabIfAsked(&w, page->objectName() + grabSuffix);
+    }
 }
 
 QTEST_MAIN(TestTFormMain)

@@ -8,6 +8,7 @@
 #include "simulatedmatbackend.h"
 #include "simulatedmatwindow.h"
 #include "simulatedtime.h"
+#include "translations.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -45,6 +46,7 @@ private slots:
     void usableWhileAWindowModalDialogIsOpen_data();
     void usableWhileAWindowModalDialogIsOpen();
     void scriptModeOnlyShowsTheReplay();
+    void textsFitAndInputsAreNamed_data();
     void textsFitAndInputsAreNamed();
 };
 
@@ -202,14 +204,27 @@ void TestSimulatedMatWindow::scriptModeOnlyShowsTheReplay()
     QVERIFY(scriptTime->text().startsWith(QStringLiteral("Skriptzeit: ")));
 }
 
+void TestSimulatedMatWindow::textsFitAndInputsAreNamed_data()
+{
+    QTest::addColumn<InterfaceLanguage>("language");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("German") << InterfaceLanguage::German
+                            << QStringLiteral("Simulierte Kontaktmatte");
+    QTest::newRow("English") << InterfaceLanguage::English
+                             << QStringLiteral("Simulated contact mat");
+}
+
 void TestSimulatedMatWindow::textsFitAndInputsAreNamed()
 {
+    QFETCH(InterfaceLanguage, language);
+    QFETCH(QString, title);
+    const InterfaceTranslators translators(language);
     SimulatedMatBackend backend;
     SimulatedMatWindow window(backend);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QWidget* panel = panelOf(window);
-    QCOMPARE(window.windowTitle(), QStringLiteral("Simulierte Kontaktmatte"));
+    QCOMPARE(window.windowTitle(), title);
     QVERIFY(!panel->accessibleName().isEmpty());
     for (bool pressed : {false, true}) {
         const int width =
