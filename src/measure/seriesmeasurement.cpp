@@ -27,6 +27,8 @@ QString seriesStatusText(SeriesObserver::Status status)
         return QCoreApplication::translate("SeriesMeasurement", "Messung beendet");
     case SeriesObserver::Status::Reset:
         return QCoreApplication::translate("SeriesMeasurement", "Für Messung => START");
+    case SeriesObserver::Status::ReadFailed:
+        return QCoreApplication::translate("SeriesMeasurement", "Messung abgebrochen: Lesefehler");
     }
     return QString();
 }
@@ -79,6 +81,8 @@ void SeriesMeasurement::run()
     m_observer.setProgressPosition(0);
     m_stopwatch.ClockInit();
     m_store.ClearSeries();
+    // Rows of an older series would mix with this one's in the table and files.
+    ResetSeriesTable(m_table);
     m_stopwatch.ClockStart();
     // A failure of this series is reported even if the last one ended on one.
     m_mat.rearmReadReports();
@@ -88,12 +92,15 @@ void SeriesMeasurement::run()
     long double releaseTime = 0;
     long double firstContactTime = 0;
     int shownPosition = 0;
+    bool readFailed = false;
 
     do {
         const bool pressed = m_mat.ReadContact();
         // The mat has reported the failure once; the series ends with what it has.
-        if (m_mat.lastReadFailed())
+        if (m_mat.lastReadFailed()) {
+            readFailed = true;
             m_stopRequested = true;
+        }
 
         if (pressed && !inContact) {
             const long double t = m_stopwatch.ClockElapsed();
@@ -146,7 +153,8 @@ void SeriesMeasurement::run()
             m_stopRequested = true;
     } while (!m_stopRequested);
 
-    m_observer.setStatus(SeriesObserver::Status::Ended);
+    m_observer.setStatus(readFailed ? SeriesObserver::Status::ReadFailed
+                                    : SeriesObserver::Status::Ended);
     m_store.SeriesCount = n - 1;
     m_table.setCell(0, 0, QString());
     m_observer.panelStateChanged(MatPanelState::Idle);

@@ -22,10 +22,11 @@ class SeriesObserver : public MeasurementObserver
 public:
     enum class Status
     {
-        Waiting, // "Warte auf ersten Kontakt"
-        Started, // "Messung gestartet"
-        Ended,   // "Messung beendet"
-        Reset,   // "Für Messung => START"
+        Waiting,    // "Warte auf ersten Kontakt"
+        Started,    // "Messung gestartet"
+        Ended,      // "Messung beendet"
+        Reset,      // "Für Messung => START"
+        ReadFailed, // "Messung abgebrochen: Lesefehler"
     };
 
     virtual void setStatus(Status status) = 0;
@@ -50,9 +51,11 @@ QString seriesStatusText(SeriesObserver::Status status);
 // Start runs the whole series and returns when it has ended; the loop lets
 // the event loop run once per pass and during the debounce waits, which is
 // how Stop gets through. Start and Reset are ignored while a series runs.
-// A series also ends when a 1001st contact would begin a jump the store
-// cannot hold (all 1000 jumps are kept), and after a failing mat read (the
-// mat has reported it; the jumps so far are kept).
+// Start empties the table as Reset does, so table and store always hold the
+// same series. A series also ends when a 1001st contact would begin a jump
+// the store cannot hold (all 1000 jumps are kept), and after a failing mat
+// read (the mat has reported it; the jumps so far are kept, and the status
+// says the series was broken off).
 class SeriesMeasurement
 {
 public:

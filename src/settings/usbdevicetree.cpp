@@ -1,16 +1,13 @@
 #include "usbdevicetree.h"
 
-#include "replacefile.h"
 #include "mataccess.h"
-#include "savepath.h"
+#include "replacefile.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 
 namespace {
-
-constexpr qsizetype kMaxPathLength = 255;
 
 void appendText(const UsbTreeNode& node, int level, QByteArray& text)
 {
@@ -50,12 +47,6 @@ QByteArray UsbDeviceTreeText(const QList<UsbTreeNode>& roots)
     for (const UsbTreeNode& root : roots)
         appendText(root, 0, text);
     return text;
-}
-
-QString UsbListSavePath(const QString& chosenPath)
-{
-    return withSaveExtension(chosenPath.left(kMaxPathLength), QStringLiteral(".txt"))
-        .left(kMaxPathLength);
 }
 
 bool SaveUsbDeviceTree(const QList<UsbTreeNode>& roots, const QString& path, QString* errorMessage)

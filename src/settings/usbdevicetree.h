@@ -24,10 +24,6 @@ QList<UsbTreeNode> BuildUsbDeviceTree(const UsbDeviceList& list, bool matFound);
 // node's level, then its text, then CR LF; UTF-8.
 QByteArray UsbDeviceTreeText(const QList<UsbTreeNode>& roots);
 
-// The file a chosen path is saved to: cut to 255 characters, ".txt" appended
-// unless the path from its first dot on is exactly ".txt", and cut again.
-QString UsbListSavePath(const QString& chosenPath);
-
 // Writes the tree's text to `path`, replacing the file as a whole; false and a
 // German message when it cannot be written (the previous file stays).
 bool SaveUsbDeviceTree(const QList<UsbTreeNode>& roots, const QString& path, QString* errorMessage);

@@ -91,7 +91,7 @@ private slots:
     void heightCellFollowsLocale();
     void stopBeforeFirstContact();
     void progressCountsFromStartThenFromFirstContact();
-    void secondSeriesWithoutResetKeepsOtherCells();
+    void secondSeriesWithoutResetReplacesTheTable();
     void stopDuringDebounceWaitEndsAfterThePass();
     void fullStoreEndsTheSeriesWithAllJumps();
     void failingReadEndsTheSeriesAfterOneReport();
@@ -238,14 +238,15 @@ void TestSeriesMeasurement::progressCountsFromStartThenFromFirstContact()
     QVERIFY(qAbs(rig.time.nowNs() - sToNs(7.4)) < msToNs(1));
 }
 
-void TestSeriesMeasurement::secondSeriesWithoutResetKeepsOtherCells()
+// Start empties the table as Reset does: a shorter second series leaves no
+// row of the first beside its own, in the table or in what is saved from it.
+void TestSeriesMeasurement::secondSeriesWithoutResetReplacesTheTable()
 {
     Rig rig;
     rig.contacts({{1.0, 1.2}, {1.7, 1.9}, {2.5, 2.7}, {3.3, 0}});
     rig.series.Start();
     QCOMPARE(rig.store.SeriesCount, 3);
-    const StringGrid first = rig.table;
-    QCOMPARE(first.rowCount(), 5);
+    QCOMPARE(rig.table.rowCount(), 5);
 
     // Second series: two contacts of other lengths, starting 20 s later.
     ScriptedMat& mat = rig.mat;
@@ -255,17 +256,27 @@ void TestSeriesMeasurement::secondSeriesWithoutResetKeepsOtherCells()
     rig.series.Start();
 
     QCOMPARE(rig.store.SeriesCount, 1);
-    QCOMPARE(rig.table.rowCount(), 7); // one empty row per new contact appended
-    QCOMPARE(rig.table.row(1), QStringList({u"1"_qs, u"0,300"_qs, u"0,600"_qs,
-                                            formatFixed(0.6L * 0.6L * 981 / 8, 1)}));
-    // Row 2: number and contact time are new; flight and height keep the old texts.
-    QCOMPARE(rig.table.row(2),
-             QStringList({u"2"_qs, u"0,100"_qs, first.cell(2, 2), first.cell(3, 2)}));
-    QVERIFY(!first.cell(2, 2).isEmpty());
-    for (int row = 3; row < 5; ++row)
-        QCOMPARE(rig.table.row(row), first.row(row));
-    for (int row = 5; row < 7; ++row)
-        QCOMPARE(rig.table.row(row), QStringList(4));
+    StringGrid expected(SeriesTableColumns, 1);
+    ResetSeriesTable(expected);
+    expected.setRowCount(3);
+    const QStringList rows[] = {
+        {u"1"_qs, u"0,300"_qs, u"0,600"_qs, formatFixed(0.6L * 0.6L * 981 / 8, 1)},
+        {u"2"_qs, u"0,100"_qs, QString(), QString()}};
+    for (int row = 1; row <= 2; ++row)
+        for (int column = 0; column < SeriesTableColumns; ++column)
+            expected.setCell(column, row, rows[row - 1][column]);
+    QCOMPARE(rig.table.rowCount(), expected.rowCount());
+    for (int row = 0; row < expected.rowCount(); ++row)
+        QCOMPARE(rig.table.row(row), expected.row(row));
+
+    // Series after series, the table never outgrows one series.
+    for (int i = 0; i < 3; ++i) {
+        const double next = double(rig.time.nowNs()) / 1e9 + 1.0;
+        rig.contacts({{next, next + 0.2}, {next + 0.7, next + 0.9}, {next + 1.4, next + 1.6}});
+        rig.series.Start();
+        QCOMPARE(rig.store.SeriesCount, 2);
+        QCOMPARE(rig.table.rowCount(), 4);
+    }
 }
 
 void TestSeriesMeasurement::stopDuringDebounceWaitEndsAfterThePass()
@@ -314,7 +325,11 @@ void TestSeriesMeasurement::failingReadEndsTheSeriesAfterOneReport()
     QCOMPARE(rig.mat.reportedFailures, 1);
     QVERIFY(rig.time.nowNs() < sToNs(2.001));
     QCOMPARE(rig.store.SeriesCount, 1);
-    QCOMPARE(rig.observer.statuses.back(), Status::Ended);
+    // Broken off, not ended as planned; the jumps so far stay in table and store.
+    QCOMPARE(rig.observer.statuses.back(), Status::ReadFailed);
+    QCOMPARE(seriesStatusText(Status::ReadFailed), u"Messung abgebrochen: Lesefehler"_qs);
+    QCOMPARE(rig.table.rowCount(), 3);
+    QCOMPARE(rig.table.cell(2, 1), u"0,500"_qs);
     QCOMPARE(rig.observer.panels.back(), MatPanelState::Idle);
     QCOMPARE(rig.observer.refillCounts, std::vector<int>{1});
 

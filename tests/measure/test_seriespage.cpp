@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QChart>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -109,6 +110,8 @@ private slots:
     void cancelledOrRefusedLoadChangesNothing();
     void loadIsRefusedWhileASeriesRuns();
     void saveCommandsWriteTheTableWithTheirExtension();
+    void saveCommandsWriteWhereChosenOrAsk_data();
+    void saveCommandsWriteWhereChosenOrAsk();
     void failedSaveIsReported();
     void withoutMatOnlyTheMessage();
 };
@@ -379,6 +382,60 @@ void TestSeriesPage::saveCommandsWriteTheTableWithTheirExtension()
                         "2,\"0,198\",\"0,500\",\"30,7\"\r\n3,\"0,230\",,\r\n"));
     QCOMPARE(rig.filters.mid(1),
              QStringList({u"ASCII-Werte (*.txt)"_qs, u"CSV-Trennzeichen getrennt (*.csv)"_qs}));
+    QVERIFY(rig.report.errors.isEmpty());
+}
+
+void TestSeriesPage::saveCommandsWriteWhereChosenOrAsk_data()
+{
+    QTest::addColumn<bool>("csv");
+    QTest::newRow("Werte speichern") << false;
+    QTest::newRow("CSV speichern") << true;
+}
+
+// A dot in a folder leaves the chosen name alone; a file the extension rule
+// lands on (the dialog asked about the typed name only) is replaced only
+// after a Yes.
+void TestSeriesPage::saveCommandsWriteWhereChosenOrAsk()
+{
+    QFETCH(bool, csv);
+    const QString extension = csv ? u".csv"_qs : u".txt"_qs;
+    PageRig rig;
+    rig.mat.set(sToNs(1.0), true).set(sToNs(1.2), false).set(sToNs(1.7), true);
+    rig.page.BitBtnStartSerieClick();
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(u"anna.meier"_qs));
+    const QString folder = dir.filePath(u"anna.meier"_qs);
+    QStringList asked;
+    bool answer = false;
+    rig.page.askReplace = [&](const QString& path) {
+        asked << path;
+        return answer;
+    };
+    const auto save = [&] { csv ? rig.page.MenuItemSaveCSVClick() : rig.page.MenuItemSaveClick(); };
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    rig.chosenPath = folder + u"/serie"_qs + extension;
+    save();
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{u"serie"_qs + extension});
+    QVERIFY(asked.isEmpty());
+
+    const QString leer = folder + u"/leer"_qs + extension;
+    QFile old(leer);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("alt");
+    old.close();
+    rig.chosenPath = folder + u"/leer"_qs;
+    save();
+    QCOMPARE(asked, QStringList{leer});
+    QCOMPARE(read(leer), QByteArray("alt"));
+    answer = true;
+    save();
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(read(leer), read(folder + u"/serie"_qs + extension));
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
     QVERIFY(rig.report.errors.isEmpty());
 }
 

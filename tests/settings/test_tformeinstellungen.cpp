@@ -132,6 +132,7 @@ private slots:
     void saveWritesTheTree_data();
     void saveWritesTheTree();
     void failedSaveShowsErrorAndStaysOpen();
+    void saveWritesWhereChosenOrAsks();
     void layoutFitsTheTexts_data();
     void layoutFitsTheTexts();
 };
@@ -325,6 +326,54 @@ void TestTFormEinstellungen::failedSaveShowsErrorAndStaysOpen()
     QVERIFY2(f.errors[0].contains(dir.filePath(u"fehlt/usb.txt"_s)), qPrintable(f.errors[0]));
     QVERIFY(f.dialog->isVisible());
     QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+// The file written is the one named: a dot in a folder changes nothing, a
+// name the system refuses is not cut into another one, and a file the ".txt"
+// rule lands on is replaced only when the user says so.
+void TestTFormEinstellungen::saveWritesWhereChosenOrAsks()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(u"anna.meier"_s));
+    const QString folder = dir.filePath(u"anna.meier"_s);
+    Fixture f;
+    QVERIFY(f.show());
+    QStringList asked;
+    bool answer = false;
+    f.dialog->askReplace = [&](const QString& path) {
+        asked << path;
+        return answer;
+    };
+
+    f.nextFileName = folder + u"/usb.txt"_s;
+    f.dialog->MenuItemUSBSaveClick();
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{u"usb.txt"_s});
+    QVERIFY(asked.isEmpty());
+
+    QFile old(folder + u"/usb.txt"_s);
+    QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    old.write("alt");
+    old.close();
+    f.nextFileName = folder + u"/usb"_s;
+    f.dialog->MenuItemUSBSaveClick();
+    QCOMPARE(asked, QStringList{folder + u"/usb.txt"_s});
+    QCOMPARE(readFile(folder + u"/usb.txt"_s), "alt"_ba);
+    answer = true;
+    f.dialog->MenuItemUSBSaveClick();
+    QCOMPARE(asked.size(), 2);
+    QVERIFY(readFile(folder + u"/usb.txt"_s).startsWith("USB-Anschl"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{u"usb.txt"_s});
+    QVERIFY(f.errors.isEmpty());
+
+    f.nextFileName = folder + u'/' + QString(300, u'a');
+    f.dialog->MenuItemUSBSaveClick();
+    QCOMPARE(f.errors.size(), 1);
+    QVERIFY2(f.errors[0].contains(u"kann nicht geschrieben werden"), qPrintable(f.errors[0]));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"usb.txt"_s});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"anna.meier"_s});
 }
 
 void TestTFormEinstellungen::layoutFitsTheTexts_data()

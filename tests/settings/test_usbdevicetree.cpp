@@ -64,8 +64,6 @@ private slots:
     void treeText_data();
     void treeText();
     void deeperLevelsGetMoreTabs();
-    void savePath_data();
-    void savePath();
     void saveWritesAndReplaces();
     void failedSaveKeepsWhatWasThere();
 };
@@ -108,35 +106,6 @@ void TestUsbDeviceTree::deeperLevelsGetMoreTabs()
     const QList<UsbTreeNode> roots{{u"a"_s, {{u"b"_s, {{u"c"_s, {}}}}, {u"d"_s, {}}}},
                                    {u"e"_s, {}}};
     QCOMPARE(UsbDeviceTreeText(roots), "a\r\n\tb\r\n\t\tc\r\n\td\r\ne\r\n"_ba);
-}
-
-void TestUsbDeviceTree::savePath_data()
-{
-    QTest::addColumn<QString>("chosen");
-    QTest::addColumn<QString>("saved");
-
-    QTest::newRow("no extension") << u"/home/anna/liste"_s << u"/home/anna/liste.txt"_s;
-    QTest::newRow("ends in .txt") << u"/home/anna/liste.txt"_s << u"/home/anna/liste.txt"_s;
-    QTest::newRow("ends in .TXT") << u"/home/anna/liste.TXT"_s << u"/home/anna/liste.TXT.txt"_s;
-    QTest::newRow("dot in a folder name")
-        << u"/home/anna.b/liste.txt"_s << u"/home/anna.b/liste.txt.txt"_s;
-    QTest::newRow("two extensions") << u"/tmp/liste.alt.txt"_s << u"/tmp/liste.alt.txt.txt"_s;
-
-    const QString long300 = u'/' + QString(299, u'a');
-    QTest::newRow("long name cut, then nothing left of .txt") << long300 << long300.left(255);
-    const QString long253 = u'/' + QString(252, u'a');
-    QTest::newRow(".txt cut after the 255th character") << long253 << long253 + u".t"_s;
-    const QString dotPastCut = u'/' + QString(254, u'a') + u".txt"_s;
-    QTest::newRow("the cut removes the extension") << dotPastCut << dotPastCut.left(255);
-    const QString exactly255 = u'/' + QString(250, u'a') + u".txt"_s;
-    QTest::newRow("255 characters ending in .txt") << exactly255 << exactly255;
-}
-
-void TestUsbDeviceTree::savePath()
-{
-    QFETCH(QString, chosen);
-    QFETCH(QString, saved);
-    QCOMPARE(UsbListSavePath(chosen), saved);
 }
 
 void TestUsbDeviceTree::saveWritesAndReplaces()

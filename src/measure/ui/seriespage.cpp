@@ -3,6 +3,7 @@
 #include "colourpanel.h"
 #include "csvfile.h"
 #include "graphchartdata.h"
+#include "replacequestion.h"
 #include "savepath.h"
 #include "serieschartview.h"
 #include "seriesstore.h"
@@ -132,6 +133,7 @@ SeriesPage::SeriesPage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch, Ev
     chooseOpenFileName = [this](const QString& filter) {
         return QFileDialog::getOpenFileName(window(), QString(), QString(), filter);
     };
+    askReplace = [this](const QString& path) { return askReplaceFile(this, path); };
 
     layoutChildren();
 }
@@ -180,7 +182,8 @@ void SeriesPage::layoutChildren()
     const int statusLeft = std::max(100, labelLeft + m_statusLabel->width() + 6);
     const QFontMetrics statusMetrics = m_status->fontMetrics();
     int statusWidth = left + gridWidth - statusLeft;
-    for (auto status : {Status::Waiting, Status::Started, Status::Ended, Status::Reset})
+    for (auto status :
+         {Status::Waiting, Status::Started, Status::Ended, Status::Reset, Status::ReadFailed})
         statusWidth =
             std::max(statusWidth, statusMetrics.horizontalAdvance(seriesStatusText(status)) + 16);
     m_status->setGeometry(statusLeft, 273, statusWidth, 23);
@@ -234,16 +237,23 @@ void SeriesPage::BitBtnResetSerieClick()
 
 void SeriesPage::MenuItemSaveClick()
 {
-    QString path = chooseSaveFileName(tr("ASCII-Werte (*.txt)"));
+    const QString path =
+        confirmedSavePath(chooseSaveFileName(tr("ASCII-Werte (*.txt)")), QStringLiteral(".txt"));
     if (path.isEmpty())
         return;
-    path = withSaveExtension(path, QStringLiteral(".txt"));
     BusyCursor busy;
     QString error;
     if (!WriteValuesFile(m_table, path, &error)) {
         busy.restore();
         m_report.error(error);
     }
+}
+
+QString SeriesPage::confirmedSavePath(const QString& chosen, const QString& extension) const
+{
+    if (chosen.isEmpty())
+        return QString();
+    return ::confirmedSavePath(chosen, extension, askReplace);
 }
 
 void SeriesPage::MenuItemLoadClick()
@@ -271,10 +281,10 @@ void SeriesPage::MenuItemLoadClick()
 
 void SeriesPage::MenuItemSaveCSVClick()
 {
-    QString path = chooseSaveFileName(tr("CSV-Trennzeichen getrennt (*.csv)"));
+    const QString path = confirmedSavePath(
+        chooseSaveFileName(tr("CSV-Trennzeichen getrennt (*.csv)")), QStringLiteral(".csv"));
     if (path.isEmpty())
         return;
-    path = withSaveExtension(path, QStringLiteral(".csv"));
     BusyCursor busy;
     QString error;
     if (!WriteCsvFile(m_table, path, &error)) {

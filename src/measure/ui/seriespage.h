@@ -54,6 +54,9 @@ public:
     // Tests replace them; the default shows the standard dialog with `filter`.
     std::function<QString(const QString& filter)> chooseSaveFileName;
     std::function<QString(const QString& filter)> chooseOpenFileName;
+    // Asked before a save replaces a file its dialog did not ask about (the
+    // extension rule changed the chosen name); true replaces it.
+    std::function<bool(const QString& path)> askReplace;
 
 public slots:
     void BitBtnStartSerieClick();
@@ -75,6 +78,8 @@ private:
     void rowAdded(int row) override;
     void refillCharts() override;
     void layoutChildren();
+    // The file a save command writes, or empty when cancelled or declined.
+    QString confirmedSavePath(const QString& chosen, const QString& extension) const;
 
     SeriesStore& m_store;
     GraphChartData& m_graph;

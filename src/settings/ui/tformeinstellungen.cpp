@@ -3,6 +3,8 @@
 #include "appsettings.h"
 #include "mataccess.h"
 #include "programicon.h"
+#include "replacequestion.h"
+#include "savepath.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,6 +56,7 @@ TFormEinstellungen::TFormEinstellungen(AppSettings& settings, const MatAccess& m
     setWindowIcon(ProgramIcon());
     chooseSaveFileName = [this] { return askSaveFileName(); };
     showError = [this](const QString& text) { reportError(text); };
+    askReplace = [this](const QString& path) { return askReplaceFile(this, path); };
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -213,8 +216,11 @@ void TFormEinstellungen::MenuItemUSBSaveClick()
     const QString chosen = chooseSaveFileName ? chooseSaveFileName() : QString();
     if (chosen.isEmpty())
         return;
+    const QString path = confirmedSavePath(chosen, QStringLiteral(".txt"), askReplace);
+    if (path.isEmpty())
+        return;
     QString error;
-    if (!SaveUsbDeviceTree(m_tree, UsbListSavePath(chosen), &error) && showError)
+    if (!SaveUsbDeviceTree(m_tree, path, &error) && showError)
         showError(error);
 }
 

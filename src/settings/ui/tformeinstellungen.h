@@ -30,6 +30,9 @@ public:
     std::function<QString()> chooseSaveFileName;
     // Shows an error; the default is a message box on this dialog.
     std::function<void(const QString&)> showError;
+    // Asked before the list replaces a file the dialog did not ask about (the
+    // ".txt" rule changed the chosen name); true replaces it.
+    std::function<bool(const QString& path)> askReplace;
 
     void FormShow();
     void BitBtnOkClick();
