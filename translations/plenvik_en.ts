@@ -198,6 +198,13 @@
     </message>
 </context>
 <context>
+    <name>SavePath</name>
+    <message>
+        <source>Die Datei „%1“ existiert bereits. Ersetzen?</source>
+        <translation>The file “%1” already exists. Replace it?</translation>
+    </message>
+</context>
+<context>
     <name>SeriesChartView</name>
     <message>
         <source>Seriensprünge</source>
@@ -284,6 +291,10 @@
     <message>
         <source>FEHLER: Keine Kontaktmatte vorhanden!</source>
         <translation>ERROR: No contact mat present!</translation>
+    </message>
+    <message>
+        <source>Messung abgebrochen: Lesefehler</source>
+        <translation>Measurement stopped: read error</translation>
     </message>
 </context>
 <context>
