@@ -7,9 +7,6 @@
 InterfaceLanguage InterfaceLanguageFor(const QStringList& uiLanguages)
 {
     for (const QString& name : uiLanguages) {
-        // "C" and "POSIX" name no language; QLocale reads them as English.
-        if (name == u"C" || name == u"POSIX")
-            continue;
         switch (QLocale(name).language()) {
         case QLocale::English:
             return InterfaceLanguage::English;
