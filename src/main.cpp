@@ -78,6 +78,7 @@ int main(int argc, char* argv[])
     if (simulated) {
         matWindow = std::make_unique<SimulatedMatWindow>(*simulated);
         matWindow->show();
+        mainWindow.setSimulatedMatWindow(matWindow.get());
     }
     mainWindow.show();
     return app.exec();

@@ -113,6 +113,7 @@ int main(int argc, char* argv[])
     TFormMain window(settings, mat, stopwatch, wait, store, statistics, report);
     window.show();
     QCoreApplication::processEvents();
+    backend.restartScript();
     settings.PrellSerie = 20;
 
     SingleJumpPage& page = *window.TabSheetEinzel;

@@ -67,6 +67,7 @@ int main(int argc, char** argv)
         MatAccess mat(backend, report);
         mat.ScanUsbDevices();
         mat.OpenMatDevice();
+        backend.restartScript();
         measure("simulated mat, script of 300 phases", mat, calls);
     }
     {

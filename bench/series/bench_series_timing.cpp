@@ -143,7 +143,8 @@ int main(int argc, char** argv)
     std::printf(
         "series of %d jumps, debounce %d ms, series time %d s, real clock, page live offscreen\n",
         jumps, debounceMs, settings.ZeitSerie);
-    mat.OpenMatDevice(); // the replay starts here
+    mat.OpenMatDevice();
+    backend.restartScript(); // the replay starts here
     const qint64 replayStart = backend.replayStartCount();
     const qint64 loopStart = clock.counter();
     rusage before{};

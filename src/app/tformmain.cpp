@@ -5,6 +5,7 @@
 #include "fileversion.h"
 #include "graphpage.h"
 #include "mataccess.h"
+#include "measurementgate.h"
 #include "plenvikguide.h"
 #include "seriespage.h"
 #include "settingsfile.h"
@@ -23,8 +24,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 
 TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch, EventWait& wait,
@@ -42,7 +45,7 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
     move(699, 181);
 
     confirmClose = [this] { return askCloseQuestion(); };
-    openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
     buildMenu();
 
@@ -64,6 +67,14 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
     connect(Hauptfenster, &QTabWidget::currentChanged, this, &TFormMain::pageChanged);
 
     m_measurements = {TabSheetEinzel, TabSheetKontaktzeit, TabSheetSerie};
+    // The pages' commands name the page that measures when another one does.
+    m_gate = std::make_unique<MeasurementGate>();
+    m_gate->add(*TabSheetEinzel, Hauptfenster->tabText(0));
+    m_gate->add(*TabSheetKontaktzeit, Hauptfenster->tabText(1));
+    m_gate->add(*TabSheetSerie, Hauptfenster->tabText(2));
+    TabSheetEinzel->setMeasurementGate(m_gate.get());
+    TabSheetKontaktzeit->setMeasurementGate(m_gate.get());
+    TabSheetSerie->setMeasurementGate(m_gate.get());
     connect(TabSheetEinzel, &SingleJumpPage::measurementFinished, this,
             &TFormMain::measurementFinished);
     connect(TabSheetKontaktzeit, &ContactTimePage::measurementFinished, this,
@@ -105,26 +116,67 @@ void TFormMain::buildMenu()
         return a;
     };
 
-    MItemDatei = menu("MItemDatei", tr("Datei"));
-    MItemClose = item(MItemDatei, "MItemClose", tr("Beenden"), &TFormMain::MItemCloseClick);
-    MItemMessung = menu("MItemMessung", tr("Messung"));
+    // "&" marks the mnemonic (Alt+D opens "Datei"); the texts shown and the
+    // accessible names are the plain words.
+    MItemDatei = menu("MItemDatei", tr("&Datei"));
+    MItemClose = item(MItemDatei, "MItemClose", tr("&Beenden"), &TFormMain::MItemCloseClick);
+    MItemMessung = menu("MItemMessung", tr("&Messung"));
     MItemMatteTest =
-        item(MItemMessung, "MItemMatteTest", tr("Test"), &TFormMain::MItemMatteTestClick);
-    MItemEinzel = item(MItemMessung, "MItemEinzel", tr("Einzel"), &TFormMain::MItemEinzelClick);
+        item(MItemMessung, "MItemMatteTest", tr("&Test"), &TFormMain::MItemMatteTestClick);
+    MItemEinzel = item(MItemMessung, "MItemEinzel", tr("&Einzel"), &TFormMain::MItemEinzelClick);
     MenuItemKontakt =
-        item(MItemMessung, "MenuItemKontakt", tr("Kontaktzeit"), &TFormMain::MenuItemKontaktClick);
-    MItemSerie = item(MItemMessung, "MItemSerie", tr("Serie"), &TFormMain::MItemSerieClick);
+        item(MItemMessung, "MenuItemKontakt", tr("&Kontaktzeit"), &TFormMain::MenuItemKontaktClick);
+    MItemSerie = item(MItemMessung, "MItemSerie", tr("&Serie"), &TFormMain::MItemSerieClick);
     MenuItemGrafik =
-        item(MItemMessung, "MenuItemGrafik", tr("Grafik"), &TFormMain::MenuItemGrafikClick);
+        item(MItemMessung, "MenuItemGrafik", tr("&Grafik"), &TFormMain::MenuItemGrafikClick);
     MenuItemStat =
-        item(MItemMessung, "MenuItemStat", tr("Statistik"), &TFormMain::MenuItemStatClick);
-    MItemOptionen = menu("MItemOptionen", tr("Optionen"));
-    MItemEinstellungen = item(MItemOptionen, "MItemEinstellungen", tr("Einstellungen"),
+        item(MItemMessung, "MenuItemStat", tr("St&atistik"), &TFormMain::MenuItemStatClick);
+    MItemOptionen = menu("MItemOptionen", tr("&Optionen"));
+    MItemEinstellungen = item(MItemOptionen, "MItemEinstellungen", tr("&Einstellungen"),
                               &TFormMain::MItemEinstellungenClick);
-    MItemHilfe = menu("MItemHilfe", tr("Hilfe"));
+    MItemHilfe = menu("MItemHilfe", tr("&Hilfe"));
     MItemAnleitung =
-        item(MItemHilfe, "MItemAnleitung", tr("Anleitung"), &TFormMain::MItemAnleitungClick);
-    MItemInfo = item(MItemHilfe, "MItemInfo", tr("Info"), &TFormMain::MItemInfoClick);
+        item(MItemHilfe, "MItemAnleitung", tr("&Anleitung"), &TFormMain::MItemAnleitungClick);
+    MItemAnleitung->setShortcut(QKeySequence(Qt::Key_F1));
+    MItemInfo = item(MItemHilfe, "MItemInfo", tr("&Info"), &TFormMain::MItemInfoClick);
+}
+
+void TFormMain::setSimulatedMatWindow(QWidget* matWindow)
+{
+    if (MItemSimMatte || !matWindow)
+        return;
+    // After the existing items, only while simulating: brings back the
+    // simulated mat's window once it has been closed.
+    MItemSimMatte = MItemMessung->addAction(tr("Simulierte &Matte"));
+    MItemSimMatte->setObjectName(QStringLiteral("MItemSimMatte"));
+    connect(MItemSimMatte, &QAction::triggered, matWindow, [matWindow] {
+        matWindow->showNormal();
+        matWindow->raise();
+        matWindow->activateWindow();
+    });
+}
+
+QPushButton* TFormMain::startButtonOf(int page) const
+{
+    switch (page) {
+    case 0:
+        return TabSheetEinzel->BitBtnStartEinzel;
+    case 1:
+        return TabSheetKontaktzeit->BitBtnStartKontakt;
+    case 2:
+        return TabSheetSerie->startButton();
+    default:
+        return nullptr;
+    }
+}
+
+void TFormMain::focusStartButton()
+{
+    // Leave the focus on the tab bar while the user walks the tabs with the keys.
+    if (Hauptfenster->tabBar()->hasFocus())
+        return;
+    if (QPushButton* start = startButtonOf(Hauptfenster->currentIndex()))
+        start->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormMain::buildStatusBar()
@@ -181,6 +233,7 @@ void TFormMain::showEvent(QShowEvent* event)
     if (!m_shown && !event->spontaneous()) {
         m_shown = true;
         FormShow();
+        focusStartButton();
     }
 }
 
@@ -297,6 +350,7 @@ void TFormMain::measurementFinished()
 
 void TFormMain::pageChanged(int index)
 {
+    focusStartButton();
     if (index == 3)
         TabSheetGrafik->TabSheetGrafikShow();
     else if (index == 4)
@@ -350,9 +404,21 @@ void TFormMain::MItemEinstellungenClick()
 
 void TFormMain::MItemAnleitungClick()
 {
-    // Whether a viewer opened it is not reported.
-    if (openUrl)
-        openUrl(manualUrl());
+    if (!openUrl)
+        return;
+    const QUrl url = manualUrl();
+    const QString path = QDir::toNativeSeparators(url.toLocalFile());
+    if (!QFileInfo(url.toLocalFile()).isFile()) {
+        m_report.message(tr("Die Anleitung wurde nicht gefunden: %1").arg(path));
+        return;
+    }
+    // Said when the desktop has no program to show it; whether a program it
+    // started then showed the file cannot be known here.
+    if (!openUrl(url))
+        m_report.message(tr("Die Anleitung %1 konnte nicht geöffnet werden: auf diesem Rechner "
+                            "ist kein Programm zum Anzeigen eingerichtet. Bitte die Datei in "
+                            "einem Browser öffnen.")
+                             .arg(path));
 }
 
 void TFormMain::MItemInfoClick()

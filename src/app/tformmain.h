@@ -5,11 +5,13 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class ContactTimePage;
@@ -17,6 +19,7 @@ class EventWait;
 class GraphPage;
 class MatAccess;
 class MeasurementControl;
+class MeasurementGate;
 class SeriesPage;
 class SingleJumpPage;
 class StatisticsPage;
@@ -44,11 +47,14 @@ public:
 
     // The close confirmation; true lets the program end. Replaceable for tests.
     std::function<bool()> confirmClose;
-    // Hands the manual to the desktop. Replaceable for tests.
-    std::function<void(const QUrl&)> openUrl;
+    // Hands the manual to the desktop; false when the desktop could not
+    // start a program for it. Replaceable for tests.
+    std::function<bool(const QUrl&)> openUrl;
 
     // Marks the window as working on a simulated mat (title and status bar).
     void setSimulationMode(bool simulated);
+    // Adds "Messung" → "Simulierte Matte", which shows that window again.
+    void setSimulatedMatWindow(QWidget* matWindow);
 
     // Filled when the window is first shown; the about dialog shows it.
     const QString& softwareVersionText() const { return m_softwareVersionText; }
@@ -72,6 +78,7 @@ public:
     QAction* MItemSerie;
     QAction* MenuItemGrafik;
     QAction* MenuItemStat;
+    QAction* MItemSimMatte = nullptr; // only while simulating
     QMenu* MItemOptionen;
     QAction* MItemEinstellungen;
     QMenu* MItemHilfe;
@@ -120,6 +127,8 @@ private:
     bool anyMeasurementRunning() const;
     void measurementFinished();
     bool askCloseQuestion();
+    QPushButton* startButtonOf(int page) const;
+    void focusStartButton();
 
     AppSettings& m_settings;
     MatAccess& m_mat;
@@ -127,6 +136,7 @@ private:
     QString m_softwareVersionText = QStringLiteral("1.0");
     QString m_caption;
     QList<MeasurementControl*> m_measurements;
+    std::unique_ptr<MeasurementGate> m_gate;
     bool m_shown = false;
     bool m_closeConfirmed = false; // Yes was answered; the close waits for a loop to end
 };

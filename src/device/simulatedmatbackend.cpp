@@ -166,9 +166,9 @@ void SimulatedMatBackend::setScript(const MatScript& script, const QString& name
     m_script = script;
     m_scriptName = name;
     m_scripted = true;
-    // A script set while the mat is open starts at once.
-    if (m_open)
-        restartScript();
+    // A new script waits for its start like the first one.
+    m_replayStarted = false;
+    m_replayStart = 0;
 }
 
 void SimulatedMatBackend::restartScript()
@@ -236,8 +236,6 @@ FT_STATUS SimulatedMatBackend::openByDescription(const char* description, FT_HAN
         return FT_DEVICE_NOT_OPENED; // as D2XX answers for a device that is in use
     m_open = true;
     handle = Handle;
-    if (m_scripted)
-        restartScript();
     return FT_OK;
 }
 

@@ -55,8 +55,10 @@ private:
 // (bit 0 is always set, as real chips do).
 //
 // Manual mode (the default): the state is whatever setManualPressed set last.
-// Script mode (loadScript): the script is replayed on the monotonic clock,
-// starting when the mat is opened; restartScript starts it again from the top.
+// Script mode (loadScript): the script waits, with the mat free, until
+// restartScript starts the replay on the monotonic clock; each further call
+// starts it again from the top. Opening the mat does not start it, so a
+// measurement can be started first and the script then played into it.
 class SimulatedMatBackend : public FtBackend
 {
     Q_DECLARE_TR_FUNCTIONS(SimulatedMatBackend)
@@ -82,9 +84,9 @@ public:
     bool scripted() const { return m_scripted; }
     const MatScript& script() const { return m_script; }
     QString scriptName() const { return m_scriptName; }
-    // Starts the replay again from the first phase, now.
+    // Starts the replay from the first phase, now.
     void restartScript();
-    // Clock reading at which the replay (re)started; 0 before the mat was opened.
+    // Clock reading at which the replay (re)started; 0 before it was started.
     qint64 replayStartCount() const { return m_replayStart; }
     bool replayRunning() const { return m_replayStarted; }
     // Seconds since the replay started (0 before).

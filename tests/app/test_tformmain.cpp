@@ -4,7 +4,9 @@
 #include "fileversion.h"
 #include "layoutcheck.h"
 #include "mataccess.h"
+#include "measurementgate.h"
 #include "scriptedftbackend.h"
+#include "seriespage.h"
 #include "seriesstatistics.h"
 #include "seriesstore.h"
 #include "settingsfile.h"
@@ -15,6 +17,7 @@
 #include "tformmain.h"
 #include "tformtest.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -22,13 +25,16 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,6 +102,24 @@ struct Rig
     std::function<bool()> defaultConfirmClose;
 };
 
+QString plain(const QString& text)
+{
+    return QString(text).remove(QLatin1Char('&'));
+}
+
+// The letter after "&", lower case; null without one.
+QChar mnemonic(const QString& text)
+{
+    const qsizetype at = text.indexOf(QLatin1Char('&'));
+    return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+}
+
+void activate(QWidget& window)
+{
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
 AppSettings storedSettings(int left, int top)
 {
     AppSettings s;
@@ -147,6 +171,13 @@ private slots:
     void manualIsHandedToTheDesktop();
     void simulationIsShown();
     void pagesShowTheirTextsInFull_data();
+    void menusHaveMnemonicsAndPlainNames();
+    void keysWorkThePageShown();
+    void startButtonHasTheFocus();
+    void commandsWhileAnotherPageMeasures();
+    void resetDuringASeriesIsRefused();
+    void guideThatCannotBeOpenedIsNamed();
+    void simulatedMatWindowCanBeShownAgain();
     void pagesShowTheirTextsInFull();
 
 private:
@@ -209,11 +240,12 @@ void TestTFormMain::windowAndMenu()
     const QList<QAction*> top = w.MainMenu1->actions();
     QCOMPARE(top.size(), menus.size());
     for (int m = 0; m < menus.size(); ++m) {
-        QCOMPARE(top[m]->objectName() + QLatin1Char('|') + top[m]->text(), menus[m].first);
+        // The texts as shown, without the mnemonic's marker.
+        QCOMPARE(top[m]->objectName() + QLatin1Char('|') + plain(top[m]->text()), menus[m].first);
         const QList<QAction*> items = top[m]->menu()->actions();
         QStringList got;
         for (QAction* a : items)
-            got << a->objectName() + QLatin1Char('|') + a->text();
+            got << a->objectName() + QLatin1Char('|') + plain(a->text());
         QCOMPARE(got, menus[m].second);
     }
 
@@ -556,7 +588,10 @@ void TestTFormMain::manualIsHandedToTheDesktop()
     Rig rig;
     TFormMain& w = rig.start();
     QList<QUrl> opened;
-    w.openUrl = [&](const QUrl& url) { opened << url; };
+    w.openUrl = [&](const QUrl& url) {
+        opened << url;
+        return true;
+    };
     // Without "Plenvik.chm" in the working directory the guide is opened.
     w.MItemAnleitung->trigger();
     QCOMPARE(opened.size(), 1);
@@ -651,6 +686,224 @@ void TestTFormMain::pagesShowTheirTextsInFull()
         layoutcheck::verifyNothingClippedOrOverlapping(page);
         layoutcheck::grabIfAsked(&w, page->objectName() + grabSuffix);
     }
+}
+
+void TestTFormMain::menusHaveMnemonicsAndPlainNames()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    // Every menu and item has a mnemonic, none used twice on one level.
+    QSet<QChar> menuLetters;
+    for (QAction* menu : w.MainMenu1->actions()) {
+        const QChar letter = mnemonic(menu->text());
+        QVERIFY2(!letter.isNull() && !menuLetters.contains(letter), qPrintable(menu->text()));
+        menuLetters.insert(letter);
+        QSet<QChar> itemLetters;
+        for (QAction* item : menu->menu()->actions()) {
+            const QChar itemLetter = mnemonic(item->text());
+            QVERIFY2(!itemLetter.isNull() && !itemLetters.contains(itemLetter),
+                     qPrintable(item->text()));
+            itemLetters.insert(itemLetter);
+        }
+    }
+    // Screen readers get the plain words.
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(w.MainMenu1);
+    QVERIFY(bar);
+    QStringList names;
+    for (int i = 0; i < bar->childCount(); ++i)
+        names << bar->child(i)->text(QAccessible::Name);
+    QCOMPARE(names, (QStringList{u"Datei"_qs, u"Messung"_qs, u"Optionen"_qs, u"Hilfe"_qs}));
+    QAccessibleInterface* help = QAccessible::queryAccessibleInterface(w.MItemHilfe);
+    QVERIFY(help && help->childCount() == 2);
+    QCOMPARE(help->child(0)->text(QAccessible::Name), u"Anleitung"_qs);
+
+    // Alt+M opens "Messung".
+    activate(w);
+    QTest::keyClick(&w, Qt::Key_M, Qt::AltModifier);
+    QTRY_VERIFY(w.MItemMessung->isVisible());
+    w.MItemMessung->close();
+}
+
+void TestTFormMain::keysWorkThePageShown()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    TFormMain& w = rig.start();
+    activate(w);
+    QList<QUrl> opened;
+    w.openUrl = [&](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    QTest::keyClick(&w, Qt::Key_F1);
+    QCOMPARE(opened.size(), 1);
+
+    // F5 starts the measurement of the page shown, and only that one.
+    w.MenuItemKontaktClick();
+    rig.matAt(0, true);
+    rig.matAt(300, false);
+    QTest::keyClick(&w, Qt::Key_F5);
+    QTRY_COMPARE(w.TabSheetKontaktzeit->LblKontaktzeitKontakt->text(), u"300 [ms]"_qs);
+    QCOMPARE(w.TabSheetEinzel->LblKontaktzeitEinzel->text(), u"---- [ms]"_qs);
+    // F7 resets it.
+    QTest::keyClick(&w, Qt::Key_F7);
+    QTRY_COMPARE(w.TabSheetKontaktzeit->LblKontaktzeitKontakt->text(), u"---- [ms]"_qs);
+
+    // F6 stops a running measurement: on the mat for good, Stop after a while.
+    w.MItemEinzelClick();
+    const qint64 from = rig.time.nowNs();
+    rig.matAt(double(from) / 1e6 + 10, true);
+    rig.time.at(from + msToNs(200), [&] {
+        QTest::keyClick(&w, Qt::Key_F6);
+        // The simulated loop handles no events of its own: let the key's click through.
+        QTRY_VERIFY(w.TabSheetEinzel->measurement().stopRequested());
+    });
+    // Would the key not stop it, the loop ends here and the test fails below.
+    rig.time.at(from + sToNs(600), [&] { w.TabSheetEinzel->requestStop(); });
+    QTest::keyClick(&w, Qt::Key_F5);
+    QTRY_COMPARE(w.TabSheetEinzel->LblKontaktzeitEinzel->text(), u"0 [ms]"_qs);
+    QVERIFY(rig.time.nowNs() < from + sToNs(600));
+
+    // The keys are named in the buttons' tooltips.
+    QVERIFY(w.TabSheetEinzel->BitBtnStartEinzel->toolTip().contains(u"F5"_qs));
+    QVERIFY(w.TabSheetKontaktzeit->BitBtnStopKontakt->toolTip().contains(u"F6"_qs));
+    QVERIFY(w.TabSheetEinzel->BitBtnResetEinzel->toolTip().contains(u"F7"_qs));
+    QAccessibleInterface* start =
+        QAccessible::queryAccessibleInterface(w.TabSheetEinzel->BitBtnStartEinzel);
+    QVERIFY(start);
+    QCOMPARE(start->text(QAccessible::Name), u"Start"_qs);
+}
+
+void TestTFormMain::startButtonHasTheFocus()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    QCOMPARE(w.focusWidget(), w.TabSheetEinzel->BitBtnStartEinzel);
+    w.MenuItemKontaktClick();
+    QCOMPARE(w.focusWidget(), w.TabSheetKontaktzeit->BitBtnStartKontakt);
+    w.MItemSerieClick();
+    QCOMPARE(w.focusWidget(), w.TabSheetSerie->startButton());
+    // Walking the tabs with the keys leaves the focus on the tab bar.
+    activate(w);
+    w.Hauptfenster->tabBar()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.Hauptfenster->tabBar(), Qt::Key_Left);
+    QCOMPARE(w.Hauptfenster->currentIndex(), 1);
+    QCOMPARE(QApplication::focusWidget(), w.Hauptfenster->tabBar());
+}
+
+void TestTFormMain::commandsWhileAnotherPageMeasures()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    TFormMain& w = rig.start();
+    // A series measured before: its table and store must survive.
+    rig.matAt(0, true);
+    rig.matAt(200, false);
+    rig.matAt(600, true);
+    rig.matAt(800, false);
+    rig.settings.ZeitSerie = 2;
+    w.TabSheetSerie->BitBtnStartSerieClick();
+    QCOMPARE(rig.store.SeriesCount, 1);
+    const int seriesRows = w.TabSheetSerie->table().rowCount();
+
+    // A single jump runs; Start and Reset elsewhere are refused with a message.
+    w.MItemEinzelClick();
+    const qint64 from = rig.time.nowNs();
+    rig.matAt(double(from) / 1e6 + 5, true);
+    QStringList refusedDuringLoop;
+    bool contactPageRan = true;
+    rig.time.at(from + msToNs(100), [&] {
+        w.MenuItemKontaktClick(); // the trainer looks at another page
+        w.TabSheetKontaktzeit->BitBtnStartKontakt->click();
+        contactPageRan = w.TabSheetKontaktzeit->isMeasuring();
+        w.TabSheetKontaktzeit->BitBtnResetKontakt->click();
+        w.TabSheetSerie->BitBtnStartSerieClick();
+        w.TabSheetSerie->BitBtnResetSerieClick();
+        refusedDuringLoop = rig.report.messages;
+        // Reset on the measuring page itself only clears its labels, as ever.
+        w.TabSheetEinzel->BitBtnResetEinzel->click();
+    });
+    rig.time.at(from + msToNs(300), [&] { w.TabSheetEinzel->BitBtnStopEinzel->click(); });
+    w.TabSheetKontaktzeit->LblKontaktzeitKontakt->setText(u"123 [ms]"_qs);
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+
+    const QString busy = MeasurementGate::busyMessage(u"Einzelmessung"_qs);
+    QCOMPARE(busy, u"Es läuft bereits eine Messung („Einzelmessung“). Erst Stop drücken."_qs);
+    QCOMPARE(refusedDuringLoop, QStringList(4, busy));
+    QCOMPARE(rig.report.messages.size(), 4);
+    QVERIFY(!contactPageRan);
+    QCOMPARE(w.TabSheetKontaktzeit->LblKontaktzeitKontakt->text(), u"123 [ms]"_qs);
+    QCOMPARE(rig.store.SeriesCount, 1);
+    QCOMPARE(w.TabSheetSerie->table().rowCount(), seriesRows);
+    auto* status = w.TabSheetSerie->findChild<QLineEdit*>(u"EditStatus"_qs);
+    QCOMPARE(status->text(), u"Messung beendet"_qs);
+
+    // Once it has stopped, the other pages work again.
+    w.TabSheetKontaktzeit->BitBtnResetKontakt->click();
+    QCOMPARE(w.TabSheetKontaktzeit->LblKontaktzeitKontakt->text(), u"---- [ms]"_qs);
+    QCOMPARE(rig.report.messages.size(), 4);
+}
+
+void TestTFormMain::resetDuringASeriesIsRefused()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    w.MItemSerieClick();
+    rig.settings.ZeitSerie = 5;
+    rig.matAt(0, true);
+    rig.matAt(200, false);
+    rig.matAt(600, true);
+    int rowsAtReset = -1;
+    rig.time.at(msToNs(1000), [&] {
+        rowsAtReset = w.TabSheetSerie->table().rowCount();
+        w.TabSheetSerie->BitBtnResetSerieClick();
+    });
+    w.TabSheetSerie->BitBtnStartSerieClick();
+    QCOMPARE(rig.report.messages, QStringList{MeasurementGate::busyMessage(u"Serienmessung"_qs)});
+    // The series went on to its end with all its rows.
+    QCOMPARE(rowsAtReset, 3);
+    QCOMPARE(w.TabSheetSerie->table().rowCount(), 3);
+    QCOMPARE(rig.store.SeriesCount, 1);
+    // After the series Reset works as before.
+    w.TabSheetSerie->BitBtnResetSerieClick();
+    QCOMPARE(w.TabSheetSerie->table().rowCount(), 1);
+    QCOMPARE(rig.report.messages.size(), 1);
+}
+
+void TestTFormMain::guideThatCannotBeOpenedIsNamed()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    QList<QUrl> opened;
+    w.openUrl = [&](const QUrl& url) {
+        opened << url;
+        return false; // no program on this desktop shows it
+    };
+    w.MItemAnleitung->trigger();
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(rig.report.messages.size(), 1);
+    const QString path = QDir::toNativeSeparators(opened.first().toLocalFile());
+    QVERIFY2(rig.report.messages.first().contains(path), qPrintable(rig.report.messages.first()));
+    QVERIFY(rig.report.messages.first().startsWith(u"Die Anleitung "_qs));
+}
+
+void TestTFormMain::simulatedMatWindowCanBeShownAgain()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    QVERIFY(!w.MItemSimMatte);
+    const int items = int(w.MItemMessung->actions().size());
+    QWidget matWindow;
+    w.setSimulatedMatWindow(&matWindow);
+    QVERIFY(w.MItemSimMatte);
+    // After the existing items.
+    QCOMPARE(w.MItemMessung->actions().size(), items + 1);
+    QCOMPARE(w.MItemMessung->actions().last(), w.MItemSimMatte);
+    QCOMPARE(w.MItemSimMatte->objectName(), u"MItemSimMatte"_qs);
+    QCOMPARE(plain(w.MItemSimMatte->text()), u"Simulierte Matte"_qs);
+    QVERIFY(!matWindow.isVisible()); // closed by the user
+    w.MItemSimMatte->trigger();
+    QVERIFY(matWindow.isVisible());
 }
 
 QTEST_MAIN(TestTFormMain)

@@ -63,9 +63,9 @@ private slots:
     void exampleSeriesIsPlausible();
     void exampleSingleJumpLoads();
 
-    void replayFollowsTheScriptFromTheOpen_data();
-    void replayFollowsTheScriptFromTheOpen();
-    void restartAndReopenStartTheReplayAgain();
+    void replayFollowsTheScriptFromItsStart_data();
+    void replayFollowsTheScriptFromItsStart();
+    void scriptWaitsForItsStartAndRestarts();
 };
 
 void TestSimulatedMatBackend::listsAsTheMat()
@@ -305,10 +305,10 @@ void TestSimulatedMatBackend::exampleSingleJumpLoads()
     QCOMPARE(longPhases, 4);
 }
 
-void TestSimulatedMatBackend::replayFollowsTheScriptFromTheOpen_data()
+void TestSimulatedMatBackend::replayFollowsTheScriptFromItsStart_data()
 {
     QTest::addColumn<bool>("loops");
-    QTest::addColumn<int>("afterOpenMs");
+    QTest::addColumn<int>("afterStartMs");
     QTest::addColumn<bool>("pressed");
     // Script: off 100 ms, on 200 ms, off 300 ms (600 ms in all).
     QTest::newRow("start") << false << 0 << false;
@@ -323,10 +323,10 @@ void TestSimulatedMatBackend::replayFollowsTheScriptFromTheOpen_data()
     QTest::newRow("loop, much later") << true << 6000 * 100 + 299 << true;
 }
 
-void TestSimulatedMatBackend::replayFollowsTheScriptFromTheOpen()
+void TestSimulatedMatBackend::replayFollowsTheScriptFromItsStart()
 {
     QFETCH(bool, loops);
-    QFETCH(int, afterOpenMs);
+    QFETCH(int, afterStartMs);
     QFETCH(bool, pressed);
     SimulatedTime time;
     TenMhzCounter clock(time);
@@ -339,18 +339,20 @@ void TestSimulatedMatBackend::replayFollowsTheScriptFromTheOpen()
     backend.setScript(script);
     backend.setManualPressed(true); // no effect in script mode
 
-    // Time before the open does not count.
+    // Time before the start does not count, the open's included.
     time.advanceNs(sToNs(7.5));
     RecordingReport report;
     MatAccess mat(backend, report);
     mat.OpenMatDevice();
-    time.advanceNs(msToNs(afterOpenMs));
+    time.advanceNs(msToNs(150));
+    backend.restartScript();
+    time.advanceNs(msToNs(afterStartMs));
     QCOMPARE(mat.ReadContact(), pressed);
     QCOMPARE(backend.pressed(), pressed);
     QVERIFY(report.errors.isEmpty());
 }
 
-void TestSimulatedMatBackend::restartAndReopenStartTheReplayAgain()
+void TestSimulatedMatBackend::scriptWaitsForItsStartAndRestarts()
 {
     SimulatedTime time;
     SimulatedCounter clock(time);
@@ -358,12 +360,20 @@ void TestSimulatedMatBackend::restartAndReopenStartTheReplayAgain()
     MatScript script;
     script.add(true, msToNs(100));
     backend.setScript(script, QStringLiteral("x"));
-    QVERIFY(!backend.pressed()); // not opened: no replay yet
+    QVERIFY(!backend.pressed());
     QVERIFY(!backend.replayRunning());
 
+    // Opening the mat does not start the script: the mat stays free, so a
+    // measurement started now sees nothing until the script is started.
     RecordingReport report;
     MatAccess mat(backend, report);
     mat.OpenMatDevice();
+    time.advanceNs(msToNs(50));
+    QVERIFY(!mat.ReadContact());
+    QVERIFY(!backend.replayRunning());
+    QCOMPARE(backend.replaySeconds(), 0.0);
+
+    backend.restartScript();
     QVERIFY(mat.ReadContact());
     time.advanceNs(msToNs(150));
     QVERIFY(!mat.ReadContact());
@@ -371,13 +381,18 @@ void TestSimulatedMatBackend::restartAndReopenStartTheReplayAgain()
 
     backend.restartScript();
     QVERIFY(mat.ReadContact());
-    time.advanceNs(msToNs(150));
-    QVERIFY(!mat.ReadContact());
+    const qint64 started = backend.replayStartCount();
+    QCOMPARE(started, time.nowNs());
 
+    // Reopening goes on with the running replay; a new script waits again.
+    time.advanceNs(msToNs(20));
     mat.CloseMatDevice();
     mat.OpenMatDevice();
-    QCOMPARE(backend.replayStartCount(), time.nowNs());
+    QCOMPARE(backend.replayStartCount(), started);
     QVERIFY(mat.ReadContact());
+    backend.setScript(script, QStringLiteral("y"));
+    QVERIFY(!backend.replayRunning());
+    QVERIFY(!mat.ReadContact());
     QVERIFY(report.errors.isEmpty());
 }
 

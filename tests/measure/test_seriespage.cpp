@@ -2,6 +2,7 @@
 
 #include "appsettings.h"
 #include "colourpanel.h"
+#include "dialogfolder.h"
 #include "graphchartdata.h"
 #include "serieschartview.h"
 #include "seriesstore.h"
@@ -13,6 +14,7 @@
 #include <QChart>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,8 +25,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QValueAxis>
 
 namespace {
@@ -65,6 +69,8 @@ struct PageRig
         stopwatch.ClockInit();
         page.prepareTable();
         page.setSeriesStopRequested(true);
+        defaultSave = page.chooseSaveFileName;
+        defaultOpen = page.chooseOpenFileName;
         page.chooseSaveFileName = [this](const QString& filter) {
             filters << filter;
             return chosenPath;
@@ -90,7 +96,26 @@ struct PageRig
     SeriesPage page{settings, mat, stopwatch, wait, store, graph, report};
     QString chosenPath;
     QStringList filters;
+    std::function<QString(const QString&)> defaultSave;
+    std::function<QString(const QString&)> defaultOpen;
 };
+
+// Answers the next file dialog: notes the folder it opened in, then picks
+// `file` or, when it is empty, cancels.
+void answerFileDialog(QStringList& folders, const QString& file)
+{
+    QTimer::singleShot(0, [&folders, file] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        folders << dialog->directory().absolutePath();
+        if (file.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(file);
+        static_cast<QDialog*>(dialog)->accept(); // the file dialog checks the name first
+    });
+}
 
 } // namespace
 
@@ -114,6 +139,8 @@ private slots:
     void saveCommandsWriteWhereChosenOrAsk();
     void failedSaveIsReported();
     void withoutMatOnlyTheMessage();
+    void keysReachTheFileCommandsWhileShown();
+    void dialogsOpenInTheFolderUsedLast();
 };
 
 void TestSeriesPage::componentsAndTexts()
@@ -463,6 +490,78 @@ void TestSeriesPage::withoutMatOnlyTheMessage()
     QCOMPARE(rig.page.table().rowCount(), 1);
     QCOMPARE(finished.count(), 0);
     QCOMPARE(rig.graph.clears, 0);
+}
+
+void TestSeriesPage::keysReachTheFileCommandsWhileShown()
+{
+    PageRig rig;
+    QStringList opened;
+    rig.page.chooseOpenFileName = [&](const QString& filter) {
+        opened << filter;
+        return QString();
+    };
+    // The page as one tab of several: its keys work only while it is shown.
+    QTabWidget tabs;
+    tabs.addTab(new QWidget, u"Andere Seite"_qs);
+    tabs.addTab(&rig.page, u"Serienmessung"_qs);
+    tabs.show();
+    tabs.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&tabs));
+    QTest::keyClick(&tabs, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&tabs, Qt::Key_F10, Qt::ShiftModifier);
+    QVERIFY(rig.filters.isEmpty());
+    QVERIFY(!rig.child<QMenu>("PopupMenuSerie")->isVisible());
+
+    tabs.setCurrentWidget(&rig.page);
+    QTest::keyClick(&tabs, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&tabs, Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClick(&tabs, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(rig.filters,
+             QStringList({u"ASCII-Werte (*.txt)"_qs, u"CSV-Trennzeichen getrennt (*.csv)"_qs}));
+    QCOMPARE(opened, QStringList{u"ASCII-Werte (*.txt)"_qs});
+    // The keys are shown in the table's menu.
+    auto* menu = rig.child<QMenu>("PopupMenuSerie");
+    QCOMPARE(menu->actions().at(0)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+
+    // Shift+F10 opens the table's menu from the keyboard.
+    QTest::keyClick(&tabs, Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(rig.child<StringGridView>("StringGridSerie")->hasFocus() || menu->hasFocus());
+    menu->close();
+
+    tabs.removeTab(1);
+    rig.page.setParent(nullptr);
+}
+
+void TestSeriesPage::dialogsOpenInTheFolderUsedLast()
+{
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString oldDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    const QString working = QDir::currentPath();
+    QVERIFY(QDir(working).mkdir(u"serien"_qs));
+    const QString folder = working + u"/serien"_qs;
+    DialogFolder::forget();
+
+    PageRig rig;
+    rig.page.chooseSaveFileName = rig.defaultSave;
+    rig.page.chooseOpenFileName = rig.defaultOpen;
+    QStringList folders;
+    // First in the working folder; the values are saved elsewhere.
+    answerFileDialog(folders, folder + u"/serie"_qs);
+    rig.page.MenuItemSaveClick();
+    QVERIFY(QFile::exists(folder + u"/serie.txt"_qs));
+    // The CSV and the load dialog open where the values went.
+    answerFileDialog(folders, QString());
+    rig.page.MenuItemSaveCSVClick();
+    answerFileDialog(folders, QString());
+    rig.page.MenuItemLoadClick();
+    QCOMPARE(folders, QStringList({working, folder, folder}));
+    QCOMPARE(DialogFolder::current(), folder);
+
+    DialogFolder::forget();
+    QDir::setCurrent(oldDir);
 }
 
 QTEST_MAIN(TestSeriesPage)

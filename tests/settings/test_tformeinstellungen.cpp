@@ -1,6 +1,7 @@
 #include "tformeinstellungen.h"
 
 #include "appsettings.h"
+#include "dialogfolder.h"
 #include "layoutcheck.h"
 #include "mataccess.h"
 #include "scriptedftbackend.h"
@@ -9,13 +10,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -82,6 +86,7 @@ struct Fixture
     std::unique_ptr<TFormEinstellungen> dialog;
     QString nextFileName;
     int fileDialogs = 0;
+    std::function<QString()> defaultChooseSaveFileName;
     QStringList errors;
 
     explicit Fixture(const QList<ScriptedFtBackend::Device>& devices = twoDevicesSecondIsMat())
@@ -92,6 +97,7 @@ struct Fixture
     {
         mat.ScanUsbDevices();
         dialog = std::make_unique<TFormEinstellungen>(settings, mat);
+        defaultChooseSaveFileName = dialog->chooseSaveFileName;
         dialog->chooseSaveFileName = [this] {
             ++fileDialogs;
             return nextFileName;
@@ -133,6 +139,7 @@ private slots:
     void saveWritesTheTree();
     void failedSaveShowsErrorAndStaysOpen();
     void saveWritesWhereChosenOrAsks();
+    void saveDialogOpensInTheFolderUsedLast();
     void layoutFitsTheTexts_data();
     void layoutFitsTheTexts();
 };
@@ -374,6 +381,37 @@ void TestTFormEinstellungen::saveWritesWhereChosenOrAsks()
              QStringList{u"usb.txt"_s});
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{u"anna.meier"_s});
+}
+
+void TestTFormEinstellungen::saveDialogOpensInTheFolderUsedLast()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = QDir(dir.path()).canonicalPath();
+    // A values file was saved there before.
+    DialogFolder::remember(folder + u"/werte.txt"_s);
+    Fixture f;
+    QVERIFY(f.show());
+    f.dialog->chooseSaveFileName = f.defaultChooseSaveFileName;
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        opened = dialog->directory().absolutePath();
+        dialog->selectFile(folder + u"/unter"_s);
+        dialog->reject();
+    });
+    f.dialog->MenuItemUSBSaveClick();
+    QCOMPARE(opened, folder);
+    QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+
+    // Saving the list makes its folder the one the next dialog opens in.
+    QVERIFY(QDir(folder).mkdir(u"unter"_s));
+    f.dialog->chooseSaveFileName = [&] { return folder + u"/unter/usb"_s; };
+    f.dialog->MenuItemUSBSaveClick();
+    QVERIFY(QFile::exists(folder + u"/unter/usb.txt"_s));
+    QCOMPARE(DialogFolder::current(), folder + u"/unter"_s);
+    DialogFolder::forget();
 }
 
 void TestTFormEinstellungen::layoutFitsTheTexts_data()

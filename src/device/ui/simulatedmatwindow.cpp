@@ -1,5 +1,6 @@
 #include "simulatedmatwindow.h"
 
+#include "keyhold.h"
 #include "simulatedmatbackend.h"
 
 #include <QEvent>
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -90,8 +93,15 @@ SimulatedMatWindow::SimulatedMatWindow(SimulatedMatBackend& backend, QWidget* pa
     m_scriptTime = new QLabel(this);
     m_scriptTime->setObjectName(QStringLiteral("LblSimSkriptzeit"));
 
-    m_restart = new QPushButton(tr("Skript neu starten"), this);
+    m_restart = new QPushButton(this);
     m_restart->setObjectName(QStringLiteral("BtnSimSkriptNeu"));
+    // As wide as its longer text, so that it keeps its size when the text changes.
+    int buttonWidth = 0;
+    for (bool running : {true, false}) {
+        m_restart->setText(scriptButtonText(running));
+        buttonWidth = std::max(buttonWidth, m_restart->sizeHint().width());
+    }
+    m_restart->setMinimumWidth(buttonWidth);
     m_restart->setAccessibleName(m_restart->text());
     connect(m_restart, &QPushButton::clicked, this, [this] {
         m_backend.restartScript();
@@ -109,6 +119,9 @@ SimulatedMatWindow::SimulatedMatWindow(SimulatedMatBackend& backend, QWidget* pa
     m_timer->setInterval(20);
     connect(m_timer, &QTimer::timeout, this, &SimulatedMatWindow::refresh);
 
+    m_keyHold = new KeyHold(KeyHold::DefaultDelay, this);
+    connect(m_keyHold, &KeyHold::changed, this, [this](bool held) { setHeld(&m_keyHeld, held); });
+
     setFocusProxy(m_panel);
     refresh();
     // Wide enough for the manual-mode hint's first line on one line.
@@ -122,6 +135,11 @@ QString SimulatedMatWindow::stateText(bool pressed)
     return pressed ? tr("Auf der Matte") : tr("Nicht auf der Matte");
 }
 
+QString SimulatedMatWindow::scriptButtonText(bool replayRunning)
+{
+    return replayRunning ? tr("Skript neu starten") : tr("Skript starten");
+}
+
 void SimulatedMatWindow::updateMode()
 {
     const int mode = m_backend.scripted() ? 1 : 0;
@@ -130,10 +148,10 @@ void SimulatedMatWindow::updateMode()
     m_mode = mode;
     if (mode == 1) {
         releaseAll();
-        m_hint->setText(
-            tr("Das Skript „%1“ wird vom Öffnen der Matte an abgespielt; "
-               "„Skript neu starten“ beginnt es von vorn. Maus und Tastatur ändern hier nichts.")
-                .arg(m_backend.scriptName()));
+        m_hint->setText(tr("Das Skript „%1“ spielt ab, sobald „Skript starten“ gedrückt "
+                           "wird; bis dahin ist die Matte frei. „Skript neu starten“ beginnt es "
+                           "von vorn. Maus und Tastatur ändern hier nichts.")
+                            .arg(m_backend.scriptName()));
         m_panel->setAccessibleDescription(tr("Zeigt den Zustand des abgespielten Skripts"));
         m_panel->setFocusPolicy(Qt::NoFocus);
     } else {
@@ -164,9 +182,14 @@ void SimulatedMatWindow::refresh()
     static_cast<StatePanel*>(m_panel)->setPressed(m_backend.pressed());
     if (m_mode != 1)
         return;
+    const QString buttonText = scriptButtonText(m_backend.replayRunning());
+    if (m_restart->text() != buttonText) {
+        m_restart->setText(buttonText);
+        m_restart->setAccessibleName(buttonText);
+    }
     QString timeText;
     if (!m_backend.replayRunning()) {
-        timeText = tr("Das Skript startet, sobald die Matte geöffnet wird.");
+        timeText = tr("Das Skript wartet auf „Skript starten“.");
     } else {
         const double seconds = m_backend.replaySeconds();
         const double total = double(m_backend.script().totalNs()) / 1e9;
@@ -192,6 +215,7 @@ void SimulatedMatWindow::setHeld(bool* source, bool held)
 
 void SimulatedMatWindow::releaseAll()
 {
+    m_keyHold->letGo();
     const bool wasHeld = m_mouseHeld || m_keyHeld;
     m_mouseHeld = false;
     m_keyHeld = false;
@@ -229,9 +253,8 @@ void SimulatedMatWindow::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
-    // Holding the key repeats the press; only the first one counts.
-    if (!event->isAutoRepeat())
-        setHeld(&m_keyHeld, true);
+    // Holding the key repeats it; only the first press and the real release count.
+    m_keyHold->press(event->timestamp(), event->isAutoRepeat());
     event->accept();
 }
 
@@ -241,8 +264,7 @@ void SimulatedMatWindow::keyReleaseEvent(QKeyEvent* event)
         QWidget::keyReleaseEvent(event);
         return;
     }
-    if (!event->isAutoRepeat())
-        setHeld(&m_keyHeld, false);
+    m_keyHold->release(event->timestamp(), event->isAutoRepeat());
     event->accept();
 }
 

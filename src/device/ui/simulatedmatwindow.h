@@ -5,6 +5,7 @@
 class QLabel;
 class QPushButton;
 class QTimer;
+class KeyHold;
 class SimulatedMatBackend;
 
 // The face of the simulated mat: shows whether someone is on the mat and, in
@@ -23,6 +24,8 @@ public:
 
     // The text the state panel shows for a state.
     static QString stateText(bool pressed);
+    // "Skript starten" before the replay, "Skript neu starten" while it runs.
+    static QString scriptButtonText(bool replayRunning);
 
 public slots:
     // Reads the backend's state into the window (a timer does it while a
@@ -50,6 +53,7 @@ private:
     QLabel* m_scriptTime;
     QPushButton* m_restart;
     QTimer* m_timer;
+    KeyHold* m_keyHold;
     bool m_mouseHeld = false;
     bool m_keyHeld = false;
     bool m_shownPressed = false;

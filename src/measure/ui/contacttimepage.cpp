@@ -2,6 +2,7 @@
 
 #include "colourpanel.h"
 #include "mat.h"
+#include "measurementgate.h"
 #include "numberformat.h"
 #include "resultstyle.h"
 #include "userreport.h"
@@ -40,6 +41,7 @@ ContactTimePage::ContactTimePage(AppSettings& settings, Mat& mat, Stopwatch& sto
     BitBtnStartKontakt = makePageButton(this, "BitBtnStartKontakt", tr("Start"), 24, 290);
     BitBtnStopKontakt = makePageButton(this, "BitBtnStopKontakt", tr("Stop"), 112, 290);
     BitBtnResetKontakt = makePageButton(this, "BitBtnResetKontakt", tr("Reset"), 197, 290);
+    assignPageKeys(BitBtnStartKontakt, BitBtnStopKontakt, BitBtnResetKontakt);
     connect(BitBtnStartKontakt, &QPushButton::clicked, this,
             &ContactTimePage::BitBtnStartKontaktClick);
     connect(BitBtnStopKontakt, &QPushButton::clicked, this,
@@ -50,6 +52,8 @@ ContactTimePage::ContactTimePage(AppSettings& settings, Mat& mat, Stopwatch& sto
 
 void ContactTimePage::BitBtnStartKontaktClick()
 {
+    if (m_gate && m_gate->refuse(*this, m_report))
+        return;
     if (!m_mat.MatFound()) {
         m_report.message(tr("FEHLER: Keine Kontaktmatte vorhanden!"));
         return;
@@ -69,6 +73,8 @@ void ContactTimePage::BitBtnStopKontaktClick()
 
 void ContactTimePage::BitBtnResetKontaktClick()
 {
+    if (m_gate && m_gate->refuse(*this, m_report))
+        return;
     LblKontaktzeitKontakt->setText(tr("---- [ms]"));
 }
 

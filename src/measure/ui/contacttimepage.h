@@ -9,6 +9,7 @@
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class MeasurementGate;
 class ColourPanel;
 class Mat;
 class Stopwatch;
@@ -27,6 +28,8 @@ public:
 
     bool isMeasuring() const override { return m_measurement.isRunning(); }
     void requestStop() override { m_measurement.requestStop(); }
+    // Start and Reset do nothing, with a message, while another page measures.
+    void setMeasurementGate(const MeasurementGate* gate) { m_gate = gate; }
 
     ContactTimeMeasurement& measurement() { return m_measurement; }
 
@@ -53,5 +56,6 @@ private:
 
     Mat& m_mat;
     UserReport& m_report;
+    const MeasurementGate* m_gate = nullptr;
     ContactTimeMeasurement m_measurement;
 };

@@ -2,7 +2,9 @@
 
 #include "colourpanel.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
@@ -45,4 +47,19 @@ QPushButton* makePageButton(QWidget* parent, const char* name, const QString& te
     b->setObjectName(QLatin1String(name));
     b->setGeometry(x, y, std::max(75, b->sizeHint().width()), 30);
     return b;
+}
+
+void assignPageKeys(QPushButton* start, QPushButton* stop, QPushButton* reset)
+{
+    // A button's key is a window shortcut; buttons on hidden pages do not
+    // take part, so the same key serves every page.
+    const auto assign = [](QPushButton* button, Qt::Key key, const char* tip) {
+        const QKeySequence sequence(key);
+        button->setShortcut(sequence);
+        button->setToolTip(QCoreApplication::translate("PageKeys", tip)
+                               .arg(sequence.toString(QKeySequence::NativeText)));
+    };
+    assign(start, Qt::Key_F5, QT_TRANSLATE_NOOP("PageKeys", "Messung starten (%1)"));
+    assign(stop, Qt::Key_F6, QT_TRANSLATE_NOOP("PageKeys", "Messung beenden (%1)"));
+    assign(reset, Qt::Key_F7, QT_TRANSLATE_NOOP("PageKeys", "Ergebnisse zurücksetzen (%1)"));
 }

@@ -16,5 +16,9 @@ QWidget* groupBoxClientArea(QGroupBox* box);
 // A result label in that style at (x, y), sized to its text.
 QLabel* makeResultLabel(QWidget* parent, const char* name, const QString& text, int x, int y);
 
+// The measuring pages' keys, shown in the buttons' tooltips: F5 Start,
+// F6 Stop, F7 Reset. Only the page shown answers them.
+void assignPageKeys(QPushButton* start, QPushButton* stop, QPushButton* reset);
+
 // A page button at (x, y): 75 × 30 as designed, or wider where the style asks for more.
 QPushButton* makePageButton(QWidget* parent, const char* name, const QString& text, int x, int y);

@@ -2,8 +2,11 @@
 
 #include "colourpanel.h"
 #include "csvfile.h"
+#include "dialogfolder.h"
 #include "graphchartdata.h"
+#include "measurementgate.h"
 #include "replacequestion.h"
+#include "resultstyle.h"
 #include "savepath.h"
 #include "serieschartview.h"
 #include "seriesstore.h"
@@ -80,6 +83,18 @@ SeriesPage::SeriesPage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch, Ev
     m_saveCsv->setObjectName(QStringLiteral("MenuItemSaveCSV"));
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_popup->popup(m_grid->viewport()->mapToGlobal(pos)); });
+    // The file commands' keys work anywhere on the page while it is shown
+    // (the actions belong to the page as well as to the menu).
+    m_save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_load->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_saveCsv->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    addActions({m_save, m_load, m_saveCsv});
+    // Shift+F10 opens the table's menu from the keyboard, at the current cell.
+    m_menuKey = new QAction(this);
+    m_menuKey->setObjectName(QStringLiteral("ActionSerieKontextmenue"));
+    m_menuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    connect(m_menuKey, &QAction::triggered, this, &SeriesPage::showTableMenuAtCurrentCell);
+    addAction(m_menuKey);
 
     m_chart = new SeriesChartView(this);
     m_chart->setObjectName(QStringLiteral("ChartSerie"));
@@ -123,15 +138,16 @@ SeriesPage::SeriesPage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch, Ev
         button->setAccessibleName(button->text());
         button->setAutoDefault(false);
     }
+    assignPageKeys(m_start, m_stop, m_reset);
     connect(m_start, &QPushButton::clicked, this, &SeriesPage::BitBtnStartSerieClick);
     connect(m_stop, &QPushButton::clicked, this, &SeriesPage::BitBtnStopSerieClick);
     connect(m_reset, &QPushButton::clicked, this, &SeriesPage::BitBtnResetSerieClick);
 
     chooseSaveFileName = [this](const QString& filter) {
-        return QFileDialog::getSaveFileName(window(), QString(), QString(), filter);
+        return QFileDialog::getSaveFileName(window(), QString(), DialogFolder::current(), filter);
     };
     chooseOpenFileName = [this](const QString& filter) {
-        return QFileDialog::getOpenFileName(window(), QString(), QString(), filter);
+        return QFileDialog::getOpenFileName(window(), QString(), DialogFolder::current(), filter);
     };
     askReplace = [this](const QString& path) { return askReplaceFile(this, path); };
 
@@ -199,6 +215,14 @@ void SeriesPage::layoutChildren()
     setMinimumSize(pageWidth, PageHeight);
 }
 
+void SeriesPage::showTableMenuAtCurrentCell()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    const QPoint at = current.isValid() ? m_grid->visualRect(current).center() : QPoint(8, 8);
+    m_grid->setFocus(Qt::ShortcutFocusReason);
+    m_popup->popup(m_grid->viewport()->mapToGlobal(at));
+}
+
 void SeriesPage::prepareTable()
 {
     PrepareSeriesTable(m_table);
@@ -221,6 +245,8 @@ void SeriesPage::requestStop()
 
 void SeriesPage::BitBtnStartSerieClick()
 {
+    if (m_gate && m_gate->refuse(*this, m_report))
+        return;
     if (m_series.Start())
         emit measurementFinished();
 }
@@ -232,6 +258,8 @@ void SeriesPage::BitBtnStopSerieClick()
 
 void SeriesPage::BitBtnResetSerieClick()
 {
+    if (m_gate && m_gate->refuse(*this, m_report, true))
+        return;
     m_series.Reset();
 }
 
@@ -241,6 +269,7 @@ void SeriesPage::MenuItemSaveClick()
         confirmedSavePath(chooseSaveFileName(tr("ASCII-Werte (*.txt)")), QStringLiteral(".txt"));
     if (path.isEmpty())
         return;
+    DialogFolder::remember(path);
     BusyCursor busy;
     QString error;
     if (!WriteValuesFile(m_table, path, &error)) {
@@ -268,6 +297,7 @@ void SeriesPage::MenuItemLoadClick()
     const QString path = chooseOpenFileName(tr("ASCII-Werte (*.txt)"));
     if (path.isEmpty())
         return;
+    DialogFolder::remember(path);
     BusyCursor busy;
     QString error;
     if (!ReadValuesFile(m_table, path, &error)) {
@@ -285,6 +315,7 @@ void SeriesPage::MenuItemSaveCSVClick()
         chooseSaveFileName(tr("CSV-Trennzeichen getrennt (*.csv)")), QStringLiteral(".csv"));
     if (path.isEmpty())
         return;
+    DialogFolder::remember(path);
     BusyCursor busy;
     QString error;
     if (!WriteCsvFile(m_table, path, &error)) {

@@ -18,6 +18,7 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class MeasurementGate;
 class SeriesChartView;
 class Stopwatch;
 class StringGridModel;
@@ -43,6 +44,12 @@ public:
 
     bool isMeasuring() const override;
     void requestStop() override;
+    // Start and Reset do nothing, with a message, while another page
+    // measures; Reset also while the series runs.
+    void setMeasurementGate(const MeasurementGate* gate) { m_gate = gate; }
+
+    // The button that has the focus when the page is shown.
+    QPushButton* startButton() const { return m_start; }
 
     // The table's text, which the file commands read and write.
     StringGrid& table() { return m_table; }
@@ -65,6 +72,8 @@ public slots:
     void MenuItemSaveClick();
     void MenuItemLoadClick();
     void MenuItemSaveCSVClick();
+    // The table's context menu, opened from the keyboard.
+    void showTableMenuAtCurrentCell();
 
 signals:
     // A series has ended, its store is closed and the charts are filled.
@@ -84,6 +93,7 @@ private:
     SeriesStore& m_store;
     GraphChartData& m_graph;
     UserReport& m_report;
+    const MeasurementGate* m_gate = nullptr;
     StringGrid m_table;
     StringGridModel* m_model = nullptr;
     StringGridView* m_grid = nullptr;
@@ -99,5 +109,6 @@ private:
     QAction* m_save = nullptr;
     QAction* m_load = nullptr;
     QAction* m_saveCsv = nullptr;
+    QAction* m_menuKey = nullptr;
     SeriesMeasurement m_series;
 };

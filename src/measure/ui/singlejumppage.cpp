@@ -2,6 +2,7 @@
 
 #include "colourpanel.h"
 #include "mat.h"
+#include "measurementgate.h"
 #include "numberformat.h"
 #include "resultstyle.h"
 #include "userreport.h"
@@ -50,6 +51,7 @@ SingleJumpPage::SingleJumpPage(AppSettings& settings, Mat& mat, Stopwatch& stopw
     BitBtnStartEinzel = makePageButton(this, "BitBtnStartEinzel", tr("Start"), 24, 290);
     BitBtnStopEinzel = makePageButton(this, "BitBtnStopEinzel", tr("Stop"), 112, 290);
     BitBtnResetEinzel = makePageButton(this, "BitBtnResetEinzel", tr("Reset"), 197, 290);
+    assignPageKeys(BitBtnStartEinzel, BitBtnStopEinzel, BitBtnResetEinzel);
     connect(BitBtnStartEinzel, &QPushButton::clicked, this,
             &SingleJumpPage::BitBtnStartEinzelClick);
     connect(BitBtnStopEinzel, &QPushButton::clicked, this, &SingleJumpPage::BitBtnStopEinzelClick);
@@ -59,6 +61,8 @@ SingleJumpPage::SingleJumpPage(AppSettings& settings, Mat& mat, Stopwatch& stopw
 
 void SingleJumpPage::BitBtnStartEinzelClick()
 {
+    if (m_gate && m_gate->refuse(*this, m_report))
+        return;
     if (!m_mat.MatFound()) {
         m_report.message(tr("FEHLER: Keine Kontaktmatte vorhanden!"));
         return;
@@ -82,6 +86,8 @@ void SingleJumpPage::BitBtnStopEinzelClick()
 
 void SingleJumpPage::BitBtnResetEinzelClick()
 {
+    if (m_gate && m_gate->refuse(*this, m_report))
+        return;
     LblKontaktzeitEinzel->setText(tr("---- [ms]"));
     LblFlugzeitEinzel->setText(tr("---- [ms]"));
     LblHoeheEinzel->setText(tr("---- [cm]"));

@@ -1,4 +1,5 @@
 #include "tformeinstellungen.h"
+#include "dialogfolder.h"
 
 #include "appsettings.h"
 #include "mataccess.h"
@@ -216,6 +217,7 @@ void TFormEinstellungen::MenuItemUSBSaveClick()
     const QString chosen = chooseSaveFileName ? chooseSaveFileName() : QString();
     if (chosen.isEmpty())
         return;
+    DialogFolder::remember(chosen);
     const QString path = confirmedSavePath(chosen, QStringLiteral(".txt"), askReplace);
     if (path.isEmpty())
         return;
@@ -228,6 +230,7 @@ QString TFormEinstellungen::askSaveFileName()
 {
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDirectory(DialogFolder::current());
     dialog.setNameFilter(tr("USB-Liste (*.txt)"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setWindowModality(Qt::WindowModal);

@@ -5,6 +5,7 @@
 // Mouse presses go through the window system layer, where modal blocking
 // happens, and not straight to the widget.
 #define QTEST_QPA_MOUSE_HANDLING
+#include "keyhold.h"
 #include "simulatedmatbackend.h"
 #include "simulatedmatwindow.h"
 #include "simulatedtime.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -23,6 +25,14 @@ namespace {
 QWidget* panelOf(SimulatedMatWindow& window)
 {
     return window.findChild<QWidget*>(QStringLiteral("PanelSimMatte"));
+}
+
+// A space key event as the window system delivers it, with its time stamp.
+void sendSpace(QWidget* target, QEvent::Type type, quint64 timestamp, bool autoRepeat)
+{
+    QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), autoRepeat);
+    event.setTimestamp(timestamp);
+    QApplication::sendEvent(target, &event);
 }
 
 void grabIfAsked(QWidget& widget, const QString& name)
@@ -86,22 +96,29 @@ void TestSimulatedMatWindow::holdingTheSpaceKeyStandsOnTheMat()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QWidget* panel = panelOf(window);
 
-    QTest::keyPress(panel, Qt::Key_Space);
+    auto* hold = window.findChild<KeyHold*>();
+    QVERIFY(hold);
+    QSignalSpy steps(hold, &KeyHold::changed);
+
+    sendSpace(panel, QEvent::KeyPress, 1000, false);
+    QTRY_VERIFY(backend.manualPressed());
+    // The key's auto-repeat releases and presses again, marked as a repeat
+    // or, under load, as a plain release and press of one moment; the
+    // athlete stays on the mat.
+    sendSpace(panel, QEvent::KeyRelease, 1500, true);
+    sendSpace(panel, QEvent::KeyPress, 1500, true);
+    sendSpace(panel, QEvent::KeyRelease, 1530, false);
+    sendSpace(panel, QEvent::KeyPress, 1530, false);
+    QTRY_VERIFY(hold->settled());
     QVERIFY(backend.manualPressed());
-    // The key's auto-repeat releases and presses again; the athlete stays.
-    QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "),
-                            true);
-    QKeyEvent repeatPress(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "),
-                          true);
-    QApplication::sendEvent(panel, &repeatRelease);
-    QVERIFY(backend.manualPressed());
-    QApplication::sendEvent(panel, &repeatPress);
     // The mouse button released while the key is still held keeps him on the mat.
     QTest::mousePress(panel, Qt::LeftButton);
     QTest::mouseRelease(panel, Qt::LeftButton);
     QVERIFY(backend.manualPressed());
-    QTest::keyRelease(panel, Qt::Key_Space);
-    QVERIFY(!backend.manualPressed());
+    sendSpace(panel, QEvent::KeyRelease, 3000, false);
+    QTRY_VERIFY(!backend.manualPressed());
+    // One step on and one off: no phantom jump.
+    QCOMPARE(steps.size(), 2);
 
     QTest::keyPress(panel, Qt::Key_A);
     QVERIFY(!backend.manualPressed());
@@ -114,7 +131,7 @@ void TestSimulatedMatWindow::losingTheWindowStepsOff()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::keyPress(panelOf(window), Qt::Key_Space);
-    QVERIFY(backend.manualPressed());
+    QTRY_VERIFY(backend.manualPressed());
     QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(&window, &deactivate);
     QVERIFY(!backend.manualPressed());
@@ -177,11 +194,21 @@ void TestSimulatedMatWindow::scriptModeOnlyShowsTheReplay()
     auto* restart = window.findChild<QPushButton*>(QStringLiteral("BtnSimSkriptNeu"));
     QVERIFY(hint->text().contains(QStringLiteral("„serie-30s.txt“")));
     QVERIFY(restart->isVisible());
-    QCOMPARE(scriptTime->text(),
-             QStringLiteral("Das Skript startet, sobald die Matte geöffnet wird."));
+    QCOMPARE(restart->text(), QStringLiteral("Skript starten"));
+    QCOMPARE(scriptTime->text(), QStringLiteral("Das Skript wartet auf „Skript starten“."));
 
+    // Opening the mat leaves the script waiting and the mat free, so that a
+    // measurement can be started before the script plays.
     FT_HANDLE handle = 0;
     QCOMPARE(backend.openByDescription("DAXO - USB <-> Matte", handle), FT_STATUS(FT_OK));
+    time.advanceNs(msToNs(700));
+    window.refresh();
+    QVERIFY(!backend.pressed());
+    QCOMPARE(restart->text(), QStringLiteral("Skript starten"));
+
+    QTest::mouseClick(restart, Qt::LeftButton);
+    QCOMPARE(restart->text(), QStringLiteral("Skript neu starten"));
+    QCOMPARE(restart->accessibleName(), restart->text());
     time.advanceNs(msToNs(700));
     QVERIFY(backend.pressed());
     // The window follows the replay by itself.
