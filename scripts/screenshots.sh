@@ -77,8 +77,12 @@ shot() {
   echo "$out/$2: $(identify -format '%wx%h' "$out/$2")"
 }
 
-# --- First run: the recorded series replays from the moment the mat opens.
+# --- First run: the recorded series, started with the simulated mat's
+# script button (its lower left corner) right after the program came up.
 start --simulate="$root/examples/serie-30s.txt"
+sim=$(window "Simulierte Kontaktmatte")
+eval "$(xdotool getwindowgeometry --shell "$sim")"
+click "$sim" 40 $((HEIGHT - 18))
 
 # Einzelmessung: Start while the athlete is in the air; the next contact and
 # flight are measured, the landing after it ends the measurement.
