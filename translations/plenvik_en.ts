@@ -191,10 +191,32 @@
     </message>
 </context>
 <context>
+    <name>MeasurementGate</name>
+    <message>
+        <source>Es läuft bereits eine Messung („%1“). Erst Stop drücken.</source>
+        <translation>A measurement is already running (“%1”). Press Stop first.</translation>
+    </message>
+</context>
+<context>
     <name>MessageBoxReport</name>
     <message>
         <source>Fehler</source>
         <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>PageKeys</name>
+    <message>
+        <source>Messung starten (%1)</source>
+        <translation>Start the measurement (%1)</translation>
+    </message>
+    <message>
+        <source>Messung beenden (%1)</source>
+        <translation>Stop the measurement (%1)</translation>
+    </message>
+    <message>
+        <source>Ergebnisse zurücksetzen (%1)</source>
+        <translation>Reset the results (%1)</translation>
     </message>
 </context>
 <context>
@@ -451,10 +473,6 @@
         <translation>Not on the mat</translation>
     </message>
     <message>
-        <source>Das Skript „%1“ wird vom Öffnen der Matte an abgespielt; „Skript neu starten“ beginnt es von vorn. Maus und Tastatur ändern hier nichts.</source>
-        <translation>The script “%1” plays from the moment the mat is opened; “Restart script” starts it again from the top. Mouse and keyboard change nothing here.</translation>
-    </message>
-    <message>
         <source>Zeigt den Zustand des abgespielten Skripts</source>
         <translation>Shows the state of the script being played</translation>
     </message>
@@ -469,16 +487,24 @@ Let go = not on the mat.</translation>
         <translation>Hold the mouse button or the space bar = on the mat</translation>
     </message>
     <message>
-        <source>Das Skript startet, sobald die Matte geöffnet wird.</source>
-        <translation>The script starts as soon as the mat is opened.</translation>
-    </message>
-    <message>
         <source>Skript zu Ende (%1 s): die Matte bleibt frei.</source>
         <translation>Script finished (%1 s): the mat stays free.</translation>
     </message>
     <message>
         <source>Skriptzeit: %1 s</source>
         <translation>Script time: %1 s</translation>
+    </message>
+    <message>
+        <source>Skript starten</source>
+        <translation>Start script</translation>
+    </message>
+    <message>
+        <source>Das Skript „%1“ spielt ab, sobald „Skript starten“ gedrückt wird; bis dahin ist die Matte frei. „Skript neu starten“ beginnt es von vorn. Maus und Tastatur ändern hier nichts.</source>
+        <translation>The script “%1” plays once “Start script” is pressed; until then the mat is free. “Restart script” starts it again from the top. Mouse and keyboard change nothing here.</translation>
+    </message>
+    <message>
+        <source>Das Skript wartet auf „Skript starten“.</source>
+        <translation>The script waits for “Start script”.</translation>
     </message>
 </context>
 <context>
@@ -730,48 +756,8 @@ from them.</translation>
         <translation>Statistics</translation>
     </message>
     <message>
-        <source>Datei</source>
-        <translation>File</translation>
-    </message>
-    <message>
         <source>Beenden</source>
         <translation>Exit</translation>
-    </message>
-    <message>
-        <source>Messung</source>
-        <translation>Measurement</translation>
-    </message>
-    <message>
-        <source>Test</source>
-        <translation>Test</translation>
-    </message>
-    <message>
-        <source>Einzel</source>
-        <translation>Single jump</translation>
-    </message>
-    <message>
-        <source>Serie</source>
-        <translation>Series</translation>
-    </message>
-    <message>
-        <source>Optionen</source>
-        <translation>Options</translation>
-    </message>
-    <message>
-        <source>Einstellungen</source>
-        <translation>Settings</translation>
-    </message>
-    <message>
-        <source>Hilfe</source>
-        <translation>Help</translation>
-    </message>
-    <message>
-        <source>Anleitung</source>
-        <translation>User guide</translation>
-    </message>
-    <message>
-        <source>Info</source>
-        <translation>About</translation>
     </message>
     <message>
         <source>DAXO</source>
@@ -792,6 +778,74 @@ from them.</translation>
     <message>
         <source>FEHLER: Keine Kontaktmatte vorhanden!</source>
         <translation>ERROR: No contact mat present!</translation>
+    </message>
+    <message>
+        <source>&amp;Datei</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>&amp;Beenden</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>&amp;Messung</source>
+        <translation>&amp;Measurement</translation>
+    </message>
+    <message>
+        <source>&amp;Test</source>
+        <translation>&amp;Test</translation>
+    </message>
+    <message>
+        <source>&amp;Einzel</source>
+        <translation>S&amp;ingle jump</translation>
+    </message>
+    <message>
+        <source>&amp;Kontaktzeit</source>
+        <translation>&amp;Contact time</translation>
+    </message>
+    <message>
+        <source>&amp;Serie</source>
+        <translation>&amp;Series</translation>
+    </message>
+    <message>
+        <source>&amp;Grafik</source>
+        <translation>&amp;Graph</translation>
+    </message>
+    <message>
+        <source>St&amp;atistik</source>
+        <translation>St&amp;atistics</translation>
+    </message>
+    <message>
+        <source>&amp;Optionen</source>
+        <translation>&amp;Options</translation>
+    </message>
+    <message>
+        <source>&amp;Einstellungen</source>
+        <translation>&amp;Settings</translation>
+    </message>
+    <message>
+        <source>&amp;Hilfe</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>&amp;Anleitung</source>
+        <translation>&amp;User guide</translation>
+    </message>
+    <message>
+        <source>&amp;Info</source>
+        <translation>&amp;About</translation>
+    </message>
+    <message>
+        <source>Simulierte &amp;Matte</source>
+        <translation>Simulated &amp;mat</translation>
+    </message>
+    <message>
+        <source>Die Anleitung wurde nicht gefunden: %1</source>
+        <translation>The user guide was not found: %1</translation>
+    </message>
+    <message>
+        <source>Die Anleitung %1 konnte nicht geöffnet werden: auf diesem Rechner ist kein Programm zum Anzeigen eingerichtet. Bitte die Datei in einem Browser öffnen.</source>
+        <translation>The user guide %1 could not be opened: no program to show it is set up on this computer. Please open the file in a web browser.</translation>
     </message>
 </context>
 <context>

@@ -79,22 +79,22 @@ void TestTranslations::programTextsFollowTheLanguage_data()
 {
     QTest::addColumn<InterfaceLanguage>("language");
     QTest::addColumn<QString>("settings");
-    QTest::newRow("German") << InterfaceLanguage::German << u"Einstellungen"_s;
-    QTest::newRow("English") << InterfaceLanguage::English << u"Settings"_s;
+    QTest::newRow("German") << InterfaceLanguage::German << u"&Einstellungen"_s;
+    QTest::newRow("English") << InterfaceLanguage::English << u"&Settings"_s;
 }
 
 void TestTranslations::programTextsFollowTheLanguage()
 {
     QFETCH(InterfaceLanguage, language);
     QFETCH(QString, settings);
-    const auto menuText = [] { return QCoreApplication::translate("TFormMain", "Einstellungen"); };
+    const auto menuText = [] { return QCoreApplication::translate("TFormMain", "&Einstellungen"); };
     {
         const InterfaceTranslators translators(language);
         QVERIFY(translators.complete());
         QCOMPARE(menuText(), settings);
     }
     // Gone with the object: the source texts again.
-    QCOMPARE(menuText(), u"Einstellungen"_s);
+    QCOMPARE(menuText(), u"&Einstellungen"_s);
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"Cancel"_s);
 }
 
