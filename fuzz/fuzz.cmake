@@ -25,7 +25,7 @@ endfunction()
 
 # The libraries exist only once the program's folders have been read.
 function(plenvik_add_fuzzers)
-  plenvik_add_fuzzer(fuzz_valuesfile plenvik_series)
+  plenvik_add_fuzzer(fuzz_valuesfile plenvik_series plenvik_evaluation)
   plenvik_add_fuzzer(fuzz_csvquoting plenvik_series)
   plenvik_add_fuzzer(fuzz_settingsfile plenvik_settings)
 endfunction()

@@ -182,6 +182,14 @@
         <source>Die Datei „%1“ kann nicht geschrieben werden: %2</source>
         <translation>The file “%1” cannot be written: %2</translation>
     </message>
+    <message>
+        <source>keine gewöhnliche Datei</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>größer als 1 MB</source>
+        <translation>larger than 1 MB</translation>
+    </message>
 </context>
 <context>
     <name>LibFtdiBackend</name>
@@ -444,6 +452,14 @@
 %2</source>
         <translation>Error in the script file “%1”:
 %2</translation>
+    </message>
+    <message>
+        <source>Das Skript hat mehr als 1 000 000 Phasen.</source>
+        <translation>The script has more than 1,000,000 phases.</translation>
+    </message>
+    <message>
+        <source>Die Skriptdatei „%1“ ist größer als 16 MB und wird nicht gelesen.</source>
+        <translation>The script file “%1” is larger than 16 MB and is not read.</translation>
     </message>
 </context>
 <context>

@@ -29,11 +29,21 @@ const char* const kStatusTexts[] = {
 };
 
 // Text of a fixed-size buffer up to its first NUL, or all of it without one.
+// A text from a device's buffer, up to its first NUL. Control characters
+// become "?": a device name with CR LF must not fake lines in the saved
+// device list, nor a tab a deeper level.
 QString bufferText(const char* buffer, int size)
 {
     const void* nul = std::memchr(buffer, '\0', size_t(size));
     const int length = nul ? int(static_cast<const char*>(nul) - buffer) : size;
-    return QString::fromUtf8(buffer, length);
+    QString text = QString::fromUtf8(buffer, length);
+    for (QChar& c : text) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            c = QLatin1Char('?');
+    }
+    return text;
 }
 
 QString hex8(quint32 value)
@@ -161,15 +171,14 @@ void MatAccess::ScanUsbDevices()
         if (i >= quint32(UsbDeviceList::RowCount))
             break;
         UsbDeviceRow& row = m_list.rows[i];
-        // Each row takes whatever the listing calls left, even after a failure.
-        GetFTDeviceSerialNo(i);
-        row.serial = m_listedText;
-        GetFTDeviceDescription(i);
-        row.description = m_listedText;
+        // A failed call leaves its text empty, never the previous device's.
+        row.serial = GetFTDeviceSerialNo(i) == FT_OK ? m_listedText : QString();
+        row.description = GetFTDeviceDescription(i) == FT_OK ? m_listedText : QString();
         GetFTDeviceLocation(i);
         row.location = hex8(m_listedLocation);
         quint32 chipId = 0;
-        row.chipId = m_backend.deviceChipId(i, chipId) == FT_OK ? hex8(chipId) : QStringLiteral("???");
+        row.chipId =
+            m_backend.deviceChipId(i, chipId) == FT_OK ? hex8(chipId) : QStringLiteral("???");
         if (row.description == matDescription)
             m_matFound = true;
     }

@@ -8,10 +8,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
 constexpr double MaxPhaseSeconds = 3600.0;
+static_assert(MatScript::MaxPhases * qint64(MaxPhaseSeconds) * 1'000'000'000 <
+                  std::numeric_limits<qint64>::max(),
+              "the phases of a script must add up without overflow");
 
 QByteArray matDescription()
 {
@@ -116,6 +120,9 @@ bool MatScript::parse(const QString& text, MatScript& script, QString* errorMess
                                             "von Sekunden über 0 und höchstens 3600, z. B. 0,215.")
                                             .arg(words[1]));
             }
+            if (qsizetype(result.phases().size()) >= MaxPhases)
+                return fail(lineNumber,
+                            SimulatedMatBackend::tr("Das Skript hat mehr als 1 000 000 Phasen."));
             result.add(keyword == QLatin1String("on"), ns);
         }
     }
@@ -149,7 +156,16 @@ bool SimulatedMatBackend::loadScript(const QString& path, QString* errorMessage)
                                 .arg(path, file.errorString());
         return false;
     }
-    const QString text = QString::fromUtf8(file.readAll());
+    // One byte past the limit tells a file that is too large (or a device
+    // without end) from one that just fits.
+    const QByteArray data = file.read(MatScript::MaxFileBytes + 1);
+    if (data.size() > MatScript::MaxFileBytes) {
+        if (errorMessage)
+            *errorMessage =
+                tr("Die Skriptdatei „%1“ ist größer als 16 MB und wird nicht gelesen.").arg(path);
+        return false;
+    }
+    const QString text = QString::fromUtf8(data);
     MatScript script;
     QString parseError;
     if (!MatScript::parse(text, script, &parseError)) {

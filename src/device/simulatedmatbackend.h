@@ -12,6 +12,10 @@
 // A recorded or invented course of a jump series: phases on and off the mat.
 struct MatScript
 {
+    // Limits of a script: its file size and its number of phases. With at
+    // most 3600 s per phase, no sum of durations can overflow 64 bits.
+    static constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
+    static constexpr qsizetype MaxPhases = 1'000'000;
     struct Phase
     {
         bool pressed = false;
@@ -38,7 +42,8 @@ struct MatScript
     //   loop         only as the last statement: start again from the top
     // Durations are seconds, above 0 and at most 3600, resolved to the
     // nanosecond. Several statements may share a line, separated by ';'.
-    // '#' starts a comment; blank lines are ignored. On a fault
+    // '#' starts a comment; blank lines are ignored. At most MaxPhases
+    // phases. On a fault
     // returns false, leaves `script` unchanged and puts a German message with
     // the line number into `errorMessage`.
     static bool parse(const QString& text, MatScript& script, QString* errorMessage);

@@ -69,6 +69,17 @@ QString formatCursorValue(long double value)
 
 namespace {
 
+constexpr double AxisLimit = 1e300;
+
+// Keeps the step arithmetic finite: a span of two such values, its steps
+// and their powers of ten all stay within the double range.
+double axisValue(double value)
+{
+    if (std::fabs(value) < 1 / AxisLimit)
+        return 0;
+    return std::clamp(value, -AxisLimit, AxisLimit);
+}
+
 // The smallest of 1, 2, 5 times a power of ten that is at least `raw`.
 double roundStep(double raw)
 {
@@ -85,8 +96,10 @@ double roundStep(double raw)
 NiceAxisRange niceAxisRange(double low, double high, int maxIntervals)
 {
     NiceAxisRange r;
-    if (!std::isfinite(low) || !std::isfinite(high))
+    if (std::isnan(low) || std::isnan(high))
         return r;
+    low = axisValue(low);
+    high = axisValue(high);
     if (low > high)
         std::swap(low, high);
     if (high - low <= std::max(std::fabs(high), std::fabs(low)) * 1e-9) {
@@ -109,6 +122,30 @@ NiceAxisRange niceAxisRange(double low, double high, int maxIntervals)
     r.tickCount = int(std::lround((max - min) / step)) + 1;
     r.decimals = std::max(0, int(-std::floor(std::log10(step) + 1e-9)));
     return r;
+}
+
+void ValueExtent::include(double value)
+{
+    if (std::isnan(value))
+        return;
+    if (empty) {
+        low = high = value;
+        empty = false;
+    } else {
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+}
+
+NiceAxisRange graphValueAxis(const ValueExtent& extent, bool barsFromZero)
+{
+    double low = extent.empty ? 0.0 : extent.low;
+    double high = extent.empty ? 1.0 : extent.high;
+    if (barsFromZero) {
+        low = std::min(low, 0.0);
+        high = std::max(high, 0.0);
+    }
+    return niceAxisRange(low, high);
 }
 
 int jumpTickInterval(int jumps, int maxIntervals)

@@ -60,9 +60,24 @@ struct NiceAxisRange
 };
 
 // The smallest range of steps 1, 2 or 5 times a power of ten that holds
-// [low, high] with at most `maxIntervals` steps. A zero-width or
-// non-finite input still gives a usable range.
+// [low, high] with at most `maxIntervals` steps. A zero-width input still
+// gives a usable range, and any input a finite one: values beyond ±1e300
+// (infinities included) count as ±1e300, values nearer to zero than 1e-300
+// as zero, and a NaN gives 0..1.
 NiceAxisRange niceAxisRange(double low, double high, int maxIntervals = 8);
+
+// The values a value axis has to hold.
+struct ValueExtent
+{
+    bool empty = true;
+    double low = 0;
+    double high = 0;
+    void include(double value);
+};
+
+// The graph page's value axis: 0..1 while nothing is drawn; bars stand on
+// zero, so with bars the range includes it.
+NiceAxisRange graphValueAxis(const ValueExtent& extent, bool barsFromZero);
 
 // A round step (1, 2 or 5 times a power of ten, at least 1) between the
 // jump-number marks of an axis showing `jumps` jumps.

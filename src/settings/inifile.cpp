@@ -5,6 +5,12 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
@@ -47,6 +53,34 @@ struct Texts
     Q_DECLARE_TR_FUNCTIONS(IniFile)
 };
 
+// Opens `fileName` for reading when it is a regular file of at most
+// IniFile::MaxFileSize bytes. The open does not block (a FIFO in the file's
+// place would wait for a writer forever), and the type is checked on the
+// opened file itself, so nothing can be swapped in between. -1 with
+// `reason` set otherwise.
+int openRegularFile(const QString& fileName, QString& reason)
+{
+    const int fd =
+        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        return -1;
+    }
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        reason = Texts::tr("keine gewöhnliche Datei");
+        return -1;
+    }
+    if (info.st_size > IniFile::MaxFileSize) {
+        ::close(fd);
+        reason = Texts::tr("größer als 1 MB");
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 } // namespace
 
 void IniFile::setContent(const QByteArray& content)
@@ -82,17 +116,29 @@ QByteArray IniFile::content() const
 bool IniFile::load(const QString& fileName, QString* errorMessage)
 {
     QFile file(fileName);
+    // A dangling link counts as missing, as it always did.
     if (!file.exists()) {
         m_lines.clear();
         return true;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString reason;
+    const int fd = openRegularFile(fileName, reason);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         if (errorMessage)
             *errorMessage = Texts::tr("Die Datei „%1“ kann nicht gelesen werden: %2")
-                                .arg(fileName, file.errorString());
+                                .arg(fileName, fd < 0 ? reason : file.errorString());
         return false;
     }
-    const QByteArray data = file.readAll();
+    // One byte past the limit: a file that grew since the check is refused too.
+    const QByteArray data = file.read(MaxFileSize + 1);
+    if (data.size() > MaxFileSize) {
+        if (errorMessage)
+            *errorMessage = Texts::tr("Die Datei „%1“ kann nicht gelesen werden: %2")
+                                .arg(fileName, Texts::tr("größer als 1 MB"));
+        return false;
+    }
     if (file.error() != QFileDevice::NoError) {
         if (errorMessage)
             *errorMessage = Texts::tr("Die Datei „%1“ kann nicht gelesen werden: %2")

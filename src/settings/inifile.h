@@ -26,9 +26,14 @@ public:
     void setContent(const QByteArray& content);
     QByteArray content() const;
 
+    // The largest settings file read (1 MB).
+    static constexpr qint64 MaxFileSize = 1024 * 1024;
+
     // Loads the file. A missing file counts as an empty one; a file that is
     // there but cannot be read gives false and a German message, and leaves
-    // this object unchanged.
+    // this object unchanged. Only a regular file of at most MaxFileSize bytes
+    // is read: a directory, FIFO or device of that name, or a larger file,
+    // cannot be read.
     bool load(const QString& fileName, QString* errorMessage);
     // Replaces the file as a whole (written to a temporary file first), so a
     // failed write leaves the previous file untouched. False and a German

@@ -30,7 +30,9 @@ private slots:
     void scanRecognisesTheMatByExactDescription();
     void scanFillsRowsOfSeveralDevices();
     void scanListsNoRowPastTheTable();
-    void scanCarriesListedValuesOverFailingCalls();
+    void scanLeavesFailedTextsEmpty();
+    void controlCharactersShowAsQuestionMarks_data();
+    void controlCharactersShowAsQuestionMarks();
     void scanWithFailingCount();
 
     void openRaisesRtsOnce();
@@ -148,7 +150,9 @@ void TestMatAccess::scanListsNoRowPastTheTable()
     QVERIFY(f.report.errors.isEmpty());
 }
 
-void TestMatAccess::scanCarriesListedValuesOverFailingCalls()
+// A failed serial or description call leaves that text empty: the row never
+// shows another device's identity.
+void TestMatAccess::scanLeavesFailedTextsEmpty()
 {
     Fixture f;
     f.backend.devices = {
@@ -161,7 +165,7 @@ void TestMatAccess::scanCarriesListedValuesOverFailingCalls()
     // Device 1: serial and location fail.
     f.backend.setStatusFor(Call::ListSerialNumber, 1, FT_DEVICE_NOT_FOUND);
     f.backend.setStatusFor(Call::ListLocation, 1, FT_INVALID_HANDLE);
-    // Device 2, the mat: its description fails, so the row takes its serial.
+    // Device 2, the mat: its description fails.
     f.backend.setStatusFor(Call::ListDescription, 2, FT_OTHER_ERROR);
     f.backend.scribbleOnFailure = true;
     f.mat.ScanUsbDevices();
@@ -169,13 +173,13 @@ void TestMatAccess::scanCarriesListedValuesOverFailingCalls()
     const auto& rows = f.mat.usbDeviceList().rows;
     QCOMPARE(rows[0].serial, QString());
     QCOMPARE(rows[0].description, QStringLiteral("Desc0"));
-    // Serial and description share one listed text.
-    QCOMPARE(rows[1].serial, QStringLiteral("Desc0"));
+    QCOMPARE(rows[1].serial, QString());
     QCOMPARE(rows[1].description, QStringLiteral("Desc1"));
     QCOMPARE(rows[1].location, QStringLiteral("00000010"));
     QCOMPARE(rows[2].serial, QStringLiteral("S2"));
-    QCOMPARE(rows[2].description, QStringLiteral("S2"));
+    QCOMPARE(rows[2].description, QString());
     QCOMPARE(rows[2].location, QStringLiteral("00000012"));
+    QCOMPARE(rows[2].chipId, QStringLiteral("00000000"));
     QVERIFY(!f.mat.MatFound());
     QCOMPARE(f.report.errors, QStringList({
                                   QStringLiteral("GetFTDeviceSerialNo - General IO error..."),
@@ -183,6 +187,29 @@ void TestMatAccess::scanCarriesListedValuesOverFailingCalls()
                                   QStringLiteral("GetFTDeviceLocation - Invalid handle..."),
                                   QStringLiteral("GetFTDeviceDescription - Other error ..."),
                               }));
+}
+
+void TestMatAccess::controlCharactersShowAsQuestionMarks_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("CR LF") << QByteArray("Matte\r\nFalsch") << QStringLiteral("Matte??Falsch");
+    QTest::newRow("tab and escape") << QByteArray("A\tB\x1b[2J") << QStringLiteral("A?B?[2J");
+    QTest::newRow("DEL and C1") << QByteArray("x\x7fy\xc2\x85z") << QStringLiteral("x?y?z");
+    QTest::newRow("line separator") << QByteArray("a\xe2\x80\xa8" "b") << QStringLiteral("a?b");
+    QTest::newRow("umlaut stays") << QByteArray("Z\xc3\xa4hler") << QStringLiteral("Z\u00e4hler");
+}
+
+// Texts from a device are shown and saved with "?" for control characters.
+void TestMatAccess::controlCharactersShowAsQuestionMarks()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    Fixture f;
+    f.backend.devices = {ScriptedFtBackend::device(bytes, bytes, 0x10)};
+    f.mat.ScanUsbDevices();
+    QCOMPARE(f.mat.usbDeviceList().rows[0].serial, text);
+    QCOMPARE(f.mat.usbDeviceList().rows[0].description, text);
 }
 
 void TestMatAccess::scanWithFailingCount()

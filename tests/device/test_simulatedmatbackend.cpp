@@ -60,6 +60,9 @@ private slots:
     void parseRejects();
 
     void loadScriptFaultsChangeNothing();
+    void phaseLimit();
+    void sizeLimit_data();
+    void sizeLimit();
     void exampleSeriesIsPlausible();
     void exampleSingleJumpLoads();
 
@@ -244,6 +247,65 @@ void TestSimulatedMatBackend::loadScriptFaultsChangeNothing()
         qPrintable(error));
     QCOMPARE(describe(backend.script()), QStringLiteral("on:1000"));
     QCOMPARE(backend.scriptName(), QStringLiteral("gut.txt"));
+}
+
+// At most 1 000 000 phases; even that many of the longest phase add up
+// without overflow.
+void TestSimulatedMatBackend::phaseLimit()
+{
+    QString text;
+    text.reserve(10 * MatScript::MaxPhases);
+    for (qsizetype i = 0; i < MatScript::MaxPhases; ++i)
+        text += i % 2 ? QStringLiteral("off 3600\n") : QStringLiteral("on 3600\n");
+    MatScript script;
+    QString error;
+    QVERIFY2(MatScript::parse(text, script, &error), qPrintable(error));
+    QCOMPARE(script.totalNs(), qint64(MatScript::MaxPhases) * 3600 * 1'000'000'000);
+    QVERIFY(script.pressedAt(script.totalNs() - 1) == false);
+
+    text += QStringLiteral("on 1\n");
+    QVERIFY(!MatScript::parse(text, script, &error));
+    QCOMPARE(error, QStringLiteral("Zeile 1000001: Das Skript hat mehr als 1 000 000 Phasen."));
+}
+
+void TestSimulatedMatBackend::sizeLimit_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("exactly 16 MB") << QStringLiteral("limit") << true;
+    QTest::newRow("one byte more") << QStringLiteral("large") << false;
+    QTest::newRow("device without end") << QStringLiteral("/dev/zero") << false;
+}
+
+// A script file is read up to 16 MB; a larger one is refused with a message
+// naming the limit, and the script in use stays.
+void TestSimulatedMatBackend::sizeLimit()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, loads);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = kind;
+    if (!kind.startsWith(QLatin1Char('/'))) {
+        QByteArray content = "on 1\n#";
+        content += QByteArray(
+            MatScript::MaxFileBytes - content.size() + (kind == QLatin1String("large")), 'x');
+        path = writeFile(dir, QStringLiteral("gross.txt"), content);
+    }
+    SimulatedMatBackend backend;
+    MatScript before;
+    before.add(false, 5);
+    backend.setScript(before, QStringLiteral("vorher.txt"));
+    QString error;
+    QCOMPARE(backend.loadScript(path, &error), loads);
+    if (loads) {
+        QCOMPARE(describe(backend.script()), QStringLiteral("on:1000"));
+    } else {
+        QCOMPARE(error, QStringLiteral("Die Skriptdatei „%1“ ist größer als 16 MB und wird nicht "
+                                       "gelesen.")
+                            .arg(path));
+        QCOMPARE(backend.scriptName(), QStringLiteral("vorher.txt"));
+    }
 }
 
 void TestSimulatedMatBackend::exampleSeriesIsPlausible()

@@ -78,6 +78,8 @@ private slots:
     void cursor_data();
     void cursor();
     void cursorOutsideTheJumps();
+    void newSeriesAfterAnotherViewIsContactFlight_data();
+    void newSeriesAfterAnotherViewIsContactFlight();
 
 private:
     QAbstractSeries* series(const QString& name) const;
@@ -590,7 +592,8 @@ void TestGraphPage::showHandler()
     QVERIFY(line(QStringLiteral("ChartGrafikLineCX"))->isVisible());
     QVERIFY(line(QStringLiteral("ChartGrafikLineCY"))->isVisible());
 
-    // Without means the chart keeps what the series end put into it, under the old title.
+    // Without means the chart keeps what the series end put into it: contact and
+    // flight lines, under their own title and as the current view.
     m_settings.SerieZeigeMW = false;
     fill(m_store, 14);
     m_page->ClearChartGrafik();
@@ -599,8 +602,8 @@ void TestGraphPage::showHandler()
                                       double(m_store.SeriesFlight[i]));
     m_page->TabSheetGrafikShow();
     QCOMPARE(m_statistics.Height.Mean, 27.5L);
-    QCOMPARE(m_page->chart()->title(), QStringLiteral("Höhe"));
-    QCOMPARE(m_page->CurrentGraphView(), qint32(BarHoehe));
+    QCOMPARE(m_page->chart()->title(), QStringLiteral("Kontaktzeit/Flugzeit"));
+    QCOMPARE(m_page->CurrentGraphView(), qint32(LinieKoFl));
     QCOMPARE(plotted(DataSeries[2]).size(), 14);
     QCOMPARE(plotted(DataSeries[3]).size(), 14);
     QVERIFY(plotted(DataSeries[6]).isEmpty());
@@ -750,6 +753,45 @@ void TestGraphPage::cursor()
     moveTo(jump + 0.25, y);
     QVERIFY(!cx->isVisible() && !cy->isVisible());
     QCOMPARE(label("LblX")->text(), QString::number(jump));
+}
+
+void TestGraphPage::newSeriesAfterAnotherViewIsContactFlight_data()
+{
+    QTest::addColumn<QString>("action");
+    for (const char* name :
+         {"MenuItemBarHoehe", "MenuItemBarFZeit", "MenuItemBarKZeit", "MenuItemLinieKoHo"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// A measured or loaded series redraws the chart with its contact and flight
+// lines: title, view and cursor follow those lines, not the view drawn before.
+void TestGraphPage::newSeriesAfterAnotherViewIsContactFlight()
+{
+    QFETCH(QString, action);
+    useCursorSeries();
+    m_settings.SerieZeigeCursor = true;
+    m_page->findChild<QAction*>(action)->trigger();
+    QCoreApplication::processEvents();
+    QVERIFY(m_page->CurrentGraphView() != LinieKoFl);
+
+    m_page->ClearChartGrafik();
+    for (int i = 1; i <= 12; ++i)
+        m_page->addContactFlightPoint(i, double(m_store.SeriesContact[i]),
+                                      double(m_store.SeriesFlight[i]));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_page->CurrentGraphView(), qint32(LinieKoFl));
+    QCOMPARE(m_page->chart()->title(), QStringLiteral("Kontaktzeit/Flugzeit"));
+    QCOMPARE(axis(Qt::AlignLeft)->titleText(), QStringLiteral("Zeit [s]"));
+    for (const QString& name :
+         {DataSeries[0], DataSeries[1], DataSeries[4], DataSeries[5], DataSeries[6]})
+        QVERIFY2(plotted(name).isEmpty(), qPrintable(name));
+    m_page->chart()->setPlotArea(QRectF(80, 40, 480, 400));
+    moveTo(6.0, 0.74);
+    QCOMPARE(label("LblKurve")->text(), QStringLiteral("Flugzeit"));
+    QCOMPARE(label("LblY")->text(), QStringLiteral("0.75"));
+    moveTo(6.0, 0.26);
+    QCOMPARE(label("LblKurve")->text(), QStringLiteral("Kontaktzeit"));
+    QCOMPARE(label("LblY")->text(), QStringLiteral("0.25"));
 }
 
 void TestGraphPage::cursorOutsideTheJumps()

@@ -22,6 +22,8 @@ private slots:
     void formatsTheCursorValue();
     void niceRangeHoldsTheData_data();
     void niceRangeHoldsTheData();
+    void extremeValuesKeepTheAxisFinite_data();
+    void extremeValuesKeepTheAxisFinite();
     void jumpTicks();
 };
 
@@ -201,6 +203,48 @@ void TestGraphView::niceRangeHoldsTheData()
     if (high > low) {
         QVERIFY(low - r.min < step);
         QVERIFY(r.max - high < step);
+    }
+}
+
+// Any value a loaded file can bring (1e308, or beyond the double range as an
+// infinity) gives the graph's value axis a finite range with a few marks.
+void TestGraphView::extremeValuesKeepTheAxisFinite_data()
+{
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<bool>("bars");
+    const double inf = std::numeric_limits<double>::infinity();
+    const double biggest = std::numeric_limits<double>::max();
+    QTest::newRow("±1e308") << -1e308 << 1e308 << false;
+    QTest::newRow("largest double, bars") << 1e300 << biggest << true;
+    QTest::newRow("one huge value") << 1e308 << 1e308 << false;
+    QTest::newRow("one huge negative value, bars") << -1e308 << -1e308 << true;
+    QTest::newRow("infinities") << -inf << inf << false;
+    QTest::newRow("infinity, bars") << 0.25 << inf << true;
+    QTest::newRow("subnormal") << 0.0 << 1e-320 << false;
+    QTest::newRow("smallest subnormals") << 5e-324 << 1e-323 << true;
+    QTest::newRow("tiny and huge") << 1e-300 << 1e300 << false;
+    QTest::newRow("not a number") << std::nan("") << 1.0 << false;
+}
+
+void TestGraphView::extremeValuesKeepTheAxisFinite()
+{
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(bool, bars);
+    ValueExtent extent;
+    extent.include(low);
+    extent.include(high);
+    const NiceAxisRange r = graphValueAxis(extent, bars);
+    QVERIFY2(std::isfinite(r.min) && std::isfinite(r.max),
+             qPrintable(QStringLiteral("%1 .. %2").arg(r.min).arg(r.max)));
+    QVERIFY(r.max > r.min);
+    QVERIFY(r.tickCount >= 2 && r.tickCount <= 9);
+    QVERIFY(r.decimals >= 0);
+    // What fits within ±1e300 is held by the range.
+    for (const double v : {low, high}) {
+        if (std::fabs(v) <= 1e300 && std::fabs(v) >= 1e-300)
+            QVERIFY(r.min <= v && v <= r.max);
     }
 }
 

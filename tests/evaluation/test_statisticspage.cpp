@@ -43,7 +43,7 @@ private slots:
     void tooFewJumpsChangeNothing_data();
     void tooFewJumpsChangeNothing();
     void showsAllFiguresAndCharts();
-    void shorterSeriesKeepsTheLastFigures();
+    void shorterSeriesShowsTheStartingPage();
     void showingTwiceGivesTheSamePicture();
     void equalValuesAndCutOffBars();
     void germanSeparator();
@@ -192,19 +192,32 @@ void TestStatisticsPage::showsAllFiguresAndCharts()
     }
 }
 
-void TestStatisticsPage::shorterSeriesKeepsTheLastFigures()
+// Below 10 jumps the page looks as at program start: no figures or bars of
+// an older series shown as if they were this one's.
+void TestStatisticsPage::shorterSeriesShowsTheStartingPage()
 {
+    QCoreApplication::processEvents();
+    const QImage start = m_page->grab().toImage();
     fill(m_store, 12);
     m_page->TabSheetStatistikShow();
-    const QString mean = label("Mittelwert", 'H')->text();
-    QCOMPARE(mean, QStringLiteral("26.500"));
+    QCOMPARE(label("Mittelwert", 'H')->text(), QStringLiteral("26.500"));
 
     fill(m_store, 6);
-    m_store.SeriesContact[1] = 5; // would show if anything were recomputed
+    m_page->TabSheetStatistikShow();
+    QCoreApplication::processEvents();
+    for (char q : {'K', 'F', 'H'}) {
+        for (int r = 0; r < 6; ++r)
+            QCOMPARE(label(Rows[r], q)->text(), Initial[r]);
+        QCOMPARE(bar(q)->count(), 0);
+        QCOMPARE(line(q, "Min")->at(0).y(), 0.0);
+        QCOMPARE(line(q, "Max")->at(1).y(), 0.0);
+    }
+    QCOMPARE(m_page->grab().toImage(), start);
+
+    // A long series afterwards shows its figures again.
+    fill(m_store, 12);
     m_page->TabSheetStatistikShow();
     QCOMPARE(label("Anzahl", 'K')->text(), QStringLiteral("12"));
-    QCOMPARE(label("Mittelwert", 'H')->text(), mean);
-    QCOMPARE(label("Maximum", 'K')->text(), QStringLiteral("0.224"));
     QCOMPARE(bar('H')->at(0), 26.5);
 }
 

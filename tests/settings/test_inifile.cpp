@@ -1,10 +1,13 @@
 #include "inifile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +23,8 @@ private slots:
     void setValue_data();
     void setValue();
     void failedSaveKeepsOldFile();
+    void onlyRegularFilesUpToTheLimitAreRead_data();
+    void onlyRegularFilesUpToTheLimitAreRead();
 };
 
 void TestIniFile::lineEnds_data()
@@ -179,6 +184,52 @@ void TestIniFile::failedSaveKeepsOldFile()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Plenvik.INI"_s});
+}
+
+void TestIniFile::onlyRegularFilesUpToTheLimitAreRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("FIFO") << u"fifo"_s << false;
+    QTest::newRow("directory") << u"directory"_s << false;
+    QTest::newRow("link to a device") << u"device"_s << false;
+    QTest::newRow("one byte over 1 MB") << u"large"_s << false;
+    QTest::newRow("exactly 1 MB") << u"limit"_s << true;
+}
+
+// A FIFO must not hang the start (it would wait for a writer), a device
+// such as /dev/zero must not be read without end, and the file is read up
+// to 1 MB; anything else gets the read error and the object stays as it was.
+void TestIniFile::onlyRegularFilesUpToTheLimitAreRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, read);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"Plenvik.INI"_s);
+    if (kind == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == u"directory")
+        QVERIFY(QDir().mkdir(path));
+    else if (kind == u"device")
+        QVERIFY(QFile::link(u"/dev/zero"_s, path));
+    else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray content = "[Fenster]\r\nMainTop=5\r\n;";
+        content += QByteArray(IniFile::MaxFileSize - content.size() + (kind == u"large"), 'x');
+        QCOMPARE(file.write(content), IniFile::MaxFileSize + (kind == u"large"));
+    }
+
+    IniFile ini("[Fenster]\r\nMainTop=1\r\n");
+    QString error;
+    QCOMPARE(ini.load(path, &error), read);
+    if (read) {
+        QCOMPARE(ini.value(u"Fenster", u"MainTop"), std::optional<QString>(u"5"_s));
+    } else {
+        QVERIFY2(error.contains(u"kann nicht gelesen werden"), qPrintable(error));
+        QCOMPARE(ini.value(u"Fenster", u"MainTop"), std::optional<QString>(u"1"_s));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

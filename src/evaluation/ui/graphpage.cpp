@@ -414,6 +414,16 @@ void GraphPage::RedrawCurrentGraphView()
 
 void GraphPage::ClearChartGrafik()
 {
+    // A producer of a series refills the chart with contact and flight lines:
+    // that is the view shown now, whatever was drawn before, so that title
+    // and cursor read what is on the chart.
+    m_currentGraphView = LinieKoFl;
+    m_chart->setTitle(tr("Kontaktzeit/Flugzeit"));
+    clearChart();
+}
+
+void GraphPage::clearChart()
+{
     m_pendingK.clear();
     m_pendingF.clear();
     for (QBarSeries* bars : {m_barF, m_barK, m_barH}) {
@@ -431,7 +441,7 @@ void GraphPage::ClearChartGrafik()
     // Whatever fills the chart next starts from times; a view names its own axis.
     m_axisY->setTitleText(tr("Zeit [s]"));
     m_extentJumps = 0;
-    m_extentEmpty = true;
+    m_extent = ValueExtent{};
     m_barsFromZero = false;
     updateRanges();
     placeLines();
@@ -467,13 +477,7 @@ void GraphPage::flushPendingPoints()
 void GraphPage::includeInRange(double jump, double value)
 {
     m_extentJumps = std::max(m_extentJumps, int(jump));
-    if (m_extentEmpty) {
-        m_extentLow = m_extentHigh = value;
-        m_extentEmpty = false;
-    } else {
-        m_extentLow = std::min(m_extentLow, value);
-        m_extentHigh = std::max(m_extentHigh, value);
-    }
+    m_extent.include(value);
 }
 
 void GraphPage::drawView(GraphView view)
@@ -527,8 +531,8 @@ void GraphPage::drawView(GraphView view)
         break;
     }
 
+    clearChart();
     m_chart->setTitle(plan.title);
-    ClearChartGrafik();
     m_axisY->setTitleText(plan.axisTitle);
 
     for (QLineSeries* mean : {m_meanK, m_meanF, m_meanH}) {
@@ -600,13 +604,7 @@ void GraphPage::updateRanges()
     for (int b = 0; b < BarSeriesCount; ++b)
         m_barAxes[b]->setRange(0.5 + barAxisShift(b), jumps + 0.5 + barAxisShift(b));
 
-    double low = m_extentEmpty ? 0.0 : m_extentLow;
-    double high = m_extentEmpty ? 1.0 : m_extentHigh;
-    if (m_barsFromZero) {
-        low = std::min(low, 0.0);
-        high = std::max(high, 0.0);
-    }
-    const NiceAxisRange nice = niceAxisRange(low, high);
+    const NiceAxisRange nice = graphValueAxis(m_extent, m_barsFromZero);
     m_axisY->setRange(nice.min, nice.max);
     m_axisY->setTickCount(nice.tickCount);
     m_axisY->setLabelFormat(QStringLiteral("%.") + QString::number(nice.decimals) +

@@ -51,6 +51,8 @@ public:
     void TabSheetGrafikShow();
 
     // GraphChartData
+    // Empties the chart for a new series, whose contact and flight lines make
+    // the view LinieKoFl.
     void ClearChartGrafik() override;
     void addContactFlightPoint(int jump, double contact, double flight) override;
 
@@ -79,6 +81,8 @@ private:
     void buildChart();
     QWidget* buildControls();
     void drawView(GraphView view);
+    // Empties every data series and resets ranges and line positions.
+    void clearChart();
     void includeInRange(double jump, double value);
     void updateRanges();
     void placeLines();
@@ -123,9 +127,7 @@ private:
 
     // What the plotted data covers; the axes are set from it.
     int m_extentJumps = 0;
-    double m_extentLow = 0;
-    double m_extentHigh = 0;
-    bool m_extentEmpty = true;
+    ValueExtent m_extent;
     bool m_barsFromZero = false;
 
     // Points of addContactFlightPoint not yet in the contact and flight lines.

@@ -46,6 +46,9 @@ StatisticsPage::StatisticsPage(const SeriesStore& store, SeriesStatistics& stati
     makeChart(tr("Flugzeit"), QLatin1Char('F'), QColor(0x00, 0x80, 0xFF), Qt::AlignRight, m_flight);
     makeChart(tr("Höhe"), QLatin1Char('H'), QColor(0x00, 0xFF, 0x00), Qt::AlignRight, m_height);
 
+    for (Quantity* q : {&m_contact, &m_flight, &m_height})
+        rememberStart(*q);
+
     auto* charts = new QHBoxLayout;
     charts->setSpacing(2);
     charts->addWidget(m_contact.view);
@@ -167,8 +170,11 @@ void StatisticsPage::placeLine(QLineSeries* line, const QValueAxis* axisX, doubl
 
 void StatisticsPage::TabSheetStatistikShow()
 {
-    if (m_store.SeriesCount < StatisticsMinJumps)
+    if (m_store.SeriesCount < StatisticsMinJumps) {
+        for (Quantity* q : {&m_contact, &m_flight, &m_height})
+            showStart(*q);
         return;
+    }
     ComputeSeriesStatistics(m_store, m_statistics);
 
     for (Quantity* q : {&m_contact, &m_flight, &m_height})
@@ -177,6 +183,28 @@ void StatisticsPage::TabSheetStatistikShow()
     showQuantity(m_contact, m_statistics.Contact, 0.5);
     showQuantity(m_flight, m_statistics.Flight, 0.5);
     showQuantity(m_height, m_statistics.Height, 40);
+}
+
+void StatisticsPage::rememberStart(Quantity& q)
+{
+    for (int i = 0; i < 6; ++i)
+        q.startTexts[i] = q.values[i]->text();
+    q.startAxisMin = q.axisY->min();
+    q.startAxisMax = q.axisY->max();
+    q.startTickCount = q.axisY->tickCount();
+    q.startLabelFormat = q.axisY->labelFormat();
+}
+
+void StatisticsPage::showStart(Quantity& q)
+{
+    for (int i = 0; i < 6; ++i)
+        q.values[i]->setText(q.startTexts[i]);
+    q.bar->remove(0, q.bar->count());
+    q.axisY->setRange(q.startAxisMin, q.startAxisMax);
+    q.axisY->setTickCount(q.startTickCount);
+    q.axisY->setLabelFormat(q.startLabelFormat);
+    placeLine(q.lineMin, q.axisX, 0);
+    placeLine(q.lineMax, q.axisX, 0);
 }
 
 void StatisticsPage::showQuantity(Quantity& q, const QuantityStatistics& s, double axisMax)

@@ -18,7 +18,8 @@ class QValueAxis;
 // range of contact time, flight time and height, and one small chart per
 // quantity with a bar at the mean and lines one standard deviation below and
 // above it. Everything is recomputed when the page is shown with at least
-// StatisticsMinJumps jumps; otherwise it keeps what it shows.
+// StatisticsMinJumps jumps; with fewer the page shows its starting texts and
+// empty charts, as at program start, never the figures of an older series.
 class StatisticsPage : public QWidget
 {
     Q_OBJECT
@@ -42,12 +43,20 @@ private:
         QBarSet* bar = nullptr;
         QLineSeries* lineMin = nullptr;
         QLineSeries* lineMax = nullptr;
+        // The value texts and the axis as built, shown again below StatisticsMinJumps.
+        std::array<QString, 6> startTexts;
+        double startAxisMin = 0;
+        double startAxisMax = 0;
+        int startTickCount = 0;
+        QString startLabelFormat;
     };
 
     QWidget* makeGroup(const QString& title, QChar suffix, Quantity& q);
     void makeChart(const QString& title, QChar suffix, const QColor& colour, Qt::Alignment axisSide,
                    Quantity& q);
     void showQuantity(Quantity& q, const QuantityStatistics& s, double axisMax);
+    static void rememberStart(Quantity& q);
+    static void showStart(Quantity& q);
     static void placeLine(QLineSeries* line, const QValueAxis* axisX, double y);
 
     const SeriesStore& m_store;
