@@ -171,6 +171,7 @@ private slots:
     void manualIsHandedToTheDesktop();
     void simulationIsShown();
     void pagesShowTheirTextsInFull_data();
+    void menusHaveMnemonicsAndPlainNames_data();
     void menusHaveMnemonicsAndPlainNames();
     void keysWorkThePageShown();
     void startButtonHasTheFocus();
@@ -688,8 +689,26 @@ void TestTFormMain::pagesShowTheirTextsInFull()
     }
 }
 
+void TestTFormMain::menusHaveMnemonicsAndPlainNames_data()
+{
+    QTest::addColumn<InterfaceLanguage>("language");
+    QTest::addColumn<QStringList>("menuNames");
+    QTest::addColumn<QString>("guideName");
+    QTest::newRow("German") << InterfaceLanguage::German
+                            << QStringList{u"Datei"_qs, u"Messung"_qs, u"Optionen"_qs, u"Hilfe"_qs}
+                            << u"Anleitung"_qs;
+    QTest::newRow("English") << InterfaceLanguage::English
+                             << QStringList{u"File"_qs, u"Measurement"_qs, u"Options"_qs,
+                                            u"Help"_qs}
+                             << u"User guide"_qs;
+}
+
 void TestTFormMain::menusHaveMnemonicsAndPlainNames()
 {
+    QFETCH(InterfaceLanguage, language);
+    QFETCH(QStringList, menuNames);
+    QFETCH(QString, guideName);
+    const InterfaceTranslators translators(language);
     Rig rig;
     TFormMain& w = rig.start();
     // Every menu and item has a mnemonic, none used twice on one level.
@@ -712,12 +731,12 @@ void TestTFormMain::menusHaveMnemonicsAndPlainNames()
     QStringList names;
     for (int i = 0; i < bar->childCount(); ++i)
         names << bar->child(i)->text(QAccessible::Name);
-    QCOMPARE(names, (QStringList{u"Datei"_qs, u"Messung"_qs, u"Optionen"_qs, u"Hilfe"_qs}));
+    QCOMPARE(names, menuNames);
     QAccessibleInterface* help = QAccessible::queryAccessibleInterface(w.MItemHilfe);
     QVERIFY(help && help->childCount() == 2);
-    QCOMPARE(help->child(0)->text(QAccessible::Name), u"Anleitung"_qs);
+    QCOMPARE(help->child(0)->text(QAccessible::Name), guideName);
 
-    // Alt+M opens "Messung".
+    // Alt+M opens "Messung" ("Measurement").
     activate(w);
     QTest::keyClick(&w, Qt::Key_M, Qt::AltModifier);
     QTRY_VERIFY(w.MItemMessung->isVisible());
