@@ -863,6 +863,10 @@ from them.</translation>
         <source>Die Anleitung %1 konnte nicht geöffnet werden: auf diesem Rechner ist kein Programm zum Anzeigen eingerichtet. Bitte die Datei in einem Browser öffnen.</source>
         <translation>The user guide %1 could not be opened: no program to show it is set up on this computer. Please open the file in a web browser.</translation>
     </message>
+    <message>
+        <source>Einstellungen konnten nicht gespeichert werden. Trotzdem beenden?</source>
+        <translation>The settings could not be saved. Quit anyway?</translation>
+    </message>
 </context>
 <context>
     <name>TFormTest</name>

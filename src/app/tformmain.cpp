@@ -15,18 +15,22 @@
 #include "tformeinstellungen.h"
 #include "tformtest.h"
 #include "userreport.h"
+#include "windowposition.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -45,6 +49,7 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
     move(699, 181);
 
     confirmClose = [this] { return askCloseQuestion(); };
+    confirmCloseWithoutSettings = [this] { return askCloseWithoutSettings(); };
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
     buildMenu();
@@ -225,14 +230,26 @@ void TFormMain::FormCreate()
     m_mat.ScanUsbDevices();
 }
 
+void TFormMain::setVisible(bool visible)
+{
+    // The start-up work runs as the window is first shown, just before the
+    // window system gets it: a position set then is the frame's top-left,
+    // as the settings file means it. Moved once the window is on the screen,
+    // the window manager would put the client area there and the frame
+    // above it, and every start would creep up by the title bar.
+    if (visible && !m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+    QMainWindow::setVisible(visible);
+}
+
 void TFormMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    // The start-up work runs when the window is first shown, not when it is
-    // restored from the task bar.
-    if (!m_shown && !event->spontaneous()) {
-        m_shown = true;
-        FormShow();
+    // Not again when the window is restored from the task bar.
+    if (!m_startFocused && !event->spontaneous()) {
+        m_startFocused = true;
         focusStartButton();
     }
 }
@@ -270,7 +287,15 @@ void TFormMain::FormShow()
 void TFormMain::ApplySettings()
 {
     TabSheetGrafik->applySwitches();
-    move(m_settings.MainLeft, m_settings.MainTop);
+    // A window whose title bar lies on no screen could never be moved back.
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->geometry();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    move(reachableWindowPosition(QPoint(m_settings.MainLeft, m_settings.MainTop),
+                                 frameGeometry().width(), titleBar, screens,
+                                 primary ? primary->geometry() : QRect()));
 }
 
 bool TFormMain::askCloseQuestion()
@@ -278,6 +303,18 @@ bool TFormMain::askCloseQuestion()
     QMessageBox box(QMessageBox::Question, tr("Beenden"),
                     tr("Wollen Sie das Programm wirklich beenden?"),
                     QMessageBox::Yes | QMessageBox::No, this);
+    box.setWindowModality(Qt::WindowModal);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool TFormMain::askCloseWithoutSettings()
+{
+    QMessageBox box(QMessageBox::Question, tr("Beenden"),
+                    tr("Einstellungen konnten nicht gespeichert werden. Trotzdem beenden?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("CloseWithoutSettingsQuestion"));
     box.setWindowModality(Qt::WindowModal);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
@@ -295,9 +332,11 @@ bool TFormMain::FormClose()
     m_settings.MainTop = y();
     QString error;
     if (!WriteSettings(m_settings, &error)) {
-        // The close does not complete: the mat stays open, the program runs on.
         m_report.error(error);
-        return false;
+        // Without a way out the program could never be ended; No keeps it
+        // running with the mat open, to try again.
+        if (!confirmCloseWithoutSettings || !confirmCloseWithoutSettings())
+            return false;
     }
     m_mat.CloseMatDevice();
     return true;

@@ -47,6 +47,12 @@ public:
 
     // The close confirmation; true lets the program end. Replaceable for tests.
     std::function<bool()> confirmClose;
+    // After the settings could not be written at the close: true ends the
+    // program anyway. The default asks "Trotzdem beenden?"; tests replace it.
+    std::function<bool()> confirmCloseWithoutSettings;
+
+    // The first show runs the start-up work (FormShow) before the window appears.
+    void setVisible(bool visible) override;
     // Hands the manual to the desktop; false when the desktop could not
     // start a program for it. Replaceable for tests.
     std::function<bool(const QUrl&)> openUrl;
@@ -127,6 +133,7 @@ private:
     bool anyMeasurementRunning() const;
     void measurementFinished();
     bool askCloseQuestion();
+    bool askCloseWithoutSettings();
     QPushButton* startButtonOf(int page) const;
     void focusStartButton();
 
@@ -138,5 +145,6 @@ private:
     QList<MeasurementControl*> m_measurements;
     std::unique_ptr<MeasurementGate> m_gate;
     bool m_shown = false;
+    bool m_startFocused = false;
     bool m_closeConfirmed = false; // Yes was answered; the close waits for a loop to end
 };

@@ -31,6 +31,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -64,6 +65,11 @@ struct Rig
         window->confirmClose = [this] {
             ++questions;
             return answer;
+        };
+        defaultCloseWithoutSettings = window->confirmCloseWithoutSettings;
+        window->confirmCloseWithoutSettings = [this] {
+            ++settingsQuestions;
+            return endWithoutSettings;
         };
         return *window;
     }
@@ -100,6 +106,9 @@ struct Rig
     bool answer = true;
     int questions = 0;
     std::function<bool()> defaultConfirmClose;
+    bool endWithoutSettings = false;
+    int settingsQuestions = 0;
+    std::function<bool()> defaultCloseWithoutSettings;
 };
 
 QString plain(const QString& text)
@@ -161,6 +170,7 @@ private slots:
     void closeQuestion_data();
     void closeQuestion();
     void writeFailureKeepsTheProgramRunning();
+    void writeFailureCanEndTheProgramAnyway();
     void menuSelectsPages_data();
     void menuSelectsPages();
     void pageShowHandlersRun();
@@ -340,14 +350,17 @@ void TestTFormMain::closeYesWritesAndClosesTheMat()
 void TestTFormMain::positionRoundTrip_data()
 {
     QTest::addColumn<QPoint>("moved");
-    QTest::newRow("on screen") << QPoint(321, 123);
-    QTest::newRow("negative, off screen") << QPoint(-250, -40);
-    QTest::newRow("far right") << QPoint(5000, 3000);
+    QTest::addColumn<bool>("reachable"); // the title bar lies on the screen
+    QTest::newRow("on screen") << QPoint(321, 123) << true;
+    QTest::newRow("partly left of the screen") << QPoint(-250, 40) << true;
+    QTest::newRow("title bar above the screen") << QPoint(-250, -40) << false;
+    QTest::newRow("far right") << QPoint(5000, 3000) << false;
 }
 
 void TestTFormMain::positionRoundTrip()
 {
     QFETCH(QPoint, moved);
+    QFETCH(bool, reachable);
     QPoint atClose;
     {
         Rig rig;
@@ -360,9 +373,13 @@ void TestTFormMain::positionRoundTrip()
     Rig next;
     const QPoint placed = next.start().pos();
     QCOMPARE(QPoint(next.settings.MainLeft, next.settings.MainTop), atClose);
-    // Placed there again without any correction (beyond the offscreen
-    // platform's frame margin for positions left of or above the screen).
-    if (atClose.x() >= 0 && atClose.y() >= 0)
+    // Placed there again (within the offscreen platform's frame margin for
+    // positions left of the screen); a window whose title bar would lie on no
+    // screen goes to the primary screen's top left instead.
+    const QPoint home = QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(10, 10);
+    if (!reachable)
+        QCOMPARE(placed, home);
+    else if (atClose.x() >= 0 && atClose.y() >= 0)
         QCOMPARE(placed, atClose);
     else
         QVERIFY((placed - atClose).manhattanLength() <= 4);
@@ -434,6 +451,8 @@ void TestTFormMain::writeFailureKeepsTheProgramRunning()
     QSignalSpy closed(&w, &TFormMain::closed);
     QVERIFY(!rig.closeWith(true));
     QCOMPARE(rig.report.errors.size(), 1);
+    // "Trotzdem beenden?" was asked and answered No.
+    QCOMPARE(rig.settingsQuestions, 1);
     QVERIFY(w.isVisible());
     QCOMPARE(closed.count(), 0);
     QCOMPARE(rig.backend.callsOf(Call::Close).size(), 0);
@@ -443,6 +462,37 @@ void TestTFormMain::writeFailureKeepsTheProgramRunning()
     QVERIFY(rig.closeWith(true));
     QCOMPARE(closed.count(), 1);
     QCOMPARE(rig.backend.callsOf(Call::Close).size(), 1);
+}
+
+// With a settings file that cannot be written, Ja to "Trotzdem beenden?"
+// ends the program (the mat closed); the file stays as it was.
+void TestTFormMain::writeFailureCanEndTheProgramAnyway()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    QVERIFY(QDir().mkdir(QStringLiteral("Plenvik.INI")));
+    QSignalSpy closed(&w, &TFormMain::closed);
+    bool seen = false;
+    w.confirmCloseWithoutSettings = rig.defaultCloseWithoutSettings;
+    QTimer::singleShot(0, &w, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seen = true;
+        QCOMPARE(
+            box->text(),
+            QStringLiteral("Einstellungen konnten nicht gespeichert werden. Trotzdem beenden?"));
+        QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+        box->button(QMessageBox::Yes)->click();
+    });
+    QVERIFY(rig.closeWith(true));
+    QVERIFY(seen);
+    QCOMPARE(rig.report.errors.size(), 1);
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(rig.backend.callsOf(Call::Close).size(), 1);
+    QVERIFY(!rig.mat.matDevice().opened);
+    QVERIFY(QFileInfo(QStringLiteral("Plenvik.INI")).isDir());
 }
 
 void TestTFormMain::menuSelectsPages_data()
