@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QUrl>
@@ -15,6 +17,7 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class ContactTimePage;
+class HistoryController;
 class EventWait;
 class GraphPage;
 class MatAccess;
@@ -29,6 +32,7 @@ class TFormEinstellungen;
 class TFormTest;
 class UserReport;
 struct AppSettings;
+struct MeasurementRecord;
 struct SeriesStatistics;
 struct SeriesStore;
 
@@ -56,6 +60,9 @@ public:
     // Hands the manual to the desktop; false when the desktop could not
     // start a program for it. Replaceable for tests.
     std::function<bool(const QUrl&)> openUrl;
+    // Asked at close when measurements could not be written to the history;
+    // true closes anyway. Replaceable for tests.
+    std::function<bool(const QString&)> confirmHistoryLoss;
 
     // Marks the window as working on a simulated mat (title and status bar).
     void setSimulationMode(bool simulated);
@@ -87,6 +94,9 @@ public:
     QAction* MItemSimMatte = nullptr; // only while simulating
     QMenu* MItemOptionen;
     QAction* MItemEinstellungen;
+    QMenu* MItemAthleten;
+    QAction* MItemAthletWaehlen;
+    QAction* MItemVerlauf;
     QMenu* MItemHilfe;
     QAction* MItemAnleitung;
     QAction* MItemInfo;
@@ -94,6 +104,10 @@ public:
     QStatusBar* StatusBar1;
     QLabel* StatusPanelDaxo;
     QLabel* StatusPanelSimulation;
+    QLabel* StatusPanelAthlet;
+    QLabel* StatusPanelWartend; // measurements waiting for the club server
+
+    HistoryController* history() const { return m_history; }
 
     TFormTest* FormTest;
     TFormAbout* FormAbout;
@@ -108,6 +122,8 @@ public slots:
     void MenuItemGrafikClick();
     void MenuItemStatClick();
     void MItemEinstellungenClick();
+    void MItemAthletWaehlenClick();
+    void MItemVerlaufClick();
     void MItemAnleitungClick();
     void MItemInfoClick();
 
@@ -136,10 +152,18 @@ private:
     bool askCloseWithoutSettings();
     QPushButton* startButtonOf(int page) const;
     void focusStartButton();
+    void connectHistory();
+    void keepMeasurement(QObject* page, MeasurementRecord record);
+    void showHistoryStatus();
+    void loadSeriesFromHistory(const MeasurementRecord& series);
 
     AppSettings& m_settings;
     MatAccess& m_mat;
     UserReport& m_report;
+    SeriesStore& m_store;
+    HistoryController* m_history = nullptr;
+    // When each measuring page's Start was pressed: the measurement's start time.
+    QHash<QObject*, QDateTime> m_started;
     QString m_softwareVersionText = QStringLiteral("1.0");
     QString m_caption;
     QList<MeasurementControl*> m_measurements;

@@ -2,6 +2,8 @@
 #include "colourpanel.h"
 #include "contacttimepage.h"
 #include "fileversion.h"
+#include "historycontroller.h"
+#include "historydatabase.h"
 #include "layoutcheck.h"
 #include "mataccess.h"
 #include "measurementgate.h"
@@ -34,6 +36,8 @@
 #include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSqlQuery>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -61,6 +65,9 @@ struct Rig
     {
         window =
             std::make_unique<TFormMain>(settings, mat, stopwatch, wait, store, statistics, report);
+        // The history in the test's working directory.
+        window->history()->databaseFile =
+            QDir::current().filePath(QStringLiteral("verlauf.sqlite"));
         defaultConfirmClose = window->confirmClose;
         window->confirmClose = [this] {
             ++questions;
@@ -157,6 +164,7 @@ class TestTFormMain : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void windowAndMenu();
@@ -190,11 +198,19 @@ private slots:
     void guideThatCannotBeOpenedIsNamed();
     void simulatedMatWindowCanBeShownAgain();
     void pagesShowTheirTextsInFull();
+    void finishedMeasurementsAreKeptForTheAthlete();
+    void historyWriteFailureKeepsTheResultAndRetries();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_oldDir;
 };
+
+void TestTFormMain::initTestCase()
+{
+    // Nothing of the tests lands in the user's own folders.
+    QStandardPaths::setTestModeEnabled(true);
+}
 
 void TestTFormMain::init()
 {
@@ -244,6 +260,9 @@ void TestTFormMain::windowAndMenu()
           QStringLiteral("MenuItemGrafik|Grafik"), QStringLiteral("MenuItemStat|Statistik")}},
         {QStringLiteral("MItemOptionen|Optionen"),
          {QStringLiteral("MItemEinstellungen|Einstellungen")}},
+        {QStringLiteral("MItemAthleten|Athleten"),
+         {QStringLiteral("MItemAthletWaehlen|Athlet wählen…"),
+          QStringLiteral("MItemVerlauf|Verlauf…")}},
         {QStringLiteral("MItemHilfe|Hilfe"),
          {QStringLiteral("MItemAnleitung|Anleitung"), QStringLiteral("MItemInfo|Info")}},
     };
@@ -264,6 +283,8 @@ void TestTFormMain::windowAndMenu()
     QCOMPARE(w.StatusPanelDaxo->text(), QStringLiteral("DAXO"));
     QCOMPARE(w.StatusPanelDaxo->width(), 50);
     QVERIFY(w.StatusPanelDaxo->alignment() & Qt::AlignHCenter);
+    QCOMPARE(w.StatusPanelAthlet->text(), QStringLiteral("Athlet: –"));
+    QVERIFY(!w.StatusPanelWartend->isVisibleTo(&w));
 
     // The other three windows, created after the main window in this order,
     // modal to the main window only.
@@ -745,11 +766,12 @@ void TestTFormMain::menusHaveMnemonicsAndPlainNames_data()
     QTest::addColumn<QStringList>("menuNames");
     QTest::addColumn<QString>("guideName");
     QTest::newRow("German") << InterfaceLanguage::German
-                            << QStringList{u"Datei"_qs, u"Messung"_qs, u"Optionen"_qs, u"Hilfe"_qs}
+                            << QStringList{u"Datei"_qs, u"Messung"_qs, u"Optionen"_qs,
+                                           u"Athleten"_qs, u"Hilfe"_qs}
                             << u"Anleitung"_qs;
     QTest::newRow("English") << InterfaceLanguage::English
                              << QStringList{u"File"_qs, u"Measurement"_qs, u"Options"_qs,
-                                            u"Help"_qs}
+                                            u"Athletes"_qs, u"Help"_qs}
                              << u"User guide"_qs;
 }
 
@@ -973,6 +995,133 @@ void TestTFormMain::simulatedMatWindowCanBeShownAgain()
     QVERIFY(!matWindow.isVisible()); // closed by the user
     w.MItemSimMatte->trigger();
     QVERIFY(matWindow.isVisible());
+}
+
+void TestTFormMain::finishedMeasurementsAreKeptForTheAthlete()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    TFormMain& w = rig.start();
+    HistoryDatabase& history = w.history()->local();
+    QVERIFY2(history.isOpen(), qPrintable(history.lastError()));
+    const Athlete jana{QUuid::createUuid(), QStringLiteral("Jana"), 2008, QString()};
+    QVERIFY(history.saveAthlete(jana));
+    w.history()->setAthlete(jana);
+    QCOMPARE(w.StatusPanelAthlet->text(), QStringLiteral("Athlet: Jana"));
+
+    auto after = [&](double ms) { return rig.time.nowNs() / 1e6 + ms; };
+    // A single jump: 300 ms contact, 500 ms flight.
+    double t = after(10);
+    rig.matAt(t, true);
+    rig.matAt(t + 300, false);
+    rig.matAt(t + 800, true);
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+    const SingleJumpResults jump = w.TabSheetEinzel->measurement().results();
+    QVERIFY(qAbs(jump.flightTime - 0.5L) < 0.001L);
+    // A contact of about 300 ms.
+    t = after(10);
+    rig.matAt(t, false);
+    rig.matAt(t + 20, true);
+    rig.matAt(t + 310, false);
+    w.TabSheetKontaktzeit->BitBtnStartKontakt->click();
+    const long double contact = w.TabSheetKontaktzeit->measurement().contactTime();
+    QVERIFY(contact > 0.2L);
+    // A series of two jumps, stopped in the air after the third contact.
+    t = after(10);
+    rig.matAt(t + 100, true);
+    rig.matAt(t + 300, false);
+    rig.matAt(t + 700, true);
+    rig.matAt(t + 950, false);
+    rig.matAt(t + 1350, true);
+    rig.matAt(t + 1550, false);
+    auto* stop = w.TabSheetSerie->findChild<QPushButton*>(QStringLiteral("BitBtnStopSerie"));
+    rig.time.at(msToNs(t + 2000), [stop] { stop->click(); });
+    w.TabSheetSerie->findChild<QPushButton*>(QStringLiteral("BitBtnStartSerie"))->click();
+    QCOMPARE(rig.store.SeriesCount, 2);
+    // A single jump stopped before anything was timed is not kept.
+    rig.time.at(rig.time.nowNs() + msToNs(50),
+                [&] { w.TabSheetEinzel->BitBtnStopEinzel->click(); });
+    rig.matAt(after(0), false);
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+
+    const QList<MeasurementSummary> kept = *history.summaries(jana.id);
+    QCOMPARE(kept.size(), 3);
+    QCOMPARE(kept[0].kind, MeasurementKind::SingleJump);
+    QCOMPARE(kept[1].kind, MeasurementKind::Contact);
+    QCOMPARE(kept[2].kind, MeasurementKind::Series);
+    const MeasurementRecord single = *history.measurement(kept[0].id);
+    QCOMPARE(single.contactTime, double(jump.contactTime));
+    QCOMPARE(single.flightTime, double(jump.flightTime));
+    QCOMPARE(single.height, double(jump.height));
+    QCOMPARE(single.eka, double(jump.eka));
+    QCOMPARE(single.prellSerie, rig.settings.PrellSerie);
+    QCOMPARE(history.measurement(kept[1].id)->contactTime, double(contact));
+    const MeasurementRecord series = *history.measurement(kept[2].id);
+    QCOMPARE(series.jumps.size(), 2);
+    QCOMPARE(series.jumps[1].contactTime, double(rig.store.SeriesContact[2]));
+    QCOMPARE(series.jumps[0].height, double(rig.store.SeriesHeight[1]));
+    QCOMPARE(series.zeitSerie, rig.settings.ZeitSerie);
+    QVERIFY(series.startedUtc <= QDateTime::currentDateTimeUtc());
+    QCOMPARE(history.summaries(QUuid())->size(), 0);
+
+    // "In Serie laden" of that series after a reset of the page.
+    w.TabSheetSerie->BitBtnResetSerieClick();
+    w.Hauptfenster->setCurrentIndex(0);
+    emit w.history()->loadSeries(series);
+    QCOMPARE(w.Hauptfenster->currentIndex(), 2);
+    QCOMPARE(rig.store.SeriesCount, 2);
+    QCOMPARE(double(rig.store.SeriesFlight[2]), series.jumps[1].flightTime);
+    QCOMPARE(w.TabSheetSerie->table().rowCount(), 4);
+    QCOMPARE(w.TabSheetSerie->table().cell(0, 0), QStringLiteral("2"));
+}
+
+void TestTFormMain::historyWriteFailureKeepsTheResultAndRetries()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    TFormMain& w = rig.start();
+    HistoryDatabase& history = w.history()->local();
+    QVERIFY(history.isOpen());
+    // Another program holds the database's write lock.
+    QSqlDatabase other =
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock"));
+    other.setDatabaseName(w.history()->databaseFile);
+    QVERIFY(other.open());
+    QSqlQuery lock(other);
+    QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+
+    double t = rig.time.nowNs() / 1e6 + 10;
+    rig.matAt(t, true);
+    rig.matAt(t + 300, false);
+    rig.matAt(t + 800, true);
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+    QCOMPARE(w.TabSheetEinzel->LblFlugzeitEinzel->text(), QStringLiteral("500 [ms]"));
+    QCOMPARE(rig.report.errors.size(), 1);
+    QVERIFY(rig.report.errors[0].contains(QStringLiteral("bleibt im Speicher")));
+    QCOMPARE(w.history()->recorder().heldCount(), 1);
+
+    // Still locked at close: the question comes, and No keeps the program running.
+    QStringList asked;
+    bool closeAnyway = false;
+    w.confirmHistoryLoss = [&](const QString& text) {
+        asked << text;
+        return closeAnyway;
+    };
+    QVERIFY(!rig.closeWith(true));
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(w.isVisible());
+
+    QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+    lock.finish();
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("lock"));
+
+    // The close writes the held measurement; nothing is asked.
+    QVERIFY(rig.closeWith(true));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(w.history()->recorder().heldCount(), 0);
+    QCOMPARE(history.summaries(QUuid())->size(), 1);
 }
 
 QTEST_MAIN(TestTFormMain)
