@@ -14,10 +14,10 @@
 
 namespace {
 
-QString tr(const char* text)
+struct Texts
 {
-    return QCoreApplication::translate("HistoryDatabase", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(HistoryDatabase)
+};
 
 QString idText(const QUuid& id)
 {
@@ -135,7 +135,7 @@ bool HistoryDatabase::open(const DatabaseTarget& target)
     const bool sqlite = target.kind == DatabaseTarget::Kind::SQLite;
     const QString driver = sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
     if (!QSqlDatabase::isDriverAvailable(driver)) {
-        m_lastError = tr("Der Datenbanktreiber %1 fehlt (Paket %2).")
+        m_lastError = Texts::tr("Der Datenbanktreiber %1 fehlt (Paket %2).")
                           .arg(driver, sqlite ? QStringLiteral("libqt6sql6-sqlite")
                                               : QStringLiteral("libqt6sql6-psql"));
         return false;
@@ -144,7 +144,7 @@ bool HistoryDatabase::open(const DatabaseTarget& target)
     if (sqlite) {
         const QFileInfo file(target.sqliteFile);
         if (!QDir().mkpath(file.absolutePath())) {
-            m_lastError = tr("Der Ordner %1 für die Verlaufsdatenbank lässt sich nicht anlegen.")
+            m_lastError = Texts::tr("Der Ordner %1 für die Verlaufsdatenbank lässt sich nicht anlegen.")
                               .arg(QDir::toNativeSeparators(file.absolutePath()));
             close();
             return false;
@@ -162,7 +162,7 @@ bool HistoryDatabase::open(const DatabaseTarget& target)
             QStringLiteral("connect_timeout=%1").arg(std::max(1, target.connectTimeoutSeconds)));
     }
     if (!m_db.open()) {
-        fail(tr("Die Verlaufsdatenbank %1 lässt sich nicht öffnen").arg(target.description()),
+        fail(Texts::tr("Die Verlaufsdatenbank %1 lässt sich nicht öffnen").arg(target.description()),
              m_db.lastError());
         close();
         return false;
@@ -174,7 +174,7 @@ bool HistoryDatabase::open(const DatabaseTarget& target)
         for (const char* statement :
              {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
             if (!pragma.exec(QString::fromLatin1(statement))) {
-                fail(tr("Die Verlaufsdatenbank %1 lässt sich nicht einrichten")
+                fail(Texts::tr("Die Verlaufsdatenbank %1 lässt sich nicht einrichten")
                          .arg(target.description()),
                      pragma.lastError());
                 pragma.finish();
@@ -217,7 +217,7 @@ bool HistoryDatabase::insertMeasurement(const MeasurementRecord& record, bool qu
     query.addBindValue(summary.bestHeight);
     query.addBindValue(summary.meanHeight);
     query.addBindValue(summary.meanContactTime);
-    if (!execute(query, tr("Die Messung lässt sich nicht speichern")))
+    if (!execute(query, Texts::tr("Die Messung lässt sich nicht speichern")))
         return false;
     *inserted = query.numRowsAffected() > 0;
     if (!*inserted)
@@ -239,7 +239,7 @@ bool HistoryDatabase::insertMeasurement(const MeasurementRecord& record, bool qu
             jumps.addBindValue(jump.flightTime);
             jumps.addBindValue(jump.height);
         }
-        if (!execute(jumps, tr("Die Sprünge der Messung lassen sich nicht speichern")))
+        if (!execute(jumps, Texts::tr("Die Sprünge der Messung lassen sich nicht speichern")))
             return false;
     }
     for (qsizetype first = 0; first < record.rawChanges.size(); first += RowsPerInsert) {
@@ -257,7 +257,7 @@ bool HistoryDatabase::insertMeasurement(const MeasurementRecord& record, bool qu
             changes.addBindValue(change.timeNs);
             changes.addBindValue(change.uncertaintyNs);
         }
-        if (!execute(changes, tr("Die Rohdaten der Messung lassen sich nicht speichern")))
+        if (!execute(changes, Texts::tr("Die Rohdaten der Messung lassen sich nicht speichern")))
             return false;
     }
     if (queueForUpload) {
@@ -265,7 +265,7 @@ bool HistoryDatabase::insertMeasurement(const MeasurementRecord& record, bool qu
         queue.prepare(QStringLiteral("INSERT INTO upload_queue (measurement_id) VALUES (?)"
                                      " ON CONFLICT (measurement_id) DO NOTHING"));
         queue.addBindValue(id);
-        if (!execute(queue, tr("Die Messung lässt sich nicht zum Senden vormerken")))
+        if (!execute(queue, Texts::tr("Die Messung lässt sich nicht zum Senden vormerken")))
             return false;
     }
     return true;
@@ -275,16 +275,16 @@ bool HistoryDatabase::writeMeasurement(const MeasurementRecord& record, bool que
 {
     m_lastError.clear();
     if (!isOpen()) {
-        m_lastError = tr("Die Verlaufsdatenbank ist nicht geöffnet.");
+        m_lastError = Texts::tr("Die Verlaufsdatenbank ist nicht geöffnet.");
         return false;
     }
     if (!m_db.transaction())
-        return fail(tr("Die Messung lässt sich nicht speichern"), m_db.lastError());
+        return fail(Texts::tr("Die Messung lässt sich nicht speichern"), m_db.lastError());
     bool inserted = false;
     if (!insertMeasurement(record, queueForUpload, &inserted) || !m_db.commit()) {
         const QString error =
             m_lastError.isEmpty()
-                ? tr("Die Messung lässt sich nicht speichern: %1").arg(m_db.lastError().text())
+                ? Texts::tr("Die Messung lässt sich nicht speichern: %1").arg(m_db.lastError().text())
                 : m_lastError;
         m_db.rollback();
         m_lastError = error;
@@ -302,10 +302,10 @@ std::optional<MeasurementRecord> HistoryDatabase::measurement(const QUuid& id)
         "SELECT athlete_id, kind, started_utc, computer, prell_serie, zeit_serie, contact_time,"
         " flight_time, height, eka FROM measurements WHERE id = ?"));
     query.addBindValue(idText(id));
-    if (!execute(query, tr("Die Messung lässt sich nicht lesen")))
+    if (!execute(query, Texts::tr("Die Messung lässt sich nicht lesen")))
         return std::nullopt;
     if (!query.next()) {
-        m_lastError = tr("Die Messung ist nicht mehr in der Datenbank.");
+        m_lastError = Texts::tr("Die Messung ist nicht mehr in der Datenbank.");
         return std::nullopt;
     }
     MeasurementRecord record;
@@ -327,7 +327,7 @@ std::optional<MeasurementRecord> HistoryDatabase::measurement(const QUuid& id)
     jumps.prepare(QStringLiteral("SELECT contact_time, flight_time, height FROM jumps"
                                  " WHERE measurement_id = ? ORDER BY number"));
     jumps.addBindValue(idText(id));
-    if (!execute(jumps, tr("Die Sprünge der Messung lassen sich nicht lesen")))
+    if (!execute(jumps, Texts::tr("Die Sprünge der Messung lassen sich nicht lesen")))
         return std::nullopt;
     while (jumps.next())
         record.jumps.append(
@@ -338,7 +338,7 @@ std::optional<MeasurementRecord> HistoryDatabase::measurement(const QUuid& id)
     changes.prepare(QStringLiteral("SELECT pressed, time_ns, uncertainty_ns FROM raw_changes"
                                    " WHERE measurement_id = ? ORDER BY number"));
     changes.addBindValue(idText(id));
-    if (!execute(changes, tr("Die Rohdaten der Messung lassen sich nicht lesen")))
+    if (!execute(changes, Texts::tr("Die Rohdaten der Messung lassen sich nicht lesen")))
         return std::nullopt;
     while (changes.next())
         record.rawChanges.append({changes.value(0).toInt() != 0, changes.value(1).toLongLong(),
@@ -361,7 +361,7 @@ std::optional<QList<MeasurementSummary>> HistoryDatabase::summaries(const QUuid&
         query.prepare(columns + QStringLiteral(" WHERE athlete_id = ? ORDER BY started_utc, id"));
         query.addBindValue(idText(athleteId));
     }
-    if (!execute(query, tr("Die Messungen lassen sich nicht lesen")))
+    if (!execute(query, Texts::tr("Die Messungen lassen sich nicht lesen")))
         return std::nullopt;
     QList<MeasurementSummary> result;
     while (query.next()) {
@@ -383,7 +383,7 @@ bool HistoryDatabase::deleteMeasurement(const QUuid& id)
 {
     m_lastError.clear();
     if (!m_db.transaction())
-        return fail(tr("Die Messung lässt sich nicht löschen"), m_db.lastError());
+        return fail(Texts::tr("Die Messung lässt sich nicht löschen"), m_db.lastError());
     // The jumps, raw changes and queue entry go with it (ON DELETE CASCADE),
     // deleted explicitly as well so that nothing depends on the pragma.
     for (const char* table : {"jumps", "raw_changes"}) {
@@ -391,7 +391,7 @@ bool HistoryDatabase::deleteMeasurement(const QUuid& id)
         query.prepare(
             QStringLiteral("DELETE FROM %1 WHERE measurement_id = ?").arg(QLatin1String(table)));
         query.addBindValue(idText(id));
-        if (!execute(query, tr("Die Messung lässt sich nicht löschen"))) {
+        if (!execute(query, Texts::tr("Die Messung lässt sich nicht löschen"))) {
             m_db.rollback();
             return false;
         }
@@ -402,11 +402,11 @@ bool HistoryDatabase::deleteMeasurement(const QUuid& id)
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("DELETE FROM measurements WHERE id = ?"));
     query.addBindValue(idText(id));
-    if (!execute(queue, tr("Die Messung lässt sich nicht löschen")) ||
-        !execute(query, tr("Die Messung lässt sich nicht löschen")) || !m_db.commit()) {
+    if (!execute(queue, Texts::tr("Die Messung lässt sich nicht löschen")) ||
+        !execute(query, Texts::tr("Die Messung lässt sich nicht löschen")) || !m_db.commit()) {
         const QString error = m_lastError;
         m_db.rollback();
-        m_lastError = error.isEmpty() ? tr("Die Messung lässt sich nicht löschen.") : error;
+        m_lastError = error.isEmpty() ? Texts::tr("Die Messung lässt sich nicht löschen.") : error;
         return false;
     }
     return true;
@@ -425,7 +425,7 @@ bool HistoryDatabase::saveAthlete(const Athlete& athlete)
     query.addBindValue(athlete.birthYear ? QVariant(*athlete.birthYear)
                                          : QVariant(QMetaType::fromType<int>()));
     query.addBindValue(notNull(athlete.note));
-    return execute(query, tr("Der Athlet lässt sich nicht speichern"));
+    return execute(query, Texts::tr("Der Athlet lässt sich nicht speichern"));
 }
 
 bool HistoryDatabase::addAthleteIfMissing(const Athlete& athlete)
@@ -439,7 +439,7 @@ bool HistoryDatabase::addAthleteIfMissing(const Athlete& athlete)
     query.addBindValue(athlete.birthYear ? QVariant(*athlete.birthYear)
                                          : QVariant(QMetaType::fromType<int>()));
     query.addBindValue(notNull(athlete.note));
-    return execute(query, tr("Der Athlet lässt sich nicht speichern"));
+    return execute(query, Texts::tr("Der Athlet lässt sich nicht speichern"));
 }
 
 namespace {
@@ -463,10 +463,10 @@ std::optional<Athlete> HistoryDatabase::athlete(const QUuid& id)
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("SELECT id, name, birth_year, note FROM athletes WHERE id = ?"));
     query.addBindValue(idText(id));
-    if (!execute(query, tr("Der Athlet lässt sich nicht lesen")))
+    if (!execute(query, Texts::tr("Der Athlet lässt sich nicht lesen")))
         return std::nullopt;
     if (!query.next()) {
-        m_lastError = tr("Der Athlet ist nicht in der Datenbank.");
+        m_lastError = Texts::tr("Der Athlet ist nicht in der Datenbank.");
         return std::nullopt;
     }
     return athleteFrom(query);
@@ -478,7 +478,7 @@ std::optional<QList<Athlete>> HistoryDatabase::athletes()
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT id, name, birth_year, note FROM athletes"));
-    if (!execute(query, tr("Die Athleten lassen sich nicht lesen")))
+    if (!execute(query, Texts::tr("Die Athleten lassen sich nicht lesen")))
         return std::nullopt;
     QList<Athlete> result;
     while (query.next())
@@ -501,7 +501,7 @@ std::optional<QList<QUuid>> HistoryDatabase::uploadQueue()
     query.prepare(
         QStringLiteral("SELECT q.measurement_id FROM upload_queue q JOIN measurements m"
                        " ON m.id = q.measurement_id ORDER BY m.started_utc, q.measurement_id"));
-    if (!execute(query, tr("Die Liste der zu sendenden Messungen lässt sich nicht lesen")))
+    if (!execute(query, Texts::tr("Die Liste der zu sendenden Messungen lässt sich nicht lesen")))
         return std::nullopt;
     QList<QUuid> result;
     while (query.next())
@@ -515,7 +515,7 @@ bool HistoryDatabase::removeFromUploadQueue(const QUuid& id)
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("DELETE FROM upload_queue WHERE measurement_id = ?"));
     query.addBindValue(idText(id));
-    return execute(query, tr("Die gesendete Messung lässt sich nicht austragen"));
+    return execute(query, Texts::tr("Die gesendete Messung lässt sich nicht austragen"));
 }
 
 bool HistoryDatabase::queueAllForUpload()
@@ -525,14 +525,14 @@ bool HistoryDatabase::queueAllForUpload()
     query.prepare(
         QStringLiteral("INSERT INTO upload_queue (measurement_id) SELECT id FROM measurements"
                        " WHERE id NOT IN (SELECT measurement_id FROM upload_queue)"));
-    return execute(query, tr("Die Messungen lassen sich nicht zum Senden vormerken"));
+    return execute(query, Texts::tr("Die Messungen lassen sich nicht zum Senden vormerken"));
 }
 
 int HistoryDatabase::uploadQueueLength()
 {
     QSqlQuery query(m_db);
     if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM upload_queue")) || !query.next()) {
-        fail(tr("Die Liste der zu sendenden Messungen lässt sich nicht lesen"), query.lastError());
+        fail(Texts::tr("Die Liste der zu sendenden Messungen lässt sich nicht lesen"), query.lastError());
         return -1;
     }
     return query.value(0).toInt();

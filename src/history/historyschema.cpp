@@ -9,10 +9,10 @@
 
 namespace {
 
-QString tr(const char* text)
+struct Texts
 {
-    return QCoreApplication::translate("HistorySchema", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(HistorySchema)
+};
 
 // Each migration is a list of statements that both database systems
 // understand. Never change a published migration: add a new one.
@@ -96,7 +96,7 @@ int ReadSchemaVersion(QSqlDatabase& db, QString* errorMessage)
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT MAX(version) FROM schema_version"))) {
         if (errorMessage)
-            *errorMessage = tr("Die Version der Verlaufsdatenbank lässt sich nicht lesen: %1")
+            *errorMessage = Texts::tr("Die Version der Verlaufsdatenbank lässt sich nicht lesen: %1")
                                 .arg(describe(query.lastError()));
         return -1;
     }
@@ -110,7 +110,7 @@ bool MigrateSchema(QSqlDatabase& db, QString* errorMessage, int target)
         return false;
     if (current > HistorySchemaVersion) {
         if (errorMessage)
-            *errorMessage = tr("Die Verlaufsdatenbank stammt von einer neueren Programmversion "
+            *errorMessage = Texts::tr("Die Verlaufsdatenbank stammt von einer neueren Programmversion "
                                "(Schema %1, dieses Programm kennt Schema %2). Bitte das Programm "
                                "aktualisieren; die Datenbank bleibt unverändert.")
                                 .arg(current)
@@ -120,7 +120,7 @@ bool MigrateSchema(QSqlDatabase& db, QString* errorMessage, int target)
     for (int version = current + 1; version <= target; ++version) {
         if (!db.transaction()) {
             if (errorMessage)
-                *errorMessage = tr("Die Verlaufsdatenbank lässt sich nicht einrichten: %1")
+                *errorMessage = Texts::tr("Die Verlaufsdatenbank lässt sich nicht einrichten: %1")
                                     .arg(describe(db.lastError()));
             return false;
         }
@@ -138,7 +138,7 @@ bool MigrateSchema(QSqlDatabase& db, QString* errorMessage, int target)
                 query.finish();
                 db.rollback();
                 if (errorMessage)
-                    *errorMessage = tr("Die Verlaufsdatenbank lässt sich nicht auf Schema %1 "
+                    *errorMessage = Texts::tr("Die Verlaufsdatenbank lässt sich nicht auf Schema %1 "
                                        "bringen: %2")
                                         .arg(version)
                                         .arg(reason);
@@ -148,7 +148,7 @@ bool MigrateSchema(QSqlDatabase& db, QString* errorMessage, int target)
         query.finish();
         if (!db.commit()) {
             if (errorMessage)
-                *errorMessage = tr("Die Verlaufsdatenbank lässt sich nicht einrichten: %1")
+                *errorMessage = Texts::tr("Die Verlaufsdatenbank lässt sich nicht einrichten: %1")
                                     .arg(describe(db.lastError()));
             db.rollback();
             return false;

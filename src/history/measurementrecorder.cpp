@@ -4,10 +4,10 @@
 
 namespace {
 
-QString tr(const char* text)
+struct Texts
 {
-    return QCoreApplication::translate("MeasurementRecorder", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(MeasurementRecorder)
+};
 
 } // namespace
 
@@ -42,7 +42,7 @@ bool MeasurementRecorder::record(const MeasurementRecord& record)
     m_held.append(record);
     if (flush())
         return true;
-    m_lastError = tr("Die Messung konnte nicht in der Verlaufsdatenbank gespeichert werden. "
+    m_lastError = Texts::tr("Die Messung konnte nicht in der Verlaufsdatenbank gespeichert werden. "
                      "Sie bleibt im Speicher und wird nach der nächsten Messung und beim "
                      "Beenden erneut gespeichert.\n\n%1")
                       .arg(m_lastError);
