@@ -431,6 +431,11 @@ QString EmulatedUsbBus::addUsbDevice(const QString& sysName, int bus, int addres
     umockdev_testbed_set_attribute_binary(m_testbed, sysPath, "descriptors",
                                           reinterpret_cast<guint8*>(bytes.data()),
                                           int(bytes.size()));
+    // The testbed announced the device before its descriptors were written;
+    // a hotplug listener that read it then found it incomplete. Announce it
+    // again, complete, as "udevadm trigger" would.
+    umockdev_testbed_uevent(m_testbed, sysPath, "add");
+    m_sysPaths[sysName] = QByteArray(sysPath);
     g_free(sysPath);
     // The testbed only maps the node's device number; the node itself is a
     // plain file that the ioctl handler stands behind.
@@ -440,6 +445,21 @@ QString EmulatedUsbBus::addUsbDevice(const QString& sysName, int bus, int addres
     g_free(dir);
     g_file_set_contents(file.constData(), "", 0, nullptr);
     return QString::fromUtf8(node);
+}
+
+void EmulatedUsbBus::unplug(const QString& sysName)
+{
+    const auto path = m_sysPaths.find(sysName);
+    if (path == m_sysPaths.end())
+        return;
+    const auto adapter = m_adapters.find(sysName);
+    if (adapter != m_adapters.end()) {
+        adapter->second->unplug();
+        m_adapters.erase(adapter);
+    }
+    umockdev_testbed_uevent(m_testbed, path->second.constData(), "remove");
+    umockdev_testbed_remove_device(m_testbed, path->second.constData());
+    m_sysPaths.erase(path);
 }
 
 QByteArray EmulatedUsbBus::realPath(const QByteArray& devPath) const
@@ -473,6 +493,7 @@ EmulatedFtdi& EmulatedUsbBus::addFtdi(const EmulatedFtdiSetup& setup)
     if (!setup.accessible)
         g_chmod(realPath(node.toUtf8()).constData(), 0);
     m_devices.push_back(std::make_unique<EmulatedFtdi>(setup));
+    m_adapters[setup.sysName] = m_devices.back().get();
     auto* handler =
         static_cast<FtdiIoctlHandler*>(g_object_new(ftdi_ioctl_handler_get_type(), nullptr));
     handler->device = m_devices.back().get();

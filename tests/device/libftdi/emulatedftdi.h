@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -94,6 +95,9 @@ public:
     void addRootHub(int bus);
     void addHub(const QString& sysName, int bus, int address);
     EmulatedFtdi& addFtdi(const EmulatedFtdiSetup& setup);
+    // Pulls a device out: the kernel's "remove" event, then its sysfs entry
+    // goes. An adapter's emulation fails every request from then on.
+    void unplug(const QString& sysName);
     // Where the testbed keeps a /dev path.
     QByteArray realPath(const QByteArray& devPath) const;
 
@@ -104,6 +108,8 @@ private:
                          const QByteArray& productName, const QByteArray& serial);
 
     UMockdevTestbed* m_testbed = nullptr;
+    std::map<QString, QByteArray> m_sysPaths; // by sysfs name
+    std::map<QString, EmulatedFtdi*> m_adapters;
     std::vector<std::unique_ptr<EmulatedFtdi>> m_devices;
     std::vector<UMockdevIoctlBase*> m_handlers;
 };
