@@ -12,6 +12,7 @@
 #include "stopwatch.h"
 #include "tformmain.h"
 #include "translations.h"
+#include "usbhotplugwatcher.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -73,6 +74,16 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&mainWindow, &TFormMain::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+
+    // A mat plugged in later, or again: libusb tells where it can.
+    std::unique_ptr<UsbHotplugWatcher> hotplug;
+    if (!simulated) {
+        hotplug = std::make_unique<UsbHotplugWatcher>();
+        QObject::connect(hotplug.get(), &UsbHotplugWatcher::adapterArrived, &mainWindow,
+                         &TFormMain::usbAdaptersChanged);
+        QObject::connect(hotplug.get(), &UsbHotplugWatcher::adapterLeft, &mainWindow,
+                         &TFormMain::usbAdaptersChanged);
+    }
 
     std::unique_ptr<SimulatedMatWindow> matWindow;
     if (simulated) {

@@ -38,6 +38,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch, EventWait& wait,
                      SeriesStore& store, SeriesStatistics& statistics, UserReport& report,
@@ -214,6 +215,17 @@ void TFormMain::buildStatusBar()
     StatusPanelDaxo->setFrameShape(QFrame::StyledPanel);
     StatusPanelDaxo->setFrameShadow(QFrame::Sunken);
     StatusBar1->addWidget(StatusPanelDaxo);
+    StatusPanelMatte = new QLabel(StatusBar1);
+    StatusPanelMatte->setObjectName(QStringLiteral("StatusPanelMatte"));
+    StatusPanelMatte->setAlignment(Qt::AlignCenter);
+    StatusPanelMatte->setFrameShape(QFrame::StyledPanel);
+    StatusPanelMatte->setFrameShadow(QFrame::Sunken);
+    StatusBar1->addWidget(StatusPanelMatte);
+    // The mat's flags change on reads anywhere (pages, mat test): look twice a second.
+    auto* matStateTimer = new QTimer(this);
+    matStateTimer->setInterval(500);
+    connect(matStateTimer, &QTimer::timeout, this, &TFormMain::updateMatState);
+    matStateTimer->start();
     StatusPanelAthlet = new QLabel(StatusBar1);
     StatusPanelAthlet->setObjectName(QStringLiteral("StatusPanelAthlet"));
     StatusPanelAthlet->setFrameShape(QFrame::StyledPanel);
@@ -324,6 +336,39 @@ void TFormMain::FormCreate()
 {
     m_mat.setMatFound(false);
     m_mat.ScanUsbDevices();
+    updateMatState();
+}
+
+void TFormMain::updateMatState()
+{
+    QString text;
+    switch (m_mat.matState()) {
+    case MatState::Ready:
+        text = tr("Matte bereit");
+        break;
+    case MatState::Missing:
+        text = tr("Keine Kontaktmatte");
+        break;
+    case MatState::Lost:
+        text = tr("Matte getrennt");
+        break;
+    }
+    if (StatusPanelMatte->text() != text) {
+        StatusPanelMatte->setText(text);
+        StatusPanelMatte->setAccessibleName(text);
+    }
+}
+
+void TFormMain::usbAdaptersChanged()
+{
+    // Never under a loop that reads the mat: handled once it has ended.
+    if (anyMeasurementRunning()) {
+        m_adaptersChangedDuringLoop = true;
+        return;
+    }
+    m_adaptersChangedDuringLoop = false;
+    m_mat.adaptersChanged();
+    updateMatState();
 }
 
 void TFormMain::setVisible(bool visible)
@@ -380,7 +425,12 @@ void TFormMain::FormShow()
     // once the window is on the screen, before anything else is handled.
     if (m_mat.MatFound())
         QMetaObject::invokeMethod(
-            this, [this] { m_mat.OpenMatDevice(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                m_mat.OpenMatDevice();
+                updateMatState();
+            },
+            Qt::QueuedConnection);
 }
 
 void TFormMain::ApplySettings()
@@ -482,6 +532,15 @@ void TFormMain::closeEvent(QCloseEvent* event)
 
 void TFormMain::measurementFinished()
 {
+    updateMatState();
+    if (m_adaptersChangedDuringLoop)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_adaptersChangedDuringLoop && !m_closeConfirmed)
+                    usbAdaptersChanged();
+            },
+            Qt::QueuedConnection);
     // Complete a close that waited for this loop once its handler has returned.
     if (m_closeConfirmed)
         QMetaObject::invokeMethod(
@@ -510,6 +569,11 @@ void TFormMain::MItemCloseClick()
 
 void TFormMain::MItemMatteTestClick()
 {
+    // A mat plugged in since the start, or again after it was pulled out.
+    if (!anyMeasurementRunning()) {
+        m_mat.findMatIfMissing();
+        updateMatState();
+    }
     if (!m_mat.MatFound()) {
         m_report.message(tr("FEHLER: Keine Kontaktmatte vorhanden!"));
         return;

@@ -103,6 +103,7 @@ public:
 
     QStatusBar* StatusBar1;
     QLabel* StatusPanelDaxo;
+    QLabel* StatusPanelMatte; // the mat's state: ready, none, disconnected
     QLabel* StatusPanelSimulation;
     QLabel* StatusPanelAthlet;
     QLabel* StatusPanelWartend; // measurements waiting for the club server
@@ -126,6 +127,9 @@ public slots:
     void MItemVerlaufClick();
     void MItemAnleitungClick();
     void MItemInfoClick();
+    // An FTDI adapter was plugged in or pulled out: the device list and
+    // MatFound follow, and a mat plugged in (again) is opened.
+    void usbAdaptersChanged();
 
 signals:
     // A page became the current one and its show handler has run.
@@ -151,6 +155,7 @@ private:
     bool askCloseQuestion();
     bool askCloseWithoutSettings();
     QPushButton* startButtonOf(int page) const;
+    void updateMatState();
     void focusStartButton();
     void connectHistory();
     void keepMeasurement(QObject* page, MeasurementRecord record);
@@ -170,5 +175,6 @@ private:
     std::unique_ptr<MeasurementGate> m_gate;
     bool m_shown = false;
     bool m_startFocused = false;
-    bool m_closeConfirmed = false; // Yes was answered; the close waits for a loop to end
+    bool m_adaptersChangedDuringLoop = false; // handled when the loop has ended
+    bool m_closeConfirmed = false;            // Yes was answered; the close waits for a loop to end
 };

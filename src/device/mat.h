@@ -19,4 +19,8 @@ public:
     virtual bool lastReadFailed() const = 0;
     // The next failing read is reported again, even without a success between.
     virtual void rearmReadReports() = 0;
+    // When the mat is not open and working (none at start, or its adapter
+    // was pulled out), looks for it again and opens it if it is there now.
+    // Never called while a measuring loop reads the mat.
+    virtual void findMatIfMissing() {}
 };

@@ -188,10 +188,51 @@ void MatAccess::OpenMatDevice()
 {
     if (m_device.opened)
         return;
-    Open_USB_Device_By_Device_Description(MatDeviceDescription);
-    SetFTDeviceRts();
+    const FT_STATUS open = Open_USB_Device_By_Device_Description(MatDeviceDescription);
+    const FT_STATUS rts = SetFTDeviceRts();
     // Set even after a failed open: it is not tried again before a close.
     m_device.opened = true;
+    m_openWorked = open == FT_OK && rts == FT_OK;
+    m_lastReadFailed = false;
+    m_wasReady = m_wasReady || m_openWorked;
+}
+
+void MatAccess::reconnect()
+{
+    if (m_device.opened) {
+        // The adapter may be gone: its handle is only let go of, unreported.
+        m_backend.close(m_device.handle);
+        m_device.opened = false;
+    }
+    m_openWorked = false;
+    m_lastReadFailed = false;
+    ScanUsbDevices();
+    if (m_matFound)
+        OpenMatDevice();
+}
+
+void MatAccess::findMatIfMissing()
+{
+    if (matState() != MatState::Ready)
+        reconnect();
+}
+
+void MatAccess::adaptersChanged()
+{
+    if (matState() != MatState::Ready) {
+        reconnect();
+        return;
+    }
+    ScanUsbDevices();
+    if (!m_matFound)
+        reconnect();
+}
+
+MatState MatAccess::matState() const
+{
+    if (m_matFound && m_device.opened && m_openWorked && !m_lastReadFailed)
+        return MatState::Ready;
+    return m_wasReady ? MatState::Lost : MatState::Missing;
 }
 
 bool MatAccess::ReadContact()

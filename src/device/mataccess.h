@@ -30,6 +30,14 @@ struct UsbDeviceList
     std::array<UsbDeviceRow, RowCount> rows;
 };
 
+// What the status bar says about the mat.
+enum class MatState
+{
+    Missing, // "Keine Kontaktmatte": none found, and none was open before
+    Ready,   // "Matte bereit": open, and the last read worked
+    Lost,    // "Matte getrennt": it was open and is gone (unplugged, reads fail)
+};
+
 struct MatDeviceState
 {
     FT_HANDLE handle = 0; // written only by the open call, kept after closing
@@ -62,6 +70,17 @@ public:
     bool ReadContact() override;
     void CloseMatDevice();
 
+    // A mat plugged in later: lets go of a mat that is gone (without
+    // reporting the close of a device that is no longer there), lists the
+    // adapters again and opens the mat if it is there now.
+    void reconnect();
+    void findMatIfMissing() override;
+    // An adapter was plugged in or pulled out: the list and MatFound follow
+    // what is plugged in now; a mat that went is let go of, one that came
+    // is opened, an open mat that stayed is left as it is.
+    void adaptersChanged();
+    MatState matState() const;
+
     bool MatFound() const override { return m_matFound; }
     void setMatFound(bool found) { m_matFound = found; }
     bool lastReadFailed() const override { return m_lastReadFailed; }
@@ -84,5 +103,7 @@ private:
     quint32 m_listedLocation = 0;
     quint32 m_modemStatus = 0;
     bool m_lastReadFailed = false;
+    bool m_openWorked = false; // the latest open and RTS succeeded
+    bool m_wasReady = false;   // a mat has been open and working in this run
     bool m_readFailureReported = false;
 };

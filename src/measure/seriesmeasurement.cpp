@@ -47,6 +47,7 @@ bool SeriesMeasurement::Start()
     // A second Start would nest a series inside a running loop.
     if (LoopGuard::anyLoopRunning())
         return false;
+    m_mat.findMatIfMissing();
     if (!m_mat.MatFound()) {
         m_report.message(QCoreApplication::translate("SeriesMeasurement",
                                                      "FEHLER: Keine Kontaktmatte vorhanden!"));

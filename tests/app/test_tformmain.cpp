@@ -44,6 +44,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 using Call = ScriptedFtBackend::Call;
 
@@ -197,6 +198,8 @@ private slots:
     void resetDuringASeriesIsRefused();
     void guideThatCannotBeOpenedIsNamed();
     void simulatedMatWindowCanBeShownAgain();
+    void matPluggedInLaterOrAgain();
+    void commandsLookForAMatPluggedInLater();
     void pagesShowTheirTextsInFull();
     void finishedMeasurementsAreKeptForTheAthlete();
     void historyWriteFailureKeepsTheResultAndRetries();
@@ -1122,6 +1125,88 @@ void TestTFormMain::historyWriteFailureKeepsTheResultAndRetries()
     QCOMPARE(asked.size(), 1);
     QCOMPARE(w.history()->recorder().heldCount(), 0);
     QCOMPARE(history.summaries(QUuid())->size(), 1);
+// The status bar beside "DAXO" follows the mat through the adapter changes
+// that libusb reports (the rig calls the handler as the watcher would).
+void TestTFormMain::matPluggedInLaterOrAgain()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig(false);
+    TFormMain& w = rig.start();
+    QCOMPARE(w.StatusPanelMatte->text(), u"Keine Kontaktmatte"_qs);
+    QVERIFY(w.StatusBar1->children().indexOf(w.StatusPanelMatte) >
+            w.StatusBar1->children().indexOf(w.StatusPanelDaxo));
+
+    const ScriptedFtBackend::Device mat =
+        ScriptedFtBackend::device("FT1", "DAXO - USB <-> Matte", 0x11);
+    rig.backend.devices = {mat};
+    w.usbAdaptersChanged();
+    QVERIFY(rig.mat.MatFound());
+    QCOMPARE(rig.mat.usbDeviceList().count, 1u);
+    QCOMPARE(w.StatusPanelMatte->text(), u"Matte bereit"_qs);
+    QCOMPARE(rig.backend.callsOf(Call::OpenByDescription).size(), 1);
+    // Another adapter comes: the list follows, the open mat is not touched.
+    rig.backend.devices = {ScriptedFtBackend::device("X1", "USB Serial"), mat};
+    w.usbAdaptersChanged();
+    QCOMPARE(rig.mat.usbDeviceList().count, 2u);
+    QCOMPARE(rig.backend.callsOf(Call::OpenByDescription).size(), 1);
+    QCOMPARE(rig.backend.callsOf(Call::Close).size(), 0);
+
+    // The mat's adapter is pulled out during a measurement: the loop ends on
+    // the failing read, and the change is handled once it has.
+    rig.matAt(0, true);
+    rig.time.at(msToNs(100), [&] {
+        rig.backend.devices = {ScriptedFtBackend::device("X1", "USB Serial")};
+        rig.backend.setStatus(Call::GetModemStatus, FT_IO_ERROR);
+        w.usbAdaptersChanged();
+    });
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+    QCOMPARE(rig.report.errors.size(), 1); // the failing read, once
+    QTRY_VERIFY(!rig.mat.MatFound());
+    QCOMPARE(w.StatusPanelMatte->text(), u"Matte getrennt"_qs);
+    QCOMPARE(rig.mat.usbDeviceList().count, 1u);
+    QVERIFY(!rig.mat.matDevice().opened);
+    QCOMPARE(rig.report.errors.size(), 1);
+
+    // Plugged in again.
+    rig.backend.clearStatuses();
+    rig.backend.devices = {ScriptedFtBackend::device("X1", "USB Serial"), mat};
+    w.usbAdaptersChanged();
+    QCOMPARE(w.StatusPanelMatte->text(), u"Matte bereit"_qs);
+    QVERIFY(rig.mat.matDevice().opened);
+    rig.backend.modemStatus = Pressed;
+    QVERIFY(rig.mat.ReadContact());
+    // The settings dialog's tree shows the last scan.
+    w.FormEinstellungen->show();
+    auto* tree = w.FormEinstellungen->findChild<QTreeWidget*>(u"TreeViewUSB"_qs);
+    QVERIFY(tree);
+    QCOMPARE(tree->topLevelItem(0)->childCount(), 2);
+    w.FormEinstellungen->hide();
+    layoutcheck::grabIfAsked(&w, QStringLiteral("app-matte-bereit"));
+}
+
+// Without hotplug events, Start and the mat test look for a mat that was
+// not there when the program started.
+void TestTFormMain::commandsLookForAMatPluggedInLater()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig(false);
+    TFormMain& w = rig.start();
+    w.TabSheetKontaktzeit->BitBtnStartKontakt->click();
+    QCOMPARE(rig.report.messages, QStringList{u"FEHLER: Keine Kontaktmatte vorhanden!"_qs});
+
+    rig.backend.devices = {ScriptedFtBackend::device("FT1", "DAXO - USB <-> Matte", 0x11)};
+    rig.matAt(0, true);
+    rig.matAt(300, false);
+    w.TabSheetKontaktzeit->BitBtnStartKontakt->click();
+    QCOMPARE(rig.report.messages.size(), 1);
+    QCOMPARE(w.TabSheetKontaktzeit->LblKontaktzeitKontakt->text(), u"300 [ms]"_qs);
+    QCOMPARE(w.StatusPanelMatte->text(), u"Matte bereit"_qs);
+    // An open, working mat is not looked for again.
+    const qsizetype scans = rig.backend.callsOf(Call::ListDeviceCount).size();
+    QTimer::singleShot(0, &w, [&] { w.FormTest->BitBtnTestClose->click(); });
+    w.MItemMatteTest->trigger();
+    QCOMPARE(rig.backend.callsOf(Call::ListDeviceCount).size(), scans);
+    QCOMPARE(rig.backend.callsOf(Call::OpenByDescription).size(), 1);
 }
 
 QTEST_MAIN(TestTFormMain)

@@ -1,6 +1,7 @@
 #include "contacttimepage.h"
 
 #include "colourpanel.h"
+#include "loopguard.h"
 #include "mat.h"
 #include "measurementgate.h"
 #include "numberformat.h"
@@ -54,6 +55,9 @@ void ContactTimePage::BitBtnStartKontaktClick()
 {
     if (m_gate && m_gate->refuse(*this, m_report))
         return;
+    // A mat plugged in since the start, or again after it was pulled out.
+    if (!LoopGuard::anyLoopRunning())
+        m_mat.findMatIfMissing();
     if (!m_mat.MatFound()) {
         m_report.message(tr("FEHLER: Keine Kontaktmatte vorhanden!"));
         return;

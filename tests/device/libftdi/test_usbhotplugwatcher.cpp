@@ -1,6 +1,9 @@
 // libusb's hotplug events for FTDI adapters on a umockdev-emulated bus:
 // plugged in, pulled out, plugged in again. Runs with libumockdev-preload.so.
 #include "emulatedftdi.h"
+#include "libftdibackend.h"
+#include "mataccess.h"
+#include "simulatedtime.h"
 #include "usbhotplugwatcher.h"
 
 #include <QSignalSpy>
@@ -27,6 +30,7 @@ class TestUsbHotplugWatcher : public QObject
 
 private slots:
     void pluggedInPulledOutPluggedInAgain();
+    void matPluggedInLaterBecomesUsable();
 };
 
 void TestUsbHotplugWatcher::pluggedInPulledOutPluggedInAgain()
@@ -56,6 +60,58 @@ void TestUsbHotplugWatcher::pluggedInPulledOutPluggedInAgain()
     QTest::qWait(200);
     QCOMPARE(arrived.size(), 2);
     QCOMPARE(left.size(), 1);
+}
+
+// The program's path through the real libftdi and libusb: no mat at start,
+// plugged in, pulled out during use, plugged in again.
+void TestUsbHotplugWatcher::matPluggedInLaterBecomesUsable()
+{
+    EmulatedUsbBus bus;
+    QVERIFY(EmulatedUsbBus::preloaded());
+    bus.addRootHub(1);
+    LibFtdiBackend backend;
+    RecordingReport report;
+    MatAccess mat(backend, report);
+    UsbHotplugWatcher watcher;
+    int changes = 0;
+    const auto follow = [&] {
+        ++changes;
+        mat.adaptersChanged();
+    };
+    connect(&watcher, &UsbHotplugWatcher::adapterArrived, this, follow);
+    connect(&watcher, &UsbHotplugWatcher::adapterLeft, this, follow);
+
+    mat.ScanUsbDevices();
+    QVERIFY(!mat.MatFound());
+    QCOMPARE(mat.matState(), MatState::Missing);
+
+    EmulatedFtdi& first = bus.addFtdi(matAt(5));
+    first.setCts(true);
+    QTRY_COMPARE(changes, 1);
+    QVERIFY(mat.MatFound());
+    QCOMPARE(mat.usbDeviceList().count, 1u);
+    QCOMPARE(mat.matState(), MatState::Ready);
+    QVERIFY(first.rtsRaised());
+    QVERIFY(mat.ReadContact());
+
+    // Pulled out: the list follows at once; the mat is let go of without a
+    // report of the close, and the state says it was disconnected.
+    bus.unplug(QStringLiteral("1-2"));
+    QTRY_COMPARE(changes, 2);
+    QVERIFY(!mat.MatFound());
+    QCOMPARE(mat.usbDeviceList().count, 0u);
+    QCOMPARE(mat.matState(), MatState::Lost);
+    QVERIFY(!mat.matDevice().opened);
+
+    EmulatedFtdi& again = bus.addFtdi(matAt(6));
+    again.setCts(true);
+    QTRY_COMPARE(changes, 3);
+    QCOMPARE(mat.matState(), MatState::Ready);
+    QVERIFY(again.rtsRaised());
+    QVERIFY(mat.ReadContact());
+    again.setCts(false);
+    QVERIFY(!mat.ReadContact());
+    QCOMPARE(report.errors, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestUsbHotplugWatcher)
