@@ -1323,6 +1323,18 @@ Trotzdem beenden?</source>
 
 Exit anyway?</translation>
     </message>
+    <message>
+        <source>Matte bereit</source>
+        <translation>Mat ready</translation>
+    </message>
+    <message>
+        <source>Keine Kontaktmatte</source>
+        <translation>No contact mat</translation>
+    </message>
+    <message>
+        <source>Matte getrennt</source>
+        <translation>Mat disconnected</translation>
+    </message>
 </context>
 <context>
     <name>TFormTest</name>

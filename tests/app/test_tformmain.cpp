@@ -1125,6 +1125,8 @@ void TestTFormMain::historyWriteFailureKeepsTheResultAndRetries()
     QCOMPARE(asked.size(), 1);
     QCOMPARE(w.history()->recorder().heldCount(), 0);
     QCOMPARE(history.summaries(QUuid())->size(), 1);
+}
+
 // The status bar beside "DAXO" follows the mat through the adapter changes
 // that libusb reports (the rig calls the handler as the watcher would).
 void TestTFormMain::matPluggedInLaterOrAgain()
