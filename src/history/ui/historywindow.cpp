@@ -97,6 +97,8 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QDialog(parent)
     TabelleMessungen->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TabelleMessungen->verticalHeader()->hide();
     TabelleMessungen->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Column widths from the rows in sight, not from hundreds of rows.
+    TabelleMessungen->horizontalHeader()->setResizeContentsPrecision(40);
     TabelleMessungen->setWordWrap(false);
 
     m_chart = new QChart;
