@@ -56,6 +56,11 @@ public:
         ++passes;
         m_real.ProcessMessages();
     }
+    void WaitForEvents(qint32 ms) override
+    {
+        ++passes;
+        m_real.WaitForEvents(ms);
+    }
     qint64 passes = 0;
     qint64 waitNs = 0;
 

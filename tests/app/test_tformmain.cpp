@@ -59,6 +59,8 @@ struct Rig
     {
         if (withMat)
             backend.devices = {ScriptedFtBackend::device("FT1", "DAXO - USB <-> Matte", 0x11)};
+        // The reads are stamped on the loops' simulated clock.
+        mat.setClock(counter);
     }
 
     TFormMain& create()

@@ -138,6 +138,7 @@ private slots:
     void saveCommandsWriteWhereChosenOrAsk_data();
     void saveCommandsWriteWhereChosenOrAsk();
     void failedSaveIsReported();
+    void rawChangesOfTheLatestSeriesAreSaved();
     void withoutMatOnlyTheMessage();
     void keysReachTheFileCommandsWhileShown();
     void dialogsOpenInTheFolderUsedLast();
@@ -164,7 +165,8 @@ void TestSeriesPage::componentsAndTexts()
     for (QAction* action : menu->actions())
         texts << action->objectName() + u'=' + action->text();
     QCOMPARE(texts, QStringList({u"MenuItemSave=Werte speichern"_qs, u"MenuItemLoad=Werte laden"_qs,
-                                 u"MenuItemSaveCSV=CSV speichern"_qs}));
+                                 u"MenuItemSaveCSV=CSV speichern"_qs,
+                                 u"MenuItemSaveRaw=Rohdaten speichern"_qs}));
 
     QCOMPARE(rig.child<QLabel>("Label3")->text(), u"Status:"_qs);
     auto* status = rig.child<QLineEdit>("EditStatus");
@@ -477,6 +479,41 @@ void TestSeriesPage::failedSaveIsReported()
     QCOMPARE(rig.report.errors.size(), 2);
     QVERIFY(rig.report.errors[1].contains(u"serie.csv"_qs));
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestSeriesPage::rawChangesOfTheLatestSeriesAreSaved()
+{
+    PageRig rig;
+    QTemporaryDir dir;
+    rig.chosenPath = dir.filePath(u"roh"_qs);
+    // Before any series there is nothing to save: a message, no file dialog.
+    rig.page.MenuItemSaveRawClick();
+    QCOMPARE(rig.report.messages.size(), 1);
+    QVERIFY(rig.filters.isEmpty());
+    QVERIFY(!QFile::exists(dir.filePath(u"roh.csv"_qs)));
+
+    // A contact that bounces inside its debounce time, then a second contact.
+    rig.mat.set(sToNs(1.0), true).set(sToNs(1.01), false).set(sToNs(1.02), true);
+    rig.mat.set(sToNs(1.25), false).set(sToNs(1.75), true);
+    rig.page.BitBtnStartSerieClick();
+    QCOMPARE(rig.page.table().cell(1, 1), u"0,250"_qs);
+
+    rig.page.MenuItemSaveRawClick();
+    QFile raw(dir.filePath(u"roh.csv"_qs));
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    QCOMPARE(raw.readAll(), QByteArray("\"Zeit [s]\",Kontakt,\"Unsicherheit [ms]\"\r\n"
+                                       "\"0,000000\",1,\"0,000\"\r\n"
+                                       "\"0,010000\",0,\"0,000\"\r\n"
+                                       "\"0,020000\",1,\"0,000\"\r\n"
+                                       "\"0,250000\",0,\"0,000\"\r\n"
+                                       "\"0,750000\",1,\"0,000\"\r\n"));
+    QCOMPARE(rig.filters, QStringList{u"CSV-Trennzeichen getrennt (*.csv)"_qs});
+
+    // Reset empties the series, its raw changes included.
+    rig.page.BitBtnResetSerieClick();
+    rig.page.MenuItemSaveRawClick();
+    QCOMPARE(rig.report.messages.size(), 2);
+    QVERIFY(rig.report.errors.isEmpty());
 }
 
 void TestSeriesPage::withoutMatOnlyTheMessage()

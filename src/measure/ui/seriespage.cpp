@@ -7,6 +7,7 @@
 #include "measurementgate.h"
 #include "replacequestion.h"
 #include "resultstyle.h"
+#include "rawchangesfile.h"
 #include "savepath.h"
 #include "serieschartview.h"
 #include "seriesstore.h"
@@ -81,6 +82,9 @@ SeriesPage::SeriesPage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch, Ev
     m_load->setObjectName(QStringLiteral("MenuItemLoad"));
     m_saveCsv = m_popup->addAction(tr("CSV speichern"), this, &SeriesPage::MenuItemSaveCSVClick);
     m_saveCsv->setObjectName(QStringLiteral("MenuItemSaveCSV"));
+    m_saveRaw =
+        m_popup->addAction(tr("Rohdaten speichern"), this, &SeriesPage::MenuItemSaveRawClick);
+    m_saveRaw->setObjectName(QStringLiteral("MenuItemSaveRaw"));
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_popup->popup(m_grid->viewport()->mapToGlobal(pos)); });
     // The file commands' keys work anywhere on the page while it is shown
@@ -319,6 +323,28 @@ void SeriesPage::MenuItemSaveCSVClick()
     BusyCursor busy;
     QString error;
     if (!WriteCsvFile(m_table, path, &error)) {
+        busy.restore();
+        m_report.error(error);
+    }
+}
+
+void SeriesPage::MenuItemSaveRawClick()
+{
+    if (!m_series.hasRawChanges()) {
+        m_report.message(tr("Es gibt noch keine Rohdaten: sie entstehen bei einer Serienmessung."));
+        return;
+    }
+    // Taken now: the dialog's event loop could let a new series start meanwhile.
+    const MatRecord raw = m_series.rawChanges();
+    const qint64 referenceNs = m_series.firstContactNs();
+    const QString path = confirmedSavePath(
+        chooseSaveFileName(tr("CSV-Trennzeichen getrennt (*.csv)")), QStringLiteral(".csv"));
+    if (path.isEmpty())
+        return;
+    DialogFolder::remember(path);
+    BusyCursor busy;
+    QString error;
+    if (!WriteRawChangesFile(raw, referenceNs, path, &error)) {
         busy.restore();
         m_report.error(error);
     }

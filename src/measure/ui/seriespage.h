@@ -74,6 +74,7 @@ public slots:
     void MenuItemSaveCSVClick();
     // The table's context menu, opened from the keyboard.
     void showTableMenuAtCurrentCell();
+    void MenuItemSaveRawClick();
 
 signals:
     // A series has ended, its store is closed and the charts are filled.
@@ -110,5 +111,6 @@ private:
     QAction* m_load = nullptr;
     QAction* m_saveCsv = nullptr;
     QAction* m_menuKey = nullptr;
+    QAction* m_saveRaw = nullptr;
     SeriesMeasurement m_series;
 };
