@@ -612,6 +612,13 @@ or Plenvik asks for it once per run.</translation>
     </message>
 </context>
 <context>
+    <name>MatAccess</name>
+    <message>
+        <source>Die Kontaktmatte wurde schneller gelesen, als das Programm die Änderungen übernehmen konnte. Verlorene Änderungen: %1. Die Messung ist unvollständig.</source>
+        <translation>The mat was read faster than the program could take the changes. Lost changes: %1. The measurement is incomplete.</translation>
+    </message>
+</context>
+<context>
     <name>MeasurementGate</name>
     <message>
         <source>Es läuft bereits eine Messung („%1“). Erst Stop drücken.</source>
@@ -812,6 +819,14 @@ or Plenvik asks for it once per run.</translation>
     <message>
         <source>CSV-Trennzeichen getrennt (*.csv)</source>
         <translation>CSV comma-separated (*.csv)</translation>
+    </message>
+    <message>
+        <source>Rohdaten speichern</source>
+        <translation>Save raw data</translation>
+    </message>
+    <message>
+        <source>Es gibt noch keine Rohdaten: sie entstehen bei einer Serienmessung.</source>
+        <translation>There is no raw data yet: it comes from a series measurement.</translation>
     </message>
 </context>
 <context>
@@ -1337,6 +1352,14 @@ Exit anyway?</translation>
     <message>
         <source>Schließen</source>
         <translation>Close</translation>
+    </message>
+    <message>
+        <source>Abtastung: %1 ms (99 %: %2 ms)</source>
+        <translation>Sampling: %1 ms (99 %: %2 ms)</translation>
+    </message>
+    <message>
+        <source>Abtastung: –</source>
+        <translation>Sampling: –</translation>
     </message>
 </context>
 <context>

@@ -292,12 +292,13 @@ void MatAccess::takeSampled()
         m_lostSeen = lost;
         if (m_recording)
             m_record.overflowed = true;
-        m_report.error(QCoreApplication::translate(
-            "MatAccess",
-            "Die Kontaktmatte wurde schneller gelesen, als das Programm "
-            "die Änderungen übernehmen konnte: %n Änderung(en) "
-            "gingen verloren. Die Messung ist unvollständig.",
-            nullptr, int(std::min<quint64>(lost, quint64(INT_MAX)))));
+        const qint64 lostCount = qint64(std::min<quint64>(lost, quint64(LLONG_MAX)));
+        m_report.error(QCoreApplication::translate("MatAccess",
+                                                   "Die Kontaktmatte wurde schneller gelesen, als "
+                                                   "das Programm die Änderungen übernehmen konnte. "
+                                                   "Verlorene Änderungen: %1. Die Messung ist "
+                                                   "unvollständig.")
+                           .arg(lostCount));
     }
 
     const bool failing = m_sampler->failing();
