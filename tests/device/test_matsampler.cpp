@@ -228,7 +228,7 @@ void TestMatSampler::matAccessReportsOverflowAndUnplugOnce()
     mat.ReadContact();
     QVERIFY(mat.record().overflowed);
     QCOMPARE(report.errors.size(), 1);
-    QVERIFY2(report.errors[0].contains(u"gingen verloren"_qs), qPrintable(report.errors[0]));
+    QVERIFY2(report.errors[0].contains(u"Verlorene Änderungen: "_qs), qPrintable(report.errors[0]));
     mat.ReadContact();
     QCOMPARE(report.errors.size(), 1);
 
