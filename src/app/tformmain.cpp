@@ -2,12 +2,16 @@
 
 #include "appsettings.h"
 #include "contacttimepage.h"
+#include "dialogfolder.h"
 #include "fileversion.h"
 #include "graphpage.h"
 #include "mataccess.h"
 #include "measurementgate.h"
 #include "plenvikguide.h"
+#include "replacequestion.h"
+#include "savepath.h"
 #include "seriespage.h"
+#include "seriesreportpainter.h"
 #include "settingsfile.h"
 #include "singlejumppage.h"
 #include "statisticspage.h"
@@ -17,14 +21,18 @@
 #include "userreport.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTabBar>
@@ -33,7 +41,7 @@
 TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch, EventWait& wait,
                      SeriesStore& store, SeriesStatistics& statistics, UserReport& report,
                      QWidget* parent)
-    : QMainWindow(parent), m_settings(settings), m_mat(mat), m_report(report)
+    : QMainWindow(parent), m_settings(settings), m_mat(mat), m_store(store), m_report(report)
 {
     setObjectName(QStringLiteral("FormMain"));
     m_caption = tr("Messprogram für Kontaktmatte");
@@ -46,6 +54,14 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
 
     confirmClose = [this] { return askCloseQuestion(); };
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    chooseReportFileName = [this](const QString& filter) {
+        return QFileDialog::getSaveFileName(this, QString(), DialogFolder::current(), filter);
+    };
+    askReplace = [this](const QString& path) { return askReplaceFile(this, path); };
+    choosePrinter = [this](QPrinter& printer) {
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
 
     buildMenu();
 
@@ -119,6 +135,10 @@ void TFormMain::buildMenu()
     // "&" marks the mnemonic (Alt+D opens "Datei"); the texts shown and the
     // accessible names are the plain words.
     MItemDatei = menu("MItemDatei", tr("&Datei"));
+    MItemBerichtPdf = item(MItemDatei, "MItemBerichtPdf", tr("Bericht als &PDF…"),
+                           &TFormMain::MItemBerichtPdfClick);
+    MItemBerichtDrucken = item(MItemDatei, "MItemBerichtDrucken", tr("Bericht &drucken…"),
+                               &TFormMain::MItemBerichtDruckenClick);
     MItemClose = item(MItemDatei, "MItemClose", tr("&Beenden"), &TFormMain::MItemCloseClick);
     MItemMessung = menu("MItemMessung", tr("&Messung"));
     MItemMatteTest =
@@ -356,6 +376,53 @@ void TFormMain::pageChanged(int index)
     else if (index == 4)
         TabSheetStatistik->TabSheetStatistikShow();
     emit pageShown(index);
+}
+
+std::optional<SeriesReport> TFormMain::currentSeriesReport()
+{
+    if (!hasReportableSeries(m_store)) {
+        m_report.message(tr("Keine Serie vorhanden: Für einen Bericht zuerst eine Serie messen "
+                            "oder Werte laden."));
+        return std::nullopt;
+    }
+    SeriesReportInput input;
+    input.createdAt = QDateTime::currentDateTime();
+    input.debounceMs = m_settings.PrellSerie;
+    input.seriesSeconds = m_settings.ZeitSerie;
+    return buildSeriesReport(m_store, TabSheetSerie->table(), input);
+}
+
+void TFormMain::MItemBerichtPdfClick()
+{
+    const std::optional<SeriesReport> report = currentSeriesReport();
+    if (!report)
+        return;
+    const QString chosen =
+        chooseReportFileName ? chooseReportFileName(tr("PDF-Dokument (*.pdf)")) : QString();
+    if (chosen.isEmpty())
+        return;
+    const QString path = confirmedSavePath(chosen, QStringLiteral(".pdf"), askReplace);
+    if (path.isEmpty())
+        return;
+    DialogFolder::remember(path);
+    QString error;
+    if (!writeSeriesReportPdf(*report, path, &error))
+        m_report.error(error);
+}
+
+void TFormMain::MItemBerichtDruckenClick()
+{
+    const std::optional<SeriesReport> report = currentSeriesReport();
+    if (!report)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(seriesReportPageLayout());
+    printer.setDocName(report->title);
+    printer.setCreator(QStringLiteral("Plenvik"));
+    if (!choosePrinter || !choosePrinter(printer))
+        return;
+    if (SeriesReportPainter(*report).paint(printer) == 0)
+        m_report.error(tr("Der Bericht konnte nicht gedruckt werden."));
 }
 
 void TFormMain::MItemCloseClick()

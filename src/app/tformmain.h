@@ -6,8 +6,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include "seriesreport.h"
 
 class QAction;
+class QPrinter;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -50,6 +54,14 @@ public:
     // Hands the manual to the desktop; false when the desktop could not
     // start a program for it. Replaceable for tests.
     std::function<bool(const QUrl&)> openUrl;
+    // The file name for "Bericht als PDF…" (empty: cancelled). Replaceable for tests.
+    std::function<QString(const QString& filter)> chooseReportFileName;
+    // Asked before the report replaces a file the file dialog did not ask
+    // about. Replaceable for tests.
+    std::function<bool(const QString& path)> askReplace;
+    // Lets the user choose and set up the printer; false: cancelled.
+    // Replaceable for tests.
+    std::function<bool(QPrinter&)> choosePrinter;
 
     // Marks the window as working on a simulated mat (title and status bar).
     void setSimulationMode(bool simulated);
@@ -70,6 +82,8 @@ public:
 
     QMenuBar* MainMenu1;
     QMenu* MItemDatei;
+    QAction* MItemBerichtPdf;
+    QAction* MItemBerichtDrucken;
     QAction* MItemClose;
     QMenu* MItemMessung;
     QAction* MItemMatteTest;
@@ -94,6 +108,8 @@ public:
     TFormEinstellungen* FormEinstellungen;
 
 public slots:
+    void MItemBerichtPdfClick();
+    void MItemBerichtDruckenClick();
     void MItemCloseClick();
     void MItemMatteTestClick();
     void MItemEinzelClick();
@@ -129,9 +145,13 @@ private:
     bool askCloseQuestion();
     QPushButton* startButtonOf(int page) const;
     void focusStartButton();
+    // The report of the current series, or nothing (after a message) when
+    // there is no series.
+    std::optional<SeriesReport> currentSeriesReport();
 
     AppSettings& m_settings;
     MatAccess& m_mat;
+    const SeriesStore& m_store;
     UserReport& m_report;
     QString m_softwareVersionText = QStringLiteral("1.0");
     QString m_caption;
