@@ -386,6 +386,7 @@ std::optional<SeriesReport> TFormMain::currentSeriesReport()
         return std::nullopt;
     }
     SeriesReportInput input;
+    // The series carries no athlete yet; the report names one when given.
     input.createdAt = QDateTime::currentDateTime();
     input.debounceMs = m_settings.PrellSerie;
     input.seriesSeconds = m_settings.ZeitSerie;
