@@ -863,6 +863,26 @@ from them.</translation>
         <source>Die Anleitung %1 konnte nicht geöffnet werden: auf diesem Rechner ist kein Programm zum Anzeigen eingerichtet. Bitte die Datei in einem Browser öffnen.</source>
         <translation>The user guide %1 could not be opened: no program to show it is set up on this computer. Please open the file in a web browser.</translation>
     </message>
+    <message>
+        <source>Bericht als &amp;PDF…</source>
+        <translation>&amp;Report as PDF…</translation>
+    </message>
+    <message>
+        <source>Bericht &amp;drucken…</source>
+        <translation>&amp;Print report…</translation>
+    </message>
+    <message>
+        <source>Keine Serie vorhanden: Für einen Bericht zuerst eine Serie messen oder Werte laden.</source>
+        <translation>No series: for a report, measure a series or load values first.</translation>
+    </message>
+    <message>
+        <source>PDF-Dokument (*.pdf)</source>
+        <translation>PDF document (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Der Bericht konnte nicht gedruckt werden.</source>
+        <translation>The report could not be printed.</translation>
+    </message>
 </context>
 <context>
     <name>TFormTest</name>
