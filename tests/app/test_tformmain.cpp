@@ -934,6 +934,7 @@ void TestTFormMain::simulatedMatWindowCanBeShownAgain()
     QVERIFY(!matWindow.isVisible()); // closed by the user
     w.MItemSimMatte->trigger();
     QVERIFY(matWindow.isVisible());
+}
 
 namespace {
 
