@@ -80,7 +80,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     scratch = new QTemporaryDir;
     if (!scratch->isValid())
         std::abort();
-    checkGraph(store);
     return 0;
 }
 

@@ -9,7 +9,7 @@ packages=(
   xvfb xauth fonts-dejavu-core
   dpkg-dev file appstream desktop-file-utils
   clang-14 libclang-rt-14-dev
-  xdotool imagemagick openbox poppler-utils
+  xdotool imagemagick openbox x11-utils poppler-utils
   libqt6sql6-sqlite libqt6sql6-psql postgresql sqlite3
   libdbus-1-dev ccache
 )

@@ -28,6 +28,8 @@ mkdir -p "$out"
 work=$(mktemp -d)
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
+# The history database of these runs stays in the scratch folder.
+export XDG_DATA_HOME=$work/data
 app_pid=
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
@@ -147,4 +149,65 @@ sleep 0.6
 shot "$test" mattentest.png
 shot "$sim" simulierte-matte.png
 xdotool mouseup 1
+stop
+
+# --- Third run: athletes, measurements by hand and the history, with a club
+# server set that cannot be reached (the measurements wait on the laptop).
+printf '[Messung]\r\nPrellSerie=80\r\nZeitSerie=6\r\n\r\n[Fenster]\r\nMainLeft=420\r\nMainTop=10\r\n\r\n[Datenbank]\r\nModus=Server\r\nHost=localhost\r\nPort=5499\r\nName=verein\r\nBenutzer=trainer\r\n' >"$work/Plenvik.INI"
+start --simulate
+sim=$(window "Simulierte Kontaktmatte")
+xdotool windowmove "$sim" 0 0
+on() { xdotool mousemove --window "$sim" 200 120 mousedown 1; sleep "$1"; }
+off() { xdotool mouseup 1; sleep "$1"; }
+
+# Athleten → Athlet wählen…: three new athletes, the last one chosen.
+menu 3 0
+choose=$(window "Athlet w.*hlen")
+# Without a window manager a dialog gets the keyboard only when given it.
+focus() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.2; }
+for entry in "Ben Graf:2008" "Mia Kaya:2010" "Jana Berger:2009"; do
+  focus "$choose"
+  xdotool key alt+n
+  focus "$(window "Neuer Athlet")"
+  xdotool type --delay 40 "${entry%%:*}"
+  xdotool key Tab
+  xdotool type --delay 40 "${entry##*:}"
+  xdotool key Return
+  sleep 0.6
+done
+shot "$choose" athlet-waehlen.png
+focus "$choose"
+xdotool key alt+w
+sleep 0.5
+
+# Two single jumps and a six-second series by hand.
+for flight in 0.42 0.48; do
+  click "$main" 63 349
+  on 0.4; off "$flight"; on 0.3; off 0.5
+done
+menu 1 3
+click "$main" 50 357
+sleep 0.3
+for i in 1 2 3 4 5 6 7; do on 0.22; off 0.45; done
+sleep 3
+
+# Optionen → Einstellungen, page "Datenbank".
+menu 2 0
+settings=$(window Einstellungen)
+click "$settings" 60 15
+focus "$settings"
+xdotool key Right Right
+sleep 0.4
+shot "$settings" einstellungen-datenbank.png
+xdotool key Escape
+
+# Athleten → Verlauf…: the chosen athlete's measurements, the series marked.
+menu 3 1
+history=$(window Verlauf)
+focus "$history"
+xdotool key Tab
+sleep 0.3
+park
+shot "$history" verlauf.png
+xdotool key Escape
 stop

@@ -2,6 +2,100 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="de">
 <context>
+    <name>AthleteDialog</name>
+    <message>
+        <source>Athlet wählen</source>
+        <translation>Choose athlete</translation>
+    </message>
+    <message>
+        <source>Suche</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Name suchen</source>
+        <translation>Search name</translation>
+    </message>
+    <message>
+        <source>Suche:</source>
+        <translation>Search:</translation>
+    </message>
+    <message>
+        <source>Athleten</source>
+        <translation>Athletes</translation>
+    </message>
+    <message>
+        <source>&amp;Neu…</source>
+        <translation>&amp;New…</translation>
+    </message>
+    <message>
+        <source>&amp;Bearbeiten…</source>
+        <translation>&amp;Edit…</translation>
+    </message>
+    <message>
+        <source>&amp;Ohne Athlet</source>
+        <translation>With&amp;out athlete</translation>
+    </message>
+    <message>
+        <source>&amp;Wählen</source>
+        <translation>&amp;Choose</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Neuer Athlet</source>
+        <translation>New athlete</translation>
+    </message>
+    <message>
+        <source>Athlet bearbeiten</source>
+        <translation>Edit athlete</translation>
+    </message>
+</context>
+<context>
+    <name>AthleteEditDialog</name>
+    <message>
+        <source>Athlet bearbeiten</source>
+        <translation>Edit athlete</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Jahrgang</source>
+        <translation>Year of birth</translation>
+    </message>
+    <message>
+        <source>–</source>
+        <translation>–</translation>
+    </message>
+    <message>
+        <source>Notiz</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Jahrgang:</source>
+        <translation>Year of birth:</translation>
+    </message>
+    <message>
+        <source>Notiz:</source>
+        <translation>Note:</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Die Option --simulate ist mehrfach angegeben.</source>
@@ -67,6 +161,61 @@
     <message>
         <source>%1 [ms]</source>
         <translation>%1 [ms]</translation>
+    </message>
+</context>
+<context>
+    <name>DatabaseSettingsPage</name>
+    <message>
+        <source>Lokal (nur dieser Rechner)</source>
+        <translation>Local (this computer only)</translation>
+    </message>
+    <message>
+        <source>Lokal</source>
+        <translation>Local</translation>
+    </message>
+    <message>
+        <source>Server (PostgreSQL des Vereins)</source>
+        <translation>Server (the club&apos;s PostgreSQL)</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Datenbank</source>
+        <translation>Database</translation>
+    </message>
+    <message>
+        <source>Benutzer</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>Server:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>Datenbank:</source>
+        <translation>Database:</translation>
+    </message>
+    <message>
+        <source>Benutzer:</source>
+        <translation>User:</translation>
+    </message>
+    <message>
+        <source>Jede Messung wird zuerst auf diesem Rechner gespeichert.
+Das Passwort wird nie gespeichert: es steht in ~/.pgpass,
+oder Plenvik fragt einmal je Programmlauf danach.</source>
+        <translation>Every measurement is saved on this computer first.
+The password is never saved: it is in ~/.pgpass,
+or Plenvik asks for it once per run.</translation>
     </message>
 </context>
 <context>
@@ -173,6 +322,270 @@
     </message>
 </context>
 <context>
+    <name>HistoryController</name>
+    <message>
+        <source>Datenbank</source>
+        <translation>Database</translation>
+    </message>
+    <message>
+        <source>Passwort für %1 (wird nicht gespeichert):</source>
+        <translation>Password for %1 (not saved):</translation>
+    </message>
+    <message>
+        <source>Der Verlauf ist nicht verfügbar; Messungen werden im Speicher gehalten.
+
+%1</source>
+        <translation>The history is not available; measurements are kept in memory.
+
+%1</translation>
+    </message>
+    <message>
+        <source>Athlet: %1</source>
+        <translation>Athlete: %1</translation>
+    </message>
+    <message>
+        <source>–</source>
+        <translation>–</translation>
+    </message>
+    <message>
+        <source>Wartend: %1</source>
+        <translation>Waiting: %1</translation>
+    </message>
+    <message>
+        <source>Verlauf des Vereinsservers %1</source>
+        <translation>History of the club server %1</translation>
+    </message>
+    <message>
+        <source>Server nicht erreichbar – Verlauf dieses Rechners</source>
+        <translation>Server not reachable – history of this computer</translation>
+    </message>
+    <message>
+        <source>Verlauf dieses Rechners</source>
+        <translation>History of this computer</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryDatabase</name>
+    <message>
+        <source>Der Datenbanktreiber %1 fehlt (Paket %2).</source>
+        <translation>The database driver %1 is missing (package %2).</translation>
+    </message>
+    <message>
+        <source>Der Ordner %1 für die Verlaufsdatenbank lässt sich nicht anlegen.</source>
+        <translation>The folder %1 for the history database cannot be created.</translation>
+    </message>
+    <message>
+        <source>Die Verlaufsdatenbank %1 lässt sich nicht öffnen</source>
+        <translation>The history database %1 cannot be opened</translation>
+    </message>
+    <message>
+        <source>Die Verlaufsdatenbank %1 lässt sich nicht einrichten</source>
+        <translation>The history database %1 cannot be set up</translation>
+    </message>
+    <message>
+        <source>Die Messung lässt sich nicht speichern</source>
+        <translation>The measurement cannot be saved</translation>
+    </message>
+    <message>
+        <source>Die Sprünge der Messung lassen sich nicht speichern</source>
+        <translation>The jumps of the measurement cannot be saved</translation>
+    </message>
+    <message>
+        <source>Die Rohdaten der Messung lassen sich nicht speichern</source>
+        <translation>The raw data of the measurement cannot be saved</translation>
+    </message>
+    <message>
+        <source>Die Messung lässt sich nicht zum Senden vormerken</source>
+        <translation>The measurement cannot be queued for sending</translation>
+    </message>
+    <message>
+        <source>Die Verlaufsdatenbank ist nicht geöffnet.</source>
+        <translation>The history database is not open.</translation>
+    </message>
+    <message>
+        <source>Die Messung lässt sich nicht speichern: %1</source>
+        <translation>The measurement cannot be saved: %1</translation>
+    </message>
+    <message>
+        <source>Die Messung lässt sich nicht lesen</source>
+        <translation>The measurement cannot be read</translation>
+    </message>
+    <message>
+        <source>Die Messung ist nicht mehr in der Datenbank.</source>
+        <translation>The measurement is no longer in the database.</translation>
+    </message>
+    <message>
+        <source>Die Sprünge der Messung lassen sich nicht lesen</source>
+        <translation>The jumps of the measurement cannot be read</translation>
+    </message>
+    <message>
+        <source>Die Rohdaten der Messung lassen sich nicht lesen</source>
+        <translation>The raw data of the measurement cannot be read</translation>
+    </message>
+    <message>
+        <source>Die Messungen lassen sich nicht lesen</source>
+        <translation>The measurements cannot be read</translation>
+    </message>
+    <message>
+        <source>Die Messung lässt sich nicht löschen</source>
+        <translation>The measurement cannot be deleted</translation>
+    </message>
+    <message>
+        <source>Die Messung lässt sich nicht löschen.</source>
+        <translation>The measurement cannot be deleted.</translation>
+    </message>
+    <message>
+        <source>Der Athlet lässt sich nicht speichern</source>
+        <translation>The athlete cannot be saved</translation>
+    </message>
+    <message>
+        <source>Der Athlet lässt sich nicht lesen</source>
+        <translation>The athlete cannot be read</translation>
+    </message>
+    <message>
+        <source>Der Athlet ist nicht in der Datenbank.</source>
+        <translation>The athlete is not in the database.</translation>
+    </message>
+    <message>
+        <source>Die Athleten lassen sich nicht lesen</source>
+        <translation>The athletes cannot be read</translation>
+    </message>
+    <message>
+        <source>Die Liste der zu sendenden Messungen lässt sich nicht lesen</source>
+        <translation>The list of measurements to send cannot be read</translation>
+    </message>
+    <message>
+        <source>Die gesendete Messung lässt sich nicht austragen</source>
+        <translation>The sent measurement cannot be taken off the list</translation>
+    </message>
+    <message>
+        <source>Die Messungen lassen sich nicht zum Senden vormerken</source>
+        <translation>The measurements cannot be queued for sending</translation>
+    </message>
+</context>
+<context>
+    <name>HistorySchema</name>
+    <message>
+        <source>Die Version der Verlaufsdatenbank lässt sich nicht lesen: %1</source>
+        <translation>The version of the history database cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>Die Verlaufsdatenbank stammt von einer neueren Programmversion (Schema %1, dieses Programm kennt Schema %2). Bitte das Programm aktualisieren; die Datenbank bleibt unverändert.</source>
+        <translation>The history database comes from a newer version of the program (schema %1, this program knows schema %2). Please update the program; the database stays unchanged.</translation>
+    </message>
+    <message>
+        <source>Die Verlaufsdatenbank lässt sich nicht einrichten: %1</source>
+        <translation>The history database cannot be set up: %1</translation>
+    </message>
+    <message>
+        <source>Die Verlaufsdatenbank lässt sich nicht auf Schema %1 bringen: %2</source>
+        <translation>The history database cannot be brought to schema %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryWindow</name>
+    <message>
+        <source>Einzelsprung</source>
+        <translation>Single jump</translation>
+    </message>
+    <message>
+        <source>Kontakt</source>
+        <translation>Contact</translation>
+    </message>
+    <message>
+        <source>Serie</source>
+        <translation>Series</translation>
+    </message>
+    <message>
+        <source>Verlauf</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>Athleten</source>
+        <translation>Athletes</translation>
+    </message>
+    <message>
+        <source>Messungen</source>
+        <translation>Measurements</translation>
+    </message>
+    <message>
+        <source>Datum</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Art</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>Sprünge</source>
+        <translation>Jumps</translation>
+    </message>
+    <message>
+        <source>Beste Höhe [cm]</source>
+        <translation>Best height [cm]</translation>
+    </message>
+    <message>
+        <source>Mittlere Höhe [cm]</source>
+        <translation>Mean height [cm]</translation>
+    </message>
+    <message>
+        <source>Mittlere Kontaktzeit [s]</source>
+        <translation>Mean contact time [s]</translation>
+    </message>
+    <message>
+        <source>RSI</source>
+        <translation>RSI</translation>
+    </message>
+    <message>
+        <source>Höhe über die Zeit</source>
+        <translation>Height over time</translation>
+    </message>
+    <message>
+        <source>Beste Höhe</source>
+        <translation>Best height</translation>
+    </message>
+    <message>
+        <source>Mittlere Höhe</source>
+        <translation>Mean height</translation>
+    </message>
+    <message>
+        <source>Höhe [cm]</source>
+        <translation>Height [cm]</translation>
+    </message>
+    <message>
+        <source>In Serie laden</source>
+        <translation>Load into series</translation>
+    </message>
+    <message>
+        <source>Löschen</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Exportieren (CSV)</source>
+        <translation>Export (CSV)</translation>
+    </message>
+    <message>
+        <source>Schließen</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>CSV-Trennzeichen getrennt (*.csv)</source>
+        <translation>CSV comma-separated (*.csv)</translation>
+    </message>
+    <message>
+        <source>(ohne Athlet)</source>
+        <translation>(without athlete)</translation>
+    </message>
+    <message>
+        <source>Die gewählte Messung wirklich löschen?</source>
+        <translation>Really delete the chosen measurement?</translation>
+    </message>
+    <message>
+        <source>Die %1 gewählten Messungen wirklich löschen?</source>
+        <translation>Really delete the %1 chosen measurements?</translation>
+    </message>
+</context>
+<context>
     <name>IniFile</name>
     <message>
         <source>Die Datei „%1“ kann nicht gelesen werden: %2</source>
@@ -203,6 +616,17 @@
     <message>
         <source>Es läuft bereits eine Messung („%1“). Erst Stop drücken.</source>
         <translation>A measurement is already running (“%1”). Press Stop first.</translation>
+    </message>
+</context>
+<context>
+    <name>MeasurementRecorder</name>
+    <message>
+        <source>Die Messung konnte nicht in der Verlaufsdatenbank gespeichert werden. Sie bleibt im Speicher und wird nach der nächsten Messung und beim Beenden erneut gespeichert.
+
+%1</source>
+        <translation>The measurement could not be saved in the history database. It stays in memory and is saved again after the next measurement and when the program ends.
+
+%1</translation>
     </message>
 </context>
 <context>
@@ -744,6 +1168,10 @@ from them.</translation>
         <source>USB-Liste (*.txt)</source>
         <translation>USB list (*.txt)</translation>
     </message>
+    <message>
+        <source>Datenbank</source>
+        <translation>Database</translation>
+    </message>
 </context>
 <context>
     <name>TFormMain</name>
@@ -882,6 +1310,38 @@ from them.</translation>
     <message>
         <source>Der Bericht konnte nicht gedruckt werden.</source>
         <translation>The report could not be printed.</translation>
+    </message>
+    <message>
+        <source>Einstellungen konnten nicht gespeichert werden. Trotzdem beenden?</source>
+        <translation>The settings could not be saved. Quit anyway?</translation>
+    </message>
+    <message>
+        <source>&amp;Athleten</source>
+        <translation>&amp;Athletes</translation>
+    </message>
+    <message>
+        <source>Athlet &amp;wählen…</source>
+        <translation>&amp;Choose athlete…</translation>
+    </message>
+    <message>
+        <source>&amp;Verlauf…</source>
+        <translation>&amp;History…</translation>
+    </message>
+    <message>
+        <source>Während einer Serienmessung können keine Werte geladen werden.</source>
+        <translation>Values cannot be loaded while a series measurement is running.</translation>
+    </message>
+    <message>
+        <source>%1 Messung(en) konnten nicht im Verlauf gespeichert werden und gehen beim Beenden verloren.
+
+%2
+
+Trotzdem beenden?</source>
+        <translation>%1 measurement(s) could not be saved in the history and are lost when the program ends.
+
+%2
+
+Exit anyway?</translation>
     </message>
 </context>
 <context>

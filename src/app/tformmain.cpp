@@ -5,13 +5,18 @@
 #include "dialogfolder.h"
 #include "fileversion.h"
 #include "graphpage.h"
+#include "historycontroller.h"
+#include "historyrecords.h"
 #include "mataccess.h"
 #include "measurementgate.h"
 #include "plenvikguide.h"
 #include "replacequestion.h"
 #include "savepath.h"
+#include "serieschartview.h"
 #include "seriespage.h"
 #include "seriesreportpainter.h"
+#include "seriesrecord.h"
+#include "seriestable.h"
 #include "settingsfile.h"
 #include "singlejumppage.h"
 #include "statisticspage.h"
@@ -19,6 +24,7 @@
 #include "tformeinstellungen.h"
 #include "tformtest.h"
 #include "userreport.h"
+#include "windowposition.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -26,6 +32,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -33,15 +40,17 @@
 #include <QPushButton>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 
 TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch, EventWait& wait,
                      SeriesStore& store, SeriesStatistics& statistics, UserReport& report,
                      QWidget* parent)
-    : QMainWindow(parent), m_settings(settings), m_mat(mat), m_store(store), m_report(report)
+    : QMainWindow(parent), m_settings(settings), m_mat(mat), m_report(report), m_store(store)
 {
     setObjectName(QStringLiteral("FormMain"));
     m_caption = tr("Messprogram für Kontaktmatte");
@@ -53,6 +62,7 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
     move(699, 181);
 
     confirmClose = [this] { return askCloseQuestion(); };
+    confirmCloseWithoutSettings = [this] { return askCloseWithoutSettings(); };
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     chooseReportFileName = [this](const QString& filter) {
         return QFileDialog::getSaveFileName(this, QString(), DialogFolder::current(), filter);
@@ -62,6 +72,11 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
         QPrintDialog dialog(&printer, this);
         return dialog.exec() == QDialog::Accepted;
     };
+    confirmHistoryLoss = [this](const QString& text) {
+        return QMessageBox::question(this, tr("Beenden"), text, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
+    };
+    m_history = new HistoryController(settings, report, this);
 
     buildMenu();
 
@@ -98,6 +113,7 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
     connect(TabSheetSerie, &SeriesPage::measurementFinished, this, &TFormMain::measurementFinished);
 
     buildStatusBar();
+    connectHistory();
     setFixedSize(600, 400);
 
     FormCreate();
@@ -154,6 +170,11 @@ void TFormMain::buildMenu()
     MItemOptionen = menu("MItemOptionen", tr("&Optionen"));
     MItemEinstellungen = item(MItemOptionen, "MItemEinstellungen", tr("&Einstellungen"),
                               &TFormMain::MItemEinstellungenClick);
+    MItemAthleten = menu("MItemAthleten", tr("&Athleten"));
+    MItemAthletWaehlen = item(MItemAthleten, "MItemAthletWaehlen", tr("Athlet &wählen…"),
+                              &TFormMain::MItemAthletWaehlenClick);
+    MItemVerlauf =
+        item(MItemAthleten, "MItemVerlauf", tr("&Verlauf…"), &TFormMain::MItemVerlaufClick);
     MItemHilfe = menu("MItemHilfe", tr("&Hilfe"));
     MItemAnleitung =
         item(MItemHilfe, "MItemAnleitung", tr("&Anleitung"), &TFormMain::MItemAnleitungClick);
@@ -213,6 +234,17 @@ void TFormMain::buildStatusBar()
     StatusPanelDaxo->setFrameShape(QFrame::StyledPanel);
     StatusPanelDaxo->setFrameShadow(QFrame::Sunken);
     StatusBar1->addWidget(StatusPanelDaxo);
+    StatusPanelAthlet = new QLabel(StatusBar1);
+    StatusPanelAthlet->setObjectName(QStringLiteral("StatusPanelAthlet"));
+    StatusPanelAthlet->setFrameShape(QFrame::StyledPanel);
+    StatusPanelAthlet->setFrameShadow(QFrame::Sunken);
+    StatusBar1->addWidget(StatusPanelAthlet);
+    StatusPanelWartend = new QLabel(StatusBar1);
+    StatusPanelWartend->setObjectName(QStringLiteral("StatusPanelWartend"));
+    StatusPanelWartend->setFrameShape(QFrame::StyledPanel);
+    StatusPanelWartend->setFrameShadow(QFrame::Sunken);
+    StatusBar1->addWidget(StatusPanelWartend);
+    StatusPanelWartend->hide();
     StatusPanelSimulation = new QLabel(tr("SIMULATION – keine echte Kontaktmatte"), StatusBar1);
     StatusPanelSimulation->setObjectName(QStringLiteral("StatusPanelSimulation"));
     QFont bold = StatusPanelSimulation->font();
@@ -220,6 +252,75 @@ void TFormMain::buildStatusBar()
     StatusPanelSimulation->setFont(bold);
     StatusBar1->addWidget(StatusPanelSimulation);
     StatusPanelSimulation->hide();
+}
+
+void TFormMain::connectHistory()
+{
+    // Each finished measurement is kept before control returns to the event
+    // loop, so before its results are painted.
+    connect(TabSheetEinzel, &SingleJumpPage::measurementFinished, this, [this] {
+        const SingleJumpResults& r = TabSheetEinzel->measurement().results();
+        if (r.contactTime == 0 && r.flightTime == 0)
+            return; // stopped before anything was timed
+        MeasurementRecord record = NewMeasurementRecord(MeasurementKind::SingleJump);
+        record.contactTime = double(r.contactTime);
+        record.flightTime = double(r.flightTime);
+        record.height = double(r.height);
+        record.eka = double(r.eka);
+        keepMeasurement(TabSheetEinzel, record);
+    });
+    connect(TabSheetKontaktzeit, &ContactTimePage::measurementFinished, this, [this] {
+        const long double contact = TabSheetKontaktzeit->measurement().contactTime();
+        if (contact == 0)
+            return;
+        MeasurementRecord record = NewMeasurementRecord(MeasurementKind::Contact);
+        record.contactTime = double(contact);
+        keepMeasurement(TabSheetKontaktzeit, record);
+    });
+    connect(TabSheetSerie, &SeriesPage::measurementFinished, this, [this] {
+        if (m_store.SeriesCount < 1)
+            return;
+        MeasurementRecord record = NewMeasurementRecord(MeasurementKind::Series);
+        record.jumps = JumpsFromStore(m_store);
+        keepMeasurement(TabSheetSerie, record);
+    });
+    // The start of a measurement is when its Start button goes down.
+    for (int index = 0; index < 3; ++index) {
+        QWidget* page = Hauptfenster->widget(index);
+        if (QPushButton* start = startButtonOf(index))
+            connect(start, &QPushButton::pressed, this,
+                    [this, page] { m_started[page] = QDateTime::currentDateTimeUtc(); });
+    }
+    connect(m_history, &HistoryController::statusChanged, this, &TFormMain::showHistoryStatus);
+    connect(m_history, &HistoryController::loadSeries, this, &TFormMain::loadSeriesFromHistory);
+    showHistoryStatus();
+}
+
+void TFormMain::keepMeasurement(QObject* page, MeasurementRecord record)
+{
+    const QDateTime started = m_started.take(page);
+    if (started.isValid() && started <= record.startedUtc)
+        record.startedUtc = QDateTime::fromMSecsSinceEpoch(started.toMSecsSinceEpoch(), Qt::UTC);
+    m_history->keep(record);
+}
+
+void TFormMain::showHistoryStatus()
+{
+    StatusPanelAthlet->setText(m_history->athleteText());
+    const QString waiting = m_history->waitingText();
+    StatusPanelWartend->setText(waiting);
+    StatusPanelWartend->setVisible(!waiting.isEmpty());
+}
+
+void TFormMain::loadSeriesFromHistory(const MeasurementRecord& series)
+{
+    if (TabSheetSerie->isMeasuring()) {
+        m_report.message(tr("Während einer Serienmessung können keine Werte geladen werden."));
+        return;
+    }
+    LoadSeriesRecord(series.jumps, TabSheetSerie->table(), m_store);
+    RefillSeriesCharts(m_store, *TabSheetSerie->chart(), *TabSheetGrafik);
+    Hauptfenster->setCurrentIndex(2);
 }
 
 void TFormMain::setSimulationMode(bool simulated)
@@ -245,20 +346,35 @@ void TFormMain::FormCreate()
     m_mat.ScanUsbDevices();
 }
 
+void TFormMain::setVisible(bool visible)
+{
+    // The start-up work runs as the window is first shown, just before the
+    // window system gets it: a position set then is the frame's top-left,
+    // as the settings file means it. Moved once the window is on the screen,
+    // the window manager would put the client area there and the frame
+    // above it, and every start would creep up by the title bar.
+    if (visible && !m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+    QMainWindow::setVisible(visible);
+}
+
 void TFormMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    // The start-up work runs when the window is first shown, not when it is
-    // restored from the task bar.
-    if (!m_shown && !event->spontaneous()) {
-        m_shown = true;
-        FormShow();
+    // Not again when the window is restored from the task bar.
+    if (!m_startFocused && !event->spontaneous()) {
+        m_startFocused = true;
         focusStartButton();
     }
 }
 
 void TFormMain::FormShow()
 {
+    // The history opens once the settings have been read (below).
+    QMetaObject::invokeMethod(
+        this, [this] { m_history->startUp(); }, Qt::QueuedConnection);
     m_softwareVersionText = FileVersionText(QStringLiteral("Plenvik.exe"));
     TabSheetSerie->prepareTable();
     TabSheetSerie->setSeriesStopRequested(true);
@@ -290,7 +406,15 @@ void TFormMain::FormShow()
 void TFormMain::ApplySettings()
 {
     TabSheetGrafik->applySwitches();
-    move(m_settings.MainLeft, m_settings.MainTop);
+    // A window whose title bar lies on no screen could never be moved back.
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->geometry();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    move(reachableWindowPosition(QPoint(m_settings.MainLeft, m_settings.MainTop),
+                                 frameGeometry().width(), titleBar, screens,
+                                 primary ? primary->geometry() : QRect()));
 }
 
 bool TFormMain::askCloseQuestion()
@@ -304,6 +428,18 @@ bool TFormMain::askCloseQuestion()
     return box.exec() == QMessageBox::Yes;
 }
 
+bool TFormMain::askCloseWithoutSettings()
+{
+    QMessageBox box(QMessageBox::Question, tr("Beenden"),
+                    tr("Einstellungen konnten nicht gespeichert werden. Trotzdem beenden?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("CloseWithoutSettingsQuestion"));
+    box.setWindowModality(Qt::WindowModal);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 bool TFormMain::FormCloseQuery()
 {
     return confirmClose && confirmClose();
@@ -311,13 +447,22 @@ bool TFormMain::FormCloseQuery()
 
 bool TFormMain::FormClose()
 {
+    if (!m_history->flush() &&
+        !(confirmHistoryLoss &&
+          confirmHistoryLoss(tr("%1 Messung(en) konnten nicht im Verlauf gespeichert werden und "
+                                "gehen beim Beenden verloren.\n\n%2\n\nTrotzdem beenden?")
+                                 .arg(m_history->recorder().heldCount())
+                                 .arg(m_history->recorder().lastError()))))
+        return false;
     m_settings.MainLeft = x();
     m_settings.MainTop = y();
     QString error;
     if (!WriteSettings(m_settings, &error)) {
-        // The close does not complete: the mat stays open, the program runs on.
         m_report.error(error);
-        return false;
+        // Without a way out the program could never be ended; No keeps it
+        // running with the mat open, to try again.
+        if (!confirmCloseWithoutSettings || !confirmCloseWithoutSettings())
+            return false;
     }
     m_mat.CloseMatDevice();
     return true;
@@ -468,6 +613,17 @@ void TFormMain::MenuItemStatClick()
 void TFormMain::MItemEinstellungenClick()
 {
     FormEinstellungen->exec();
+    m_history->applySettings();
+}
+
+void TFormMain::MItemAthletWaehlenClick()
+{
+    m_history->chooseAthlete();
+}
+
+void TFormMain::MItemVerlaufClick()
+{
+    m_history->showHistory();
 }
 
 void TFormMain::MItemAnleitungClick()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QUrl>
@@ -19,6 +21,7 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class ContactTimePage;
+class HistoryController;
 class EventWait;
 class GraphPage;
 class MatAccess;
@@ -33,6 +36,7 @@ class TFormEinstellungen;
 class TFormTest;
 class UserReport;
 struct AppSettings;
+struct MeasurementRecord;
 struct SeriesStatistics;
 struct SeriesStore;
 
@@ -51,6 +55,12 @@ public:
 
     // The close confirmation; true lets the program end. Replaceable for tests.
     std::function<bool()> confirmClose;
+    // After the settings could not be written at the close: true ends the
+    // program anyway. The default asks "Trotzdem beenden?"; tests replace it.
+    std::function<bool()> confirmCloseWithoutSettings;
+
+    // The first show runs the start-up work (FormShow) before the window appears.
+    void setVisible(bool visible) override;
     // Hands the manual to the desktop; false when the desktop could not
     // start a program for it. Replaceable for tests.
     std::function<bool(const QUrl&)> openUrl;
@@ -62,6 +72,9 @@ public:
     // Lets the user choose and set up the printer; false: cancelled.
     // Replaceable for tests.
     std::function<bool(QPrinter&)> choosePrinter;
+    // Asked at close when measurements could not be written to the history;
+    // true closes anyway. Replaceable for tests.
+    std::function<bool(const QString&)> confirmHistoryLoss;
 
     // Marks the window as working on a simulated mat (title and status bar).
     void setSimulationMode(bool simulated);
@@ -95,6 +108,9 @@ public:
     QAction* MItemSimMatte = nullptr; // only while simulating
     QMenu* MItemOptionen;
     QAction* MItemEinstellungen;
+    QMenu* MItemAthleten;
+    QAction* MItemAthletWaehlen;
+    QAction* MItemVerlauf;
     QMenu* MItemHilfe;
     QAction* MItemAnleitung;
     QAction* MItemInfo;
@@ -102,6 +118,10 @@ public:
     QStatusBar* StatusBar1;
     QLabel* StatusPanelDaxo;
     QLabel* StatusPanelSimulation;
+    QLabel* StatusPanelAthlet;
+    QLabel* StatusPanelWartend; // measurements waiting for the club server
+
+    HistoryController* history() const { return m_history; }
 
     TFormTest* FormTest;
     TFormAbout* FormAbout;
@@ -118,6 +138,8 @@ public slots:
     void MenuItemGrafikClick();
     void MenuItemStatClick();
     void MItemEinstellungenClick();
+    void MItemAthletWaehlenClick();
+    void MItemVerlaufClick();
     void MItemAnleitungClick();
     void MItemInfoClick();
 
@@ -143,20 +165,29 @@ private:
     bool anyMeasurementRunning() const;
     void measurementFinished();
     bool askCloseQuestion();
+    bool askCloseWithoutSettings();
     QPushButton* startButtonOf(int page) const;
     void focusStartButton();
     // The report of the current series, or nothing (after a message) when
     // there is no series.
     std::optional<SeriesReport> currentSeriesReport();
+    void connectHistory();
+    void keepMeasurement(QObject* page, MeasurementRecord record);
+    void showHistoryStatus();
+    void loadSeriesFromHistory(const MeasurementRecord& series);
 
     AppSettings& m_settings;
     MatAccess& m_mat;
-    const SeriesStore& m_store;
     UserReport& m_report;
+    SeriesStore& m_store;
+    HistoryController* m_history = nullptr;
+    // When each measuring page's Start was pressed: the measurement's start time.
+    QHash<QObject*, QDateTime> m_started;
     QString m_softwareVersionText = QStringLiteral("1.0");
     QString m_caption;
     QList<MeasurementControl*> m_measurements;
     std::unique_ptr<MeasurementGate> m_gate;
     bool m_shown = false;
+    bool m_startFocused = false;
     bool m_closeConfirmed = false; // Yes was answered; the close waits for a loop to end
 };

@@ -1,6 +1,20 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
+
+// Where the history is kept besides the laptop's own database: nowhere, or
+// a club's PostgreSQL server. No password is ever kept here.
+struct DatabaseSettings
+{
+    bool server = false; // "Modus": "Lokal" or "Server"
+    QString host;
+    qint32 port = 5432;
+    QString name; // database name
+    QString user;
+
+    bool operator==(const DatabaseSettings&) const = default;
+};
 
 // The persisted settings. The settings file reads and writes them; everything
 // else reads and changes this record in memory, and a change takes effect at once.
@@ -14,6 +28,8 @@ struct AppSettings
     bool SerieZeigeCursor = false;
     qint32 MainLeft = 10;
     qint32 MainTop = 10;
+    // Section [Datenbank], written only once a server has been chosen.
+    DatabaseSettings Datenbank;
 
     bool operator==(const AppSettings&) const = default;
 };

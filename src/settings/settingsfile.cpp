@@ -9,6 +9,9 @@ namespace {
 const QString kMessung = QStringLiteral("Messung");
 const QString kGrafik = QStringLiteral("Grafik");
 const QString kFenster = QStringLiteral("Fenster");
+const QString kDatenbank = QStringLiteral("Datenbank");
+const QString kServer = QStringLiteral("Server");
+const QString kLokal = QStringLiteral("Lokal");
 
 QString booleanText(bool value)
 {
@@ -69,6 +72,13 @@ bool ReadSettings(AppSettings& settings, QString* errorMessage, const QString& f
     settings.SerieZeigeCursor = SettingsBoolean(file.value(kGrafik, u"SerieZeigeCursor"));
     settings.MainLeft = SettingsInteger(file.value(kFenster, u"MainLeft"), defaults.MainLeft);
     settings.MainTop = SettingsInteger(file.value(kFenster, u"MainTop"), defaults.MainTop);
+    DatabaseSettings& database = settings.Datenbank;
+    const std::optional<QString> mode = file.value(kDatenbank, u"Modus");
+    database.server = mode && mode->compare(kServer, Qt::CaseInsensitive) == 0;
+    database.host = file.value(kDatenbank, u"Host").value_or(QString());
+    database.port = SettingsInteger(file.value(kDatenbank, u"Port"), defaults.Datenbank.port);
+    database.name = file.value(kDatenbank, u"Name").value_or(QString());
+    database.user = file.value(kDatenbank, u"Benutzer").value_or(QString());
     return true;
 }
 
@@ -88,6 +98,15 @@ bool WriteSettings(const AppSettings& settings, QString* errorMessage, const QSt
         file.setValue(kGrafik, u"SerieZeigeCursor", booleanText(settings.SerieZeigeCursor));
         file.setValue(kFenster, u"MainLeft", QString::number(settings.MainLeft));
         file.setValue(kFenster, u"MainTop", QString::number(settings.MainTop));
+        // Only a chosen server adds the section; once there, it follows the choice.
+        const DatabaseSettings& database = settings.Datenbank;
+        if (database.server || file.value(kDatenbank, u"Modus")) {
+            file.setValue(kDatenbank, u"Modus", database.server ? kServer : kLokal);
+            file.setValue(kDatenbank, u"Host", database.host);
+            file.setValue(kDatenbank, u"Port", QString::number(database.port));
+            file.setValue(kDatenbank, u"Name", database.name);
+            file.setValue(kDatenbank, u"Benutzer", database.user);
+        }
         ok = file.save(fileName, &reason);
     }
     if (!ok && errorMessage)

@@ -2,6 +2,8 @@
 #include "colourpanel.h"
 #include "contacttimepage.h"
 #include "fileversion.h"
+#include "historycontroller.h"
+#include "historydatabase.h"
 #include "layoutcheck.h"
 #include "mataccess.h"
 #include "measurementgate.h"
@@ -33,8 +35,11 @@
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSqlQuery>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -62,10 +67,18 @@ struct Rig
     {
         window =
             std::make_unique<TFormMain>(settings, mat, stopwatch, wait, store, statistics, report);
+        // The history in the test's working directory.
+        window->history()->databaseFile =
+            QDir::current().filePath(QStringLiteral("verlauf.sqlite"));
         defaultConfirmClose = window->confirmClose;
         window->confirmClose = [this] {
             ++questions;
             return answer;
+        };
+        defaultCloseWithoutSettings = window->confirmCloseWithoutSettings;
+        window->confirmCloseWithoutSettings = [this] {
+            ++settingsQuestions;
+            return endWithoutSettings;
         };
         return *window;
     }
@@ -102,6 +115,9 @@ struct Rig
     bool answer = true;
     int questions = 0;
     std::function<bool()> defaultConfirmClose;
+    bool endWithoutSettings = false;
+    int settingsQuestions = 0;
+    std::function<bool()> defaultCloseWithoutSettings;
 };
 
 QString plain(const QString& text)
@@ -150,6 +166,7 @@ class TestTFormMain : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void windowAndMenu();
@@ -163,6 +180,7 @@ private slots:
     void closeQuestion_data();
     void closeQuestion();
     void writeFailureKeepsTheProgramRunning();
+    void writeFailureCanEndTheProgramAnyway();
     void menuSelectsPages_data();
     void menuSelectsPages();
     void pageShowHandlersRun();
@@ -188,11 +206,19 @@ private slots:
     void reportPdfWriteFailure();
     void reportPrinted_data();
     void reportPrinted();
+    void finishedMeasurementsAreKeptForTheAthlete();
+    void historyWriteFailureKeepsTheResultAndRetries();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_oldDir;
 };
+
+void TestTFormMain::initTestCase()
+{
+    // Nothing of the tests lands in the user's own folders.
+    QStandardPaths::setTestModeEnabled(true);
+}
 
 void TestTFormMain::init()
 {
@@ -245,6 +271,9 @@ void TestTFormMain::windowAndMenu()
           QStringLiteral("MenuItemGrafik|Grafik"), QStringLiteral("MenuItemStat|Statistik")}},
         {QStringLiteral("MItemOptionen|Optionen"),
          {QStringLiteral("MItemEinstellungen|Einstellungen")}},
+        {QStringLiteral("MItemAthleten|Athleten"),
+         {QStringLiteral("MItemAthletWaehlen|Athlet wählen…"),
+          QStringLiteral("MItemVerlauf|Verlauf…")}},
         {QStringLiteral("MItemHilfe|Hilfe"),
          {QStringLiteral("MItemAnleitung|Anleitung"), QStringLiteral("MItemInfo|Info")}},
     };
@@ -265,6 +294,8 @@ void TestTFormMain::windowAndMenu()
     QCOMPARE(w.StatusPanelDaxo->text(), QStringLiteral("DAXO"));
     QCOMPARE(w.StatusPanelDaxo->width(), 50);
     QVERIFY(w.StatusPanelDaxo->alignment() & Qt::AlignHCenter);
+    QCOMPARE(w.StatusPanelAthlet->text(), QStringLiteral("Athlet: –"));
+    QVERIFY(!w.StatusPanelWartend->isVisibleTo(&w));
 
     // The other three windows, created after the main window in this order,
     // modal to the main window only.
@@ -351,14 +382,17 @@ void TestTFormMain::closeYesWritesAndClosesTheMat()
 void TestTFormMain::positionRoundTrip_data()
 {
     QTest::addColumn<QPoint>("moved");
-    QTest::newRow("on screen") << QPoint(321, 123);
-    QTest::newRow("negative, off screen") << QPoint(-250, -40);
-    QTest::newRow("far right") << QPoint(5000, 3000);
+    QTest::addColumn<bool>("reachable"); // the title bar lies on the screen
+    QTest::newRow("on screen") << QPoint(321, 123) << true;
+    QTest::newRow("partly left of the screen") << QPoint(-250, 40) << true;
+    QTest::newRow("title bar above the screen") << QPoint(-250, -40) << false;
+    QTest::newRow("far right") << QPoint(5000, 3000) << false;
 }
 
 void TestTFormMain::positionRoundTrip()
 {
     QFETCH(QPoint, moved);
+    QFETCH(bool, reachable);
     QPoint atClose;
     {
         Rig rig;
@@ -371,9 +405,13 @@ void TestTFormMain::positionRoundTrip()
     Rig next;
     const QPoint placed = next.start().pos();
     QCOMPARE(QPoint(next.settings.MainLeft, next.settings.MainTop), atClose);
-    // Placed there again without any correction (beyond the offscreen
-    // platform's frame margin for positions left of or above the screen).
-    if (atClose.x() >= 0 && atClose.y() >= 0)
+    // Placed there again (within the offscreen platform's frame margin for
+    // positions left of the screen); a window whose title bar would lie on no
+    // screen goes to the primary screen's top left instead.
+    const QPoint home = QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(10, 10);
+    if (!reachable)
+        QCOMPARE(placed, home);
+    else if (atClose.x() >= 0 && atClose.y() >= 0)
         QCOMPARE(placed, atClose);
     else
         QVERIFY((placed - atClose).manhattanLength() <= 4);
@@ -445,6 +483,8 @@ void TestTFormMain::writeFailureKeepsTheProgramRunning()
     QSignalSpy closed(&w, &TFormMain::closed);
     QVERIFY(!rig.closeWith(true));
     QCOMPARE(rig.report.errors.size(), 1);
+    // "Trotzdem beenden?" was asked and answered No.
+    QCOMPARE(rig.settingsQuestions, 1);
     QVERIFY(w.isVisible());
     QCOMPARE(closed.count(), 0);
     QCOMPARE(rig.backend.callsOf(Call::Close).size(), 0);
@@ -454,6 +494,37 @@ void TestTFormMain::writeFailureKeepsTheProgramRunning()
     QVERIFY(rig.closeWith(true));
     QCOMPARE(closed.count(), 1);
     QCOMPARE(rig.backend.callsOf(Call::Close).size(), 1);
+}
+
+// With a settings file that cannot be written, Ja to "Trotzdem beenden?"
+// ends the program (the mat closed); the file stays as it was.
+void TestTFormMain::writeFailureCanEndTheProgramAnyway()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    QVERIFY(QDir().mkdir(QStringLiteral("Plenvik.INI")));
+    QSignalSpy closed(&w, &TFormMain::closed);
+    bool seen = false;
+    w.confirmCloseWithoutSettings = rig.defaultCloseWithoutSettings;
+    QTimer::singleShot(0, &w, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seen = true;
+        QCOMPARE(
+            box->text(),
+            QStringLiteral("Einstellungen konnten nicht gespeichert werden. Trotzdem beenden?"));
+        QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+        box->button(QMessageBox::Yes)->click();
+    });
+    QVERIFY(rig.closeWith(true));
+    QVERIFY(seen);
+    QCOMPARE(rig.report.errors.size(), 1);
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(rig.backend.callsOf(Call::Close).size(), 1);
+    QVERIFY(!rig.mat.matDevice().opened);
+    QVERIFY(QFileInfo(QStringLiteral("Plenvik.INI")).isDir());
 }
 
 void TestTFormMain::menuSelectsPages_data()
@@ -706,11 +777,12 @@ void TestTFormMain::menusHaveMnemonicsAndPlainNames_data()
     QTest::addColumn<QStringList>("menuNames");
     QTest::addColumn<QString>("guideName");
     QTest::newRow("German") << InterfaceLanguage::German
-                            << QStringList{u"Datei"_qs, u"Messung"_qs, u"Optionen"_qs, u"Hilfe"_qs}
+                            << QStringList{u"Datei"_qs, u"Messung"_qs, u"Optionen"_qs,
+                                           u"Athleten"_qs, u"Hilfe"_qs}
                             << u"Anleitung"_qs;
     QTest::newRow("English") << InterfaceLanguage::English
                              << QStringList{u"File"_qs, u"Measurement"_qs, u"Options"_qs,
-                                            u"Help"_qs}
+                                            u"Athletes"_qs, u"Help"_qs}
                              << u"User guide"_qs;
 }
 
@@ -1067,6 +1139,131 @@ void TestTFormMain::reportPrinted()
     QVERIFY(offered.margins(QPageLayout::Millimeter).bottom() >= 10);
     QCOMPARE(isPdf(path), accept);
     QVERIFY(rig.report.errors.isEmpty() && rig.report.messages.isEmpty());
+void TestTFormMain::finishedMeasurementsAreKeptForTheAthlete()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    TFormMain& w = rig.start();
+    HistoryDatabase& history = w.history()->local();
+    QVERIFY2(history.isOpen(), qPrintable(history.lastError()));
+    const Athlete jana{QUuid::createUuid(), QStringLiteral("Jana"), 2008, QString()};
+    QVERIFY(history.saveAthlete(jana));
+    w.history()->setAthlete(jana);
+    QCOMPARE(w.StatusPanelAthlet->text(), QStringLiteral("Athlet: Jana"));
+
+    auto after = [&](double ms) { return rig.time.nowNs() / 1e6 + ms; };
+    // A single jump: 300 ms contact, 500 ms flight.
+    double t = after(10);
+    rig.matAt(t, true);
+    rig.matAt(t + 300, false);
+    rig.matAt(t + 800, true);
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+    const SingleJumpResults jump = w.TabSheetEinzel->measurement().results();
+    QVERIFY(qAbs(jump.flightTime - 0.5L) < 0.001L);
+    // A contact of about 300 ms.
+    t = after(10);
+    rig.matAt(t, false);
+    rig.matAt(t + 20, true);
+    rig.matAt(t + 310, false);
+    w.TabSheetKontaktzeit->BitBtnStartKontakt->click();
+    const long double contact = w.TabSheetKontaktzeit->measurement().contactTime();
+    QVERIFY(contact > 0.2L);
+    // A series of two jumps, stopped in the air after the third contact.
+    t = after(10);
+    rig.matAt(t + 100, true);
+    rig.matAt(t + 300, false);
+    rig.matAt(t + 700, true);
+    rig.matAt(t + 950, false);
+    rig.matAt(t + 1350, true);
+    rig.matAt(t + 1550, false);
+    auto* stop = w.TabSheetSerie->findChild<QPushButton*>(QStringLiteral("BitBtnStopSerie"));
+    rig.time.at(msToNs(t + 2000), [stop] { stop->click(); });
+    w.TabSheetSerie->findChild<QPushButton*>(QStringLiteral("BitBtnStartSerie"))->click();
+    QCOMPARE(rig.store.SeriesCount, 2);
+    // A single jump stopped before anything was timed is not kept.
+    rig.time.at(rig.time.nowNs() + msToNs(50),
+                [&] { w.TabSheetEinzel->BitBtnStopEinzel->click(); });
+    rig.matAt(after(0), false);
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+
+    const QList<MeasurementSummary> kept = *history.summaries(jana.id);
+    QCOMPARE(kept.size(), 3);
+    QCOMPARE(kept[0].kind, MeasurementKind::SingleJump);
+    QCOMPARE(kept[1].kind, MeasurementKind::Contact);
+    QCOMPARE(kept[2].kind, MeasurementKind::Series);
+    const MeasurementRecord single = *history.measurement(kept[0].id);
+    QCOMPARE(single.contactTime, double(jump.contactTime));
+    QCOMPARE(single.flightTime, double(jump.flightTime));
+    QCOMPARE(single.height, double(jump.height));
+    QCOMPARE(single.eka, double(jump.eka));
+    QCOMPARE(single.prellSerie, rig.settings.PrellSerie);
+    QCOMPARE(history.measurement(kept[1].id)->contactTime, double(contact));
+    const MeasurementRecord series = *history.measurement(kept[2].id);
+    QCOMPARE(series.jumps.size(), 2);
+    QCOMPARE(series.jumps[1].contactTime, double(rig.store.SeriesContact[2]));
+    QCOMPARE(series.jumps[0].height, double(rig.store.SeriesHeight[1]));
+    QCOMPARE(series.zeitSerie, rig.settings.ZeitSerie);
+    QVERIFY(series.startedUtc <= QDateTime::currentDateTimeUtc());
+    QCOMPARE(history.summaries(QUuid())->size(), 0);
+
+    // "In Serie laden" of that series after a reset of the page.
+    w.TabSheetSerie->BitBtnResetSerieClick();
+    w.Hauptfenster->setCurrentIndex(0);
+    emit w.history()->loadSeries(series);
+    QCOMPARE(w.Hauptfenster->currentIndex(), 2);
+    QCOMPARE(rig.store.SeriesCount, 2);
+    QCOMPARE(double(rig.store.SeriesFlight[2]), series.jumps[1].flightTime);
+    QCOMPARE(w.TabSheetSerie->table().rowCount(), 4);
+    QCOMPARE(w.TabSheetSerie->table().cell(0, 0), QStringLiteral("2"));
+}
+
+void TestTFormMain::historyWriteFailureKeepsTheResultAndRetries()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    TFormMain& w = rig.start();
+    HistoryDatabase& history = w.history()->local();
+    QVERIFY(history.isOpen());
+    // Another program holds the database's write lock.
+    QSqlDatabase other =
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock"));
+    other.setDatabaseName(w.history()->databaseFile);
+    QVERIFY(other.open());
+    QSqlQuery lock(other);
+    QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+
+    double t = rig.time.nowNs() / 1e6 + 10;
+    rig.matAt(t, true);
+    rig.matAt(t + 300, false);
+    rig.matAt(t + 800, true);
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+    QCOMPARE(w.TabSheetEinzel->LblFlugzeitEinzel->text(), QStringLiteral("500 [ms]"));
+    QCOMPARE(rig.report.errors.size(), 1);
+    QVERIFY(rig.report.errors[0].contains(QStringLiteral("bleibt im Speicher")));
+    QCOMPARE(w.history()->recorder().heldCount(), 1);
+
+    // Still locked at close: the question comes, and No keeps the program running.
+    QStringList asked;
+    bool closeAnyway = false;
+    w.confirmHistoryLoss = [&](const QString& text) {
+        asked << text;
+        return closeAnyway;
+    };
+    QVERIFY(!rig.closeWith(true));
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(w.isVisible());
+
+    QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+    lock.finish();
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("lock"));
+
+    // The close writes the held measurement; nothing is asked.
+    QVERIFY(rig.closeWith(true));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(w.history()->recorder().heldCount(), 0);
+    QCOMPARE(history.summaries(QUuid())->size(), 1);
 }
 
 QTEST_MAIN(TestTFormMain)

@@ -78,6 +78,7 @@ private slots:
     void namesInAnyCaseAndLfOnlyFile();
     void roundTripKeepsNegativeAndUncheckedValues();
     void foreignContentStaysInPlace();
+    void databaseSectionOnlyOnceAServerIsChosen();
     void unreadableFile_data();
     void unreadableFile();
     void unwritableFile_data();
@@ -262,6 +263,37 @@ void TestSettingsFile::foreignContentStaysInPlace()
                                "SerieZeigeYGitter=0\r\n"
                                "SerieZeigeXGitter=1\r\n"
                                "SerieZeigeCursor=0\r\n"_ba);
+}
+
+void TestSettingsFile::databaseSectionOnlyOnceAServerIsChosen()
+{
+    AppSettings settings;
+    settings.Datenbank.host = u"verein.example"_s; // typed, but no server chosen
+    QVERIFY(WriteSettings(settings, nullptr, m_path));
+    QCOMPARE(readFile(m_path), kFirstFile);
+
+    settings.Datenbank.server = true;
+    settings.Datenbank.port = 5433;
+    settings.Datenbank.name = u"sprungdaten"_s;
+    settings.Datenbank.user = u"trainer"_s;
+    QVERIFY(WriteSettings(settings, nullptr, m_path));
+    QCOMPARE(readFile(m_path), kFirstFile + "\r\n"
+                                            "[Datenbank]\r\n"
+                                            "Modus=Server\r\n"
+                                            "Host=verein.example\r\n"
+                                            "Port=5433\r\n"
+                                            "Name=sprungdaten\r\n"
+                                            "Benutzer=trainer\r\n"_ba);
+    AppSettings read;
+    QVERIFY(ReadSettings(read, nullptr, m_path));
+    QCOMPARE(read, settings);
+
+    // Back to the laptop alone: the section stays and says so.
+    settings.Datenbank.server = false;
+    QVERIFY(WriteSettings(settings, nullptr, m_path));
+    QVERIFY(readFile(m_path).contains("[Datenbank]\r\nModus=Lokal\r\n"));
+    QVERIFY(ReadSettings(read, nullptr, m_path));
+    QCOMPARE(read, settings);
 }
 
 void TestSettingsFile::unreadableFile_data()

@@ -1,3 +1,4 @@
+#include "databasesettingspage.h"
 #include "tformeinstellungen.h"
 
 #include "appsettings.h"
@@ -13,8 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -142,6 +145,7 @@ private slots:
     void saveDialogOpensInTheFolderUsedLast();
     void layoutFitsTheTexts_data();
     void layoutFitsTheTexts();
+    void databasePageTakenOnOkOnly();
 };
 
 void TestTFormEinstellungen::closing_data()
@@ -453,6 +457,42 @@ void TestTFormEinstellungen::layoutFitsTheTexts()
             return;
         layoutcheck::grabIfAsked(f.dialog.get(), name + u'-' + QString::number(page));
     }
+}
+
+void TestTFormEinstellungen::databasePageTakenOnOkOnly()
+{
+    Fixture f;
+    QCOMPARE(f.pages()->tabText(2), u"Datenbank"_s);
+    QVERIFY(f.show());
+    auto* page = f.child<DatabaseSettingsPage>("TabSheetDatenbank");
+    QVERIFY(page);
+    // The server fields are for a server only.
+    QVERIFY(page->RadioLokal->isChecked());
+    QVERIFY(!page->EditHost->isEnabled() && !page->SpinEditPort->isEnabled());
+    page->RadioServer->setChecked(true);
+    QVERIFY(page->EditHost->isEnabled() && page->EditBenutzer->isEnabled());
+    page->EditHost->setText(u" verein.example "_s);
+    page->SpinEditPort->setValue(5433);
+    page->EditDatenbank->setText(u"sprungdaten"_s);
+    page->EditBenutzer->setText(u"trainer"_s);
+    f.dialog->BitBtnCancelClick();
+    QCOMPARE(f.settings.Datenbank, DatabaseSettings{});
+
+    QVERIFY(f.show());
+    QVERIFY(page->RadioLokal->isChecked());
+    QCOMPARE(page->EditHost->text(), QString());
+    page->RadioServer->setChecked(true);
+    page->EditHost->setText(u" verein.example "_s);
+    page->SpinEditPort->setValue(5433);
+    page->EditDatenbank->setText(u"sprungdaten"_s);
+    page->EditBenutzer->setText(u"trainer"_s);
+    f.dialog->BitBtnOkClick();
+    const DatabaseSettings expected{true, u"verein.example"_s, 5433, u"sprungdaten"_s,
+                                    u"trainer"_s};
+    QCOMPARE(f.settings.Datenbank, expected);
+    QVERIFY(f.show());
+    QVERIFY(page->RadioServer->isChecked());
+    QCOMPARE(page->value(), expected);
 }
 
 QTEST_MAIN(TestTFormEinstellungen)

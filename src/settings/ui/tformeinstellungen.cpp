@@ -2,6 +2,7 @@
 #include "dialogfolder.h"
 
 #include "appsettings.h"
+#include "databasesettingspage.h"
 #include "mataccess.h"
 #include "programicon.h"
 #include "replacequestion.h"
@@ -119,6 +120,8 @@ TFormEinstellungen::TFormEinstellungen(AppSettings& settings, const MatAccess& m
     measureLayout->setColumnStretch(3, 1);
     measureLayout->setRowStretch(2, 1);
     PageControl1->addTab(measurePage, tr("Messungen"));
+    TabSheetDatenbank = new DatabaseSettingsPage;
+    PageControl1->addTab(TabSheetDatenbank, tr("Datenbank"));
     // The first showing opens on "Messungen"; later ones on the page last active.
     PageControl1->setCurrentWidget(measurePage);
 
@@ -195,6 +198,7 @@ void TFormEinstellungen::FormShow()
     // the nearest bound, and only "Ok" stores it.
     SpinEditPZ->setValue(m_settings.PrellSerie);
     SpinEditSMZ->setValue(m_settings.ZeitSerie);
+    TabSheetDatenbank->load(m_settings.Datenbank);
 }
 
 void TFormEinstellungen::BitBtnOkClick()
@@ -204,6 +208,8 @@ void TFormEinstellungen::BitBtnOkClick()
     SpinEditSMZ->interpretText();
     m_settings.PrellSerie = SpinEditPZ->value();
     m_settings.ZeitSerie = SpinEditSMZ->value();
+    TabSheetDatenbank->SpinEditPort->interpretText();
+    m_settings.Datenbank = TabSheetDatenbank->value();
     accept();
 }
 

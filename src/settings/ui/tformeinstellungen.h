@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class DatabaseSettingsPage;
 class MatAccess;
 class QAction;
 class QMenu;
@@ -16,7 +17,8 @@ class QTreeWidget;
 struct AppSettings;
 
 // "Einstellungen": the debounce time and series duration, and the USB devices
-// found at start as a tree that can be saved as text. Confirming changes the
+// found at start as a tree that can be saved as text, and where the
+// history is kept (page "Datenbank"). Confirming changes the
 // settings in memory only; the settings file is written when the program ends.
 class TFormEinstellungen : public QDialog
 {
@@ -58,6 +60,7 @@ private:
     QAction* MenuItemUSBSave;
     QSpinBox* SpinEditPZ;
     QSpinBox* SpinEditSMZ;
+    DatabaseSettingsPage* TabSheetDatenbank;
     QPushButton* BitBtnOk;
     QPushButton* BitBtnCancel;
 };

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "historydatabase.h"
+#include "historyrecords.h"
+#include "measurementrecorder.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class AthleteDialog;
+class HistoryWindow;
+class QWidget;
+class UserReport;
+struct AppSettings;
+
+// The main window's side of the history: the laptop's database, the
+// current athlete, keeping each finished measurement, the club server and
+// the two windows "Athlet wählen" and "Verlauf".
+class HistoryController : public QObject
+{
+    Q_OBJECT
+public:
+    HistoryController(AppSettings& settings, UserReport& report, QWidget* window);
+    ~HistoryController() override;
+
+    // The laptop's database file; set before startUp (tests use their own).
+    QString databaseFile;
+    static QString defaultDatabaseFile();
+
+    // Opens the laptop's database and sends what waits for the server.
+    void startUp();
+    // The database settings may have changed: use the server they name.
+    // A server chosen now also gets the measurements kept before (not at
+    // start, where the queue already holds what it lacks).
+    void applySettings(bool sendEarlier = true);
+    // Keeps a finished measurement for the current athlete at once; a write
+    // failure is reported and the measurement held for the next attempt.
+    // The server gets it once the event loop runs again.
+    bool keep(MeasurementRecord record);
+    // Writes what is still held; at close. False when something stays unwritten.
+    bool flush();
+
+    void chooseAthlete();
+    void showHistory();
+
+    const std::optional<Athlete>& athlete() const { return m_athlete; }
+    void setAthlete(const std::optional<Athlete>& athlete);
+    // "Athlet: name", or "Athlet: –" without one.
+    QString athleteText() const;
+    // "Wartend: n" while a server is set, otherwise empty.
+    QString waitingText();
+
+    HistoryDatabase& local() { return m_local; }
+    MeasurementRecorder& recorder() { return m_recorder; }
+    AthleteDialog* athleteDialog();
+    HistoryWindow* historyWindow();
+
+    // Asks for the server password once per run; nothing when cancelled.
+    // Tests replace it.
+    std::function<std::optional<QString>(const DatabaseTarget&)> askPassword;
+
+public slots:
+    // Sends what waits for the server (at start and after each measurement).
+    void upload();
+
+signals:
+    void statusChanged();
+    void loadSeries(const MeasurementRecord& series);
+
+private:
+    std::optional<DatabaseTarget> serverTarget() const;
+
+    AppSettings& m_settings;
+    UserReport& m_report;
+    QWidget* m_window;
+    HistoryDatabase m_local;
+    MeasurementRecorder m_recorder;
+    std::optional<Athlete> m_athlete;
+    QString m_password; // in memory only
+    bool m_passwordAsked = false;
+    bool m_uploadScheduled = false;
+    AthleteDialog* m_athleteDialog = nullptr;
+    HistoryWindow* m_historyWindow = nullptr;
+};

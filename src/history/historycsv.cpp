@@ -1,0 +1,50 @@
+#include "historycsv.h"
+
+#include "atomicfile.h"
+#include "csvfile.h"
+#include "seriestable.h"
+
+QByteArray HistoryCsvText(const QList<ExportedMeasurement>& measurements)
+{
+    QByteArray text =
+        CsvLine({QStringLiteral("Athlet"), QStringLiteral("Datum"), QStringLiteral("Art"),
+                 QStringLiteral("Sprung"), QStringLiteral("Kontaktzeit"),
+                 QStringLiteral("Flugzeit"), QStringLiteral("Höhe")})
+            .toUtf8() +
+        "\r\n";
+    for (const ExportedMeasurement& exported : measurements) {
+        const MeasurementRecord& record = exported.record;
+        const QStringList head{
+            exported.athleteName,
+            record.startedUtc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+            MeasurementKindName(record.kind)};
+        auto line = [&](const QStringList& values) {
+            text += CsvLine(head + values).toUtf8() + "\r\n";
+        };
+        switch (record.kind) {
+        case MeasurementKind::SingleJump:
+            line({QStringLiteral("1"), formatSeriesTime(record.contactTime),
+                  formatSeriesTime(record.flightTime), formatSeriesHeight(record.height)});
+            break;
+        case MeasurementKind::Contact:
+            line({QString(), formatSeriesTime(record.contactTime), QString(), QString()});
+            break;
+        case MeasurementKind::Series:
+            if (record.jumps.isEmpty())
+                line({QString(), QString(), QString(), QString()});
+            for (qsizetype i = 0; i < record.jumps.size(); ++i) {
+                const JumpRecord& jump = record.jumps[i];
+                line({QString::number(i + 1), formatSeriesTime(jump.contactTime),
+                      formatSeriesTime(jump.flightTime), formatSeriesHeight(jump.height)});
+            }
+            break;
+        }
+    }
+    return text;
+}
+
+bool WriteHistoryCsvFile(const QList<ExportedMeasurement>& measurements, const QString& path,
+                         QString* errorMessage)
+{
+    return WriteFileAtomically(path, HistoryCsvText(measurements), errorMessage);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "historyrecords.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// One measurement with the name of its athlete (empty: none) for the export.
+struct ExportedMeasurement
+{
+    QString athleteName;
+    MeasurementRecord record;
+};
+
+// The measurements as CSV, one line per jump after a header line: athlete,
+// date and time (local, yyyy-MM-dd HH:mm:ss), kind, jump number, contact
+// time and flight time in seconds with 3 decimals, height in centimetres
+// with 1 decimal. A single jump gives one line, a contact one line without
+// flight and height, a series without jumps one line without values. Cells
+// are written as the series CSV file writes them; CR LF, UTF-8.
+QByteArray HistoryCsvText(const QList<ExportedMeasurement>& measurements);
+// Writes that text, replacing any file at `path` in one step. On failure:
+// false, a German message, any previous file kept whole.
+bool WriteHistoryCsvFile(const QList<ExportedMeasurement>& measurements, const QString& path,
+                         QString* errorMessage);

@@ -1,0 +1,539 @@
+#include "historydatabase.h"
+
+#include "historyschema.h"
+
+#include <QAtomicInteger>
+#include <QCollator>
+#include <QLocale>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(HistoryDatabase)
+};
+
+QString idText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces);
+}
+
+QVariant idValue(const QUuid& id)
+{
+    return id.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(idText(id));
+}
+
+// A null QString would be bound as SQL NULL.
+QString notNull(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+QUuid idFrom(const QVariant& value)
+{
+    return value.isNull() ? QUuid() : QUuid::fromString(value.toString());
+}
+
+QString timeText(const QDateTime& time)
+{
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QDateTime timeFrom(const QVariant& value)
+{
+    QDateTime time = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    return time.toUTC();
+}
+
+// Rows per INSERT of jumps or raw changes: few statements, far below the
+// number of parameters either system allows in one.
+constexpr int RowsPerInsert = 200;
+
+QString multiRowInsert(const QString& head, int columns, int rows)
+{
+    QString values = QStringLiteral("(") + QStringLiteral("?,").repeated(columns);
+    values.chop(1);
+    values += QLatin1Char(')');
+    QString sql = head + QStringLiteral(" VALUES ");
+    for (int row = 0; row < rows; ++row) {
+        if (row > 0)
+            sql += QLatin1Char(',');
+        sql += values;
+    }
+    return sql;
+}
+
+} // namespace
+
+DatabaseTarget DatabaseTarget::sqlite(const QString& file)
+{
+    DatabaseTarget target;
+    target.kind = Kind::SQLite;
+    target.sqliteFile = file;
+    return target;
+}
+
+QString DatabaseTarget::description() const
+{
+    if (kind == Kind::SQLite)
+        return QDir::toNativeSeparators(sqliteFile);
+    return QStringLiteral("%1@%2:%3/%4").arg(user, host).arg(port).arg(databaseName);
+}
+
+HistoryDatabase::HistoryDatabase()
+{
+    static QAtomicInteger<int> counter;
+    m_connectionName = QStringLiteral("plenvik-history-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+HistoryDatabase::~HistoryDatabase()
+{
+    close();
+}
+
+bool HistoryDatabase::isOpen() const
+{
+    return m_db.isValid() && m_db.isOpen();
+}
+
+void HistoryDatabase::close()
+{
+    if (m_db.isValid()) {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+}
+
+bool HistoryDatabase::fail(const QString& what, const QSqlError& error)
+{
+    QString detail = error.databaseText().trimmed();
+    if (detail.isEmpty())
+        detail = error.text().trimmed();
+    m_lastError = detail.isEmpty() ? what : what + QStringLiteral(": ") + detail;
+    return false;
+}
+
+bool HistoryDatabase::execute(QSqlQuery& query, const QString& what)
+{
+    if (query.exec())
+        return true;
+    return fail(what, query.lastError());
+}
+
+bool HistoryDatabase::open(const DatabaseTarget& target)
+{
+    close();
+    m_target = target;
+    m_lastError.clear();
+    const bool sqlite = target.kind == DatabaseTarget::Kind::SQLite;
+    const QString driver = sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
+    if (!QSqlDatabase::isDriverAvailable(driver)) {
+        m_lastError = Texts::tr("Der Datenbanktreiber %1 fehlt (Paket %2).")
+                          .arg(driver, sqlite ? QStringLiteral("libqt6sql6-sqlite")
+                                              : QStringLiteral("libqt6sql6-psql"));
+        return false;
+    }
+    m_db = QSqlDatabase::addDatabase(driver, m_connectionName);
+    if (sqlite) {
+        const QFileInfo file(target.sqliteFile);
+        if (!QDir().mkpath(file.absolutePath())) {
+            m_lastError = Texts::tr("Der Ordner %1 für die Verlaufsdatenbank lässt sich nicht anlegen.")
+                              .arg(QDir::toNativeSeparators(file.absolutePath()));
+            close();
+            return false;
+        }
+        m_db.setDatabaseName(file.absoluteFilePath());
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    } else {
+        m_db.setHostName(target.host);
+        m_db.setPort(target.port);
+        m_db.setDatabaseName(target.databaseName);
+        m_db.setUserName(target.user);
+        if (!target.password.isEmpty())
+            m_db.setPassword(target.password);
+        m_db.setConnectOptions(
+            QStringLiteral("connect_timeout=%1").arg(std::max(1, target.connectTimeoutSeconds)));
+    }
+    if (!m_db.open()) {
+        fail(Texts::tr("Die Verlaufsdatenbank %1 lässt sich nicht öffnen").arg(target.description()),
+             m_db.lastError());
+        close();
+        return false;
+    }
+    if (sqlite) {
+        QSqlQuery pragma(m_db);
+        // The write-ahead log keeps a committed measurement through a crash;
+        // FULL makes each commit reach the disk before the program goes on.
+        for (const char* statement :
+             {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
+            if (!pragma.exec(QString::fromLatin1(statement))) {
+                fail(Texts::tr("Die Verlaufsdatenbank %1 lässt sich nicht einrichten")
+                         .arg(target.description()),
+                     pragma.lastError());
+                pragma.finish();
+                close();
+                return false;
+            }
+        }
+    }
+    QString error;
+    if (!MigrateSchema(m_db, &error)) {
+        m_lastError = error;
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool HistoryDatabase::insertMeasurement(const MeasurementRecord& record, bool queueForUpload,
+                                        bool* inserted)
+{
+    const MeasurementSummary summary = SummaryOf(record);
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral(
+        "INSERT INTO measurements (id, athlete_id, kind, started_utc, computer, prell_serie,"
+        " zeit_serie, contact_time, flight_time, height, eka, jump_count, best_height,"
+        " mean_height, mean_contact_time) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"
+        " ON CONFLICT (id) DO NOTHING"));
+    query.addBindValue(idText(record.id));
+    query.addBindValue(idValue(record.athleteId));
+    query.addBindValue(int(record.kind));
+    query.addBindValue(timeText(record.startedUtc));
+    query.addBindValue(notNull(record.computer));
+    query.addBindValue(record.prellSerie);
+    query.addBindValue(record.zeitSerie);
+    query.addBindValue(record.contactTime);
+    query.addBindValue(record.flightTime);
+    query.addBindValue(record.height);
+    query.addBindValue(record.eka);
+    query.addBindValue(summary.jumpCount);
+    query.addBindValue(summary.bestHeight);
+    query.addBindValue(summary.meanHeight);
+    query.addBindValue(summary.meanContactTime);
+    if (!execute(query, Texts::tr("Die Messung lässt sich nicht speichern")))
+        return false;
+    *inserted = query.numRowsAffected() > 0;
+    if (!*inserted)
+        return true;
+
+    const QString id = idText(record.id);
+    for (qsizetype first = 0; first < record.jumps.size(); first += RowsPerInsert) {
+        const int rows = int(std::min<qsizetype>(RowsPerInsert, record.jumps.size() - first));
+        QSqlQuery jumps(m_db);
+        jumps.prepare(multiRowInsert(
+            QStringLiteral("INSERT INTO jumps (measurement_id, number, contact_time, flight_time,"
+                           " height)"),
+            5, rows));
+        for (int row = 0; row < rows; ++row) {
+            const JumpRecord& jump = record.jumps[first + row];
+            jumps.addBindValue(id);
+            jumps.addBindValue(int(first + row + 1));
+            jumps.addBindValue(jump.contactTime);
+            jumps.addBindValue(jump.flightTime);
+            jumps.addBindValue(jump.height);
+        }
+        if (!execute(jumps, Texts::tr("Die Sprünge der Messung lassen sich nicht speichern")))
+            return false;
+    }
+    for (qsizetype first = 0; first < record.rawChanges.size(); first += RowsPerInsert) {
+        const int rows = int(std::min<qsizetype>(RowsPerInsert, record.rawChanges.size() - first));
+        QSqlQuery changes(m_db);
+        changes.prepare(multiRowInsert(
+            QStringLiteral("INSERT INTO raw_changes (measurement_id, number, pressed, time_ns,"
+                           " uncertainty_ns)"),
+            5, rows));
+        for (int row = 0; row < rows; ++row) {
+            const RawChange& change = record.rawChanges[first + row];
+            changes.addBindValue(id);
+            changes.addBindValue(int(first + row + 1));
+            changes.addBindValue(change.pressed ? 1 : 0);
+            changes.addBindValue(change.timeNs);
+            changes.addBindValue(change.uncertaintyNs);
+        }
+        if (!execute(changes, Texts::tr("Die Rohdaten der Messung lassen sich nicht speichern")))
+            return false;
+    }
+    if (queueForUpload) {
+        QSqlQuery queue(m_db);
+        queue.prepare(QStringLiteral("INSERT INTO upload_queue (measurement_id) VALUES (?)"
+                                     " ON CONFLICT (measurement_id) DO NOTHING"));
+        queue.addBindValue(id);
+        if (!execute(queue, Texts::tr("Die Messung lässt sich nicht zum Senden vormerken")))
+            return false;
+    }
+    return true;
+}
+
+bool HistoryDatabase::writeMeasurement(const MeasurementRecord& record, bool queueForUpload)
+{
+    m_lastError.clear();
+    if (!isOpen()) {
+        m_lastError = Texts::tr("Die Verlaufsdatenbank ist nicht geöffnet.");
+        return false;
+    }
+    if (!m_db.transaction())
+        return fail(Texts::tr("Die Messung lässt sich nicht speichern"), m_db.lastError());
+    bool inserted = false;
+    if (!insertMeasurement(record, queueForUpload, &inserted) || !m_db.commit()) {
+        const QString error =
+            m_lastError.isEmpty()
+                ? Texts::tr("Die Messung lässt sich nicht speichern: %1").arg(m_db.lastError().text())
+                : m_lastError;
+        m_db.rollback();
+        m_lastError = error;
+        return false;
+    }
+    return true;
+}
+
+std::optional<MeasurementRecord> HistoryDatabase::measurement(const QUuid& id)
+{
+    m_lastError.clear();
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT athlete_id, kind, started_utc, computer, prell_serie, zeit_serie, contact_time,"
+        " flight_time, height, eka FROM measurements WHERE id = ?"));
+    query.addBindValue(idText(id));
+    if (!execute(query, Texts::tr("Die Messung lässt sich nicht lesen")))
+        return std::nullopt;
+    if (!query.next()) {
+        m_lastError = Texts::tr("Die Messung ist nicht mehr in der Datenbank.");
+        return std::nullopt;
+    }
+    MeasurementRecord record;
+    record.id = id;
+    record.athleteId = idFrom(query.value(0));
+    record.kind = MeasurementKind(query.value(1).toInt());
+    record.startedUtc = timeFrom(query.value(2));
+    record.computer = query.value(3).toString();
+    record.prellSerie = query.value(4).toInt();
+    record.zeitSerie = query.value(5).toInt();
+    record.contactTime = query.value(6).toDouble();
+    record.flightTime = query.value(7).toDouble();
+    record.height = query.value(8).toDouble();
+    record.eka = query.value(9).toDouble();
+    query.finish();
+
+    QSqlQuery jumps(m_db);
+    jumps.setForwardOnly(true);
+    jumps.prepare(QStringLiteral("SELECT contact_time, flight_time, height FROM jumps"
+                                 " WHERE measurement_id = ? ORDER BY number"));
+    jumps.addBindValue(idText(id));
+    if (!execute(jumps, Texts::tr("Die Sprünge der Messung lassen sich nicht lesen")))
+        return std::nullopt;
+    while (jumps.next())
+        record.jumps.append(
+            {jumps.value(0).toDouble(), jumps.value(1).toDouble(), jumps.value(2).toDouble()});
+
+    QSqlQuery changes(m_db);
+    changes.setForwardOnly(true);
+    changes.prepare(QStringLiteral("SELECT pressed, time_ns, uncertainty_ns FROM raw_changes"
+                                   " WHERE measurement_id = ? ORDER BY number"));
+    changes.addBindValue(idText(id));
+    if (!execute(changes, Texts::tr("Die Rohdaten der Messung lassen sich nicht lesen")))
+        return std::nullopt;
+    while (changes.next())
+        record.rawChanges.append({changes.value(0).toInt() != 0, changes.value(1).toLongLong(),
+                                  changes.value(2).toLongLong()});
+    return record;
+}
+
+std::optional<QList<MeasurementSummary>> HistoryDatabase::summaries(const QUuid& athleteId)
+{
+    m_lastError.clear();
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    const QString columns = QStringLiteral(
+        "SELECT id, kind, started_utc, jump_count, best_height, mean_height, mean_contact_time"
+        " FROM measurements");
+    if (athleteId.isNull()) {
+        query.prepare(columns +
+                      QStringLiteral(" WHERE athlete_id IS NULL ORDER BY started_utc, id"));
+    } else {
+        query.prepare(columns + QStringLiteral(" WHERE athlete_id = ? ORDER BY started_utc, id"));
+        query.addBindValue(idText(athleteId));
+    }
+    if (!execute(query, Texts::tr("Die Messungen lassen sich nicht lesen")))
+        return std::nullopt;
+    QList<MeasurementSummary> result;
+    while (query.next()) {
+        MeasurementSummary summary;
+        summary.id = idFrom(query.value(0));
+        summary.athleteId = athleteId;
+        summary.kind = MeasurementKind(query.value(1).toInt());
+        summary.startedUtc = timeFrom(query.value(2));
+        summary.jumpCount = query.value(3).toInt();
+        summary.bestHeight = query.value(4).toDouble();
+        summary.meanHeight = query.value(5).toDouble();
+        summary.meanContactTime = query.value(6).toDouble();
+        result.append(summary);
+    }
+    return result;
+}
+
+bool HistoryDatabase::deleteMeasurement(const QUuid& id)
+{
+    m_lastError.clear();
+    if (!m_db.transaction())
+        return fail(Texts::tr("Die Messung lässt sich nicht löschen"), m_db.lastError());
+    // The jumps, raw changes and queue entry go with it (ON DELETE CASCADE),
+    // deleted explicitly as well so that nothing depends on the pragma.
+    for (const char* table : {"jumps", "raw_changes"}) {
+        QSqlQuery query(m_db);
+        query.prepare(
+            QStringLiteral("DELETE FROM %1 WHERE measurement_id = ?").arg(QLatin1String(table)));
+        query.addBindValue(idText(id));
+        if (!execute(query, Texts::tr("Die Messung lässt sich nicht löschen"))) {
+            m_db.rollback();
+            return false;
+        }
+    }
+    QSqlQuery queue(m_db);
+    queue.prepare(QStringLiteral("DELETE FROM upload_queue WHERE measurement_id = ?"));
+    queue.addBindValue(idText(id));
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("DELETE FROM measurements WHERE id = ?"));
+    query.addBindValue(idText(id));
+    if (!execute(queue, Texts::tr("Die Messung lässt sich nicht löschen")) ||
+        !execute(query, Texts::tr("Die Messung lässt sich nicht löschen")) || !m_db.commit()) {
+        const QString error = m_lastError;
+        m_db.rollback();
+        m_lastError = error.isEmpty() ? Texts::tr("Die Messung lässt sich nicht löschen.") : error;
+        return false;
+    }
+    return true;
+}
+
+bool HistoryDatabase::saveAthlete(const Athlete& athlete)
+{
+    m_lastError.clear();
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral(
+        "INSERT INTO athletes (id, name, birth_year, note) VALUES (?,?,?,?)"
+        " ON CONFLICT (id) DO UPDATE SET name = excluded.name, birth_year = excluded.birth_year,"
+        " note = excluded.note"));
+    query.addBindValue(idText(athlete.id));
+    query.addBindValue(notNull(athlete.name));
+    query.addBindValue(athlete.birthYear ? QVariant(*athlete.birthYear)
+                                         : QVariant(QMetaType::fromType<int>()));
+    query.addBindValue(notNull(athlete.note));
+    return execute(query, Texts::tr("Der Athlet lässt sich nicht speichern"));
+}
+
+bool HistoryDatabase::addAthleteIfMissing(const Athlete& athlete)
+{
+    m_lastError.clear();
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("INSERT INTO athletes (id, name, birth_year, note)"
+                                 " VALUES (?,?,?,?) ON CONFLICT (id) DO NOTHING"));
+    query.addBindValue(idText(athlete.id));
+    query.addBindValue(notNull(athlete.name));
+    query.addBindValue(athlete.birthYear ? QVariant(*athlete.birthYear)
+                                         : QVariant(QMetaType::fromType<int>()));
+    query.addBindValue(notNull(athlete.note));
+    return execute(query, Texts::tr("Der Athlet lässt sich nicht speichern"));
+}
+
+namespace {
+
+Athlete athleteFrom(const QSqlQuery& query)
+{
+    Athlete athlete;
+    athlete.id = idFrom(query.value(0));
+    athlete.name = query.value(1).toString();
+    if (!query.value(2).isNull())
+        athlete.birthYear = query.value(2).toInt();
+    athlete.note = query.value(3).toString();
+    return athlete;
+}
+
+} // namespace
+
+std::optional<Athlete> HistoryDatabase::athlete(const QUuid& id)
+{
+    m_lastError.clear();
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT id, name, birth_year, note FROM athletes WHERE id = ?"));
+    query.addBindValue(idText(id));
+    if (!execute(query, Texts::tr("Der Athlet lässt sich nicht lesen")))
+        return std::nullopt;
+    if (!query.next()) {
+        m_lastError = Texts::tr("Der Athlet ist nicht in der Datenbank.");
+        return std::nullopt;
+    }
+    return athleteFrom(query);
+}
+
+std::optional<QList<Athlete>> HistoryDatabase::athletes()
+{
+    m_lastError.clear();
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT id, name, birth_year, note FROM athletes"));
+    if (!execute(query, Texts::tr("Die Athleten lassen sich nicht lesen")))
+        return std::nullopt;
+    QList<Athlete> result;
+    while (query.next())
+        result.append(athleteFrom(query));
+    // Sorted here, so that both systems order names alike: German rules,
+    // case-blind, "Ä" beside "A", whatever the system's locale.
+    QCollator collator{QLocale(QLocale::German, QLocale::Germany)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(result.begin(), result.end(), [&](const Athlete& a, const Athlete& b) {
+        return collator.compare(a.name, b.name) < 0;
+    });
+    return result;
+}
+
+std::optional<QList<QUuid>> HistoryDatabase::uploadQueue()
+{
+    m_lastError.clear();
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT q.measurement_id FROM upload_queue q JOIN measurements m"
+                       " ON m.id = q.measurement_id ORDER BY m.started_utc, q.measurement_id"));
+    if (!execute(query, Texts::tr("Die Liste der zu sendenden Messungen lässt sich nicht lesen")))
+        return std::nullopt;
+    QList<QUuid> result;
+    while (query.next())
+        result.append(idFrom(query.value(0)));
+    return result;
+}
+
+bool HistoryDatabase::removeFromUploadQueue(const QUuid& id)
+{
+    m_lastError.clear();
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("DELETE FROM upload_queue WHERE measurement_id = ?"));
+    query.addBindValue(idText(id));
+    return execute(query, Texts::tr("Die gesendete Messung lässt sich nicht austragen"));
+}
+
+bool HistoryDatabase::queueAllForUpload()
+{
+    m_lastError.clear();
+    QSqlQuery query(m_db);
+    query.prepare(
+        QStringLiteral("INSERT INTO upload_queue (measurement_id) SELECT id FROM measurements"
+                       " WHERE id NOT IN (SELECT measurement_id FROM upload_queue)"));
+    return execute(query, Texts::tr("Die Messungen lassen sich nicht zum Senden vormerken"));
+}
+
+int HistoryDatabase::uploadQueueLength()
+{
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM upload_queue")) || !query.next()) {
+        fail(Texts::tr("Die Liste der zu sendenden Messungen lässt sich nicht lesen"), query.lastError());
+        return -1;
+    }
+    return query.value(0).toInt();
+}

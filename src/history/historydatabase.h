@@ -1,0 +1,90 @@
+#pragma once
+
+#include "historyrecords.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+// Where a history database lives: a SQLite file, or a PostgreSQL server.
+struct DatabaseTarget
+{
+    enum class Kind
+    {
+        SQLite,
+        PostgreSQL,
+    };
+    Kind kind = Kind::SQLite;
+    QString sqliteFile; // SQLite: the file
+    QString host;       // PostgreSQL: a host name, or a folder holding the server's socket
+    int port = 5432;
+    QString databaseName;
+    QString user;
+    QString password; // empty: libpq's password file or no password
+    int connectTimeoutSeconds = 3;
+
+    static DatabaseTarget sqlite(const QString& file);
+    // A readable description for messages, without the password.
+    QString description() const;
+};
+
+// One connection to a history database: athletes and measurements in the
+// schema of historyschema.h. Each write is one transaction. Every failing
+// call returns false (or nothing) and leaves a German message in
+// lastError(); the database is left as it was.
+class HistoryDatabase
+{
+public:
+    HistoryDatabase();
+    ~HistoryDatabase();
+    HistoryDatabase(const HistoryDatabase&) = delete;
+    HistoryDatabase& operator=(const HistoryDatabase&) = delete;
+
+    // Opens the database and brings its schema up to date. A SQLite file
+    // and its folder are created when missing, and use the write-ahead log
+    // and foreign keys. A database of a newer program is refused.
+    bool open(const DatabaseTarget& target);
+    void close();
+    bool isOpen() const;
+    const DatabaseTarget& target() const { return m_target; }
+    const QString& lastError() const { return m_lastError; }
+
+    // Adds the measurement with its jumps and raw changes in one
+    // transaction. A measurement whose id is already there is left as it is
+    // and counts as written, so sending one twice changes nothing. With
+    // `queueForUpload` the id also goes into the upload queue.
+    bool writeMeasurement(const MeasurementRecord& record, bool queueForUpload = false);
+    std::optional<MeasurementRecord> measurement(const QUuid& id);
+    // The measurements of one athlete (a null id: those without athlete),
+    // oldest first, without their jumps.
+    std::optional<QList<MeasurementSummary>> summaries(const QUuid& athleteId);
+    bool deleteMeasurement(const QUuid& id);
+
+    // Adds the athlete or replaces its name, birth year and note.
+    bool saveAthlete(const Athlete& athlete);
+    // Adds the athlete unless its id is there already (which stays as it is).
+    bool addAthleteIfMissing(const Athlete& athlete);
+    std::optional<Athlete> athlete(const QUuid& id);
+    // Every athlete, ordered by name.
+    std::optional<QList<Athlete>> athletes();
+
+    // The ids waiting for the club server, oldest first.
+    std::optional<QList<QUuid>> uploadQueue();
+    bool removeFromUploadQueue(const QUuid& id);
+    // Queues every measurement (for a server chosen after they were taken).
+    bool queueAllForUpload();
+    // -1 when the queue cannot be read.
+    int uploadQueueLength();
+
+    QSqlDatabase& connection() { return m_db; }
+
+private:
+    bool fail(const QString& what, const QSqlError& error);
+    bool execute(QSqlQuery& query, const QString& what);
+    bool insertMeasurement(const MeasurementRecord& record, bool queueForUpload, bool* inserted);
+
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    DatabaseTarget m_target;
+    QString m_lastError;
+};

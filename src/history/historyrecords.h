@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// One athlete of the history. Measurements refer to the id, so a renamed
+// athlete keeps every measurement.
+struct Athlete
+{
+    QUuid id;
+    QString name;
+    std::optional<int> birthYear;
+    QString note;
+
+    bool operator==(const Athlete&) const = default;
+};
+
+// The kinds of measurement; the numbers are stored in the database.
+enum class MeasurementKind
+{
+    SingleJump = 1,
+    Contact = 2,
+    Series = 3,
+};
+
+// One jump of a series: the contact and the flight that follows it.
+struct JumpRecord
+{
+    double contactTime = 0; // s
+    double flightTime = 0;  // s
+    double height = 0;      // cm
+
+    bool operator==(const JumpRecord&) const = default;
+};
+
+// One change of the mat as the measuring loop saw it.
+struct RawChange
+{
+    bool pressed = false;
+    qint64 timeNs = 0;        // since the loop's clock start
+    qint64 uncertaintyNs = 0; // how late the change may have been seen
+
+    bool operator==(const RawChange&) const = default;
+};
+
+// A finished measurement as it is kept. A single jump keeps its contact
+// time, flight time, height and EKA in the result fields and no jumps; a
+// contact keeps only its contact time; a series keeps its jumps, and the
+// result fields hold nothing.
+struct MeasurementRecord
+{
+    QUuid id;
+    QUuid athleteId; // null: no athlete chosen
+    MeasurementKind kind = MeasurementKind::SingleJump;
+    QDateTime startedUtc; // millisecond precision
+    QString computer;
+    qint32 prellSerie = 0;  // ms
+    qint32 zeitSerie = 0;   // s
+    double contactTime = 0; // s
+    double flightTime = 0;  // s
+    double height = 0;      // cm
+    double eka = 0;         // s
+    QList<JumpRecord> jumps;
+    QList<RawChange> rawChanges;
+
+    bool operator==(const MeasurementRecord&) const = default;
+};
+
+// What the history table shows of one measurement, without its jumps.
+struct MeasurementSummary
+{
+    QUuid id;
+    QUuid athleteId;
+    MeasurementKind kind = MeasurementKind::SingleJump;
+    QDateTime startedUtc;
+    int jumpCount = 0;          // a single jump counts as one, a contact as none
+    double bestHeight = 0;      // cm
+    double meanHeight = 0;      // cm
+    double meanContactTime = 0; // s; 0 when nothing was timed
+
+    // Reactive strength index: mean height in m / mean contact time in s;
+    // nothing without a contact time or a height.
+    std::optional<double> reactiveStrengthIndex() const;
+};
+
+// The figures of the summary, computed from a record's own values.
+MeasurementSummary SummaryOf(const MeasurementRecord& record);
+
+// A new record with a fresh id, stamped now, on this computer.
+MeasurementRecord NewMeasurementRecord(MeasurementKind kind);
+
+// The German name of a kind as files hold it ("Einzelsprung", "Kontakt",
+// "Serie"); windows translate it.
+QString MeasurementKindName(MeasurementKind kind);

@@ -1,0 +1,158 @@
+#include "historyschema.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace {
+
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(HistorySchema)
+};
+
+// Each migration is a list of statements that both database systems
+// understand. Never change a published migration: add a new one.
+QStringList migration(int version)
+{
+    switch (version) {
+    case 1:
+        return {
+            QStringLiteral("CREATE TABLE athletes ("
+                           " id TEXT PRIMARY KEY,"
+                           " name TEXT NOT NULL,"
+                           " birth_year INTEGER,"
+                           " note TEXT NOT NULL DEFAULT '')"),
+            QStringLiteral("CREATE TABLE measurements ("
+                           " id TEXT PRIMARY KEY,"
+                           " athlete_id TEXT REFERENCES athletes(id) ON DELETE SET NULL,"
+                           " kind INTEGER NOT NULL,"
+                           " started_utc TEXT NOT NULL,"
+                           " computer TEXT NOT NULL,"
+                           " prell_serie INTEGER NOT NULL,"
+                           " zeit_serie INTEGER NOT NULL,"
+                           " contact_time DOUBLE PRECISION NOT NULL,"
+                           " flight_time DOUBLE PRECISION NOT NULL,"
+                           " height DOUBLE PRECISION NOT NULL,"
+                           " eka DOUBLE PRECISION NOT NULL,"
+                           // The figures of the history table, kept with the
+                           // measurement so that listing needs no jumps.
+                           " jump_count INTEGER NOT NULL,"
+                           " best_height DOUBLE PRECISION NOT NULL,"
+                           " mean_height DOUBLE PRECISION NOT NULL,"
+                           " mean_contact_time DOUBLE PRECISION NOT NULL)"),
+            QStringLiteral("CREATE INDEX measurements_by_athlete"
+                           " ON measurements(athlete_id, started_utc)"),
+            QStringLiteral("CREATE TABLE jumps ("
+                           " measurement_id TEXT NOT NULL"
+                           "  REFERENCES measurements(id) ON DELETE CASCADE,"
+                           " number INTEGER NOT NULL,"
+                           " contact_time DOUBLE PRECISION NOT NULL,"
+                           " flight_time DOUBLE PRECISION NOT NULL,"
+                           " height DOUBLE PRECISION NOT NULL,"
+                           " PRIMARY KEY (measurement_id, number))"),
+        };
+    case 2:
+        return {
+            QStringLiteral("CREATE TABLE raw_changes ("
+                           " measurement_id TEXT NOT NULL"
+                           "  REFERENCES measurements(id) ON DELETE CASCADE,"
+                           " number INTEGER NOT NULL,"
+                           " pressed INTEGER NOT NULL,"
+                           " time_ns BIGINT NOT NULL,"
+                           " uncertainty_ns BIGINT NOT NULL,"
+                           " PRIMARY KEY (measurement_id, number))"),
+            // Measurements written here that a club server has not received
+            // yet (used in the local database only).
+            QStringLiteral("CREATE TABLE upload_queue ("
+                           " measurement_id TEXT PRIMARY KEY"
+                           "  REFERENCES measurements(id) ON DELETE CASCADE)"),
+        };
+    default:
+        return {};
+    }
+}
+
+QString describe(const QSqlError& error)
+{
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
+}
+
+bool hasTable(QSqlDatabase& db, const QString& name)
+{
+    return db.tables().contains(name, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+int ReadSchemaVersion(QSqlDatabase& db, QString* errorMessage)
+{
+    if (!hasTable(db, QStringLiteral("schema_version")))
+        return 0;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT MAX(version) FROM schema_version"))) {
+        if (errorMessage)
+            *errorMessage = Texts::tr("Die Version der Verlaufsdatenbank lässt sich nicht lesen: %1")
+                                .arg(describe(query.lastError()));
+        return -1;
+    }
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+bool MigrateSchema(QSqlDatabase& db, QString* errorMessage, int target)
+{
+    const int current = ReadSchemaVersion(db, errorMessage);
+    if (current < 0)
+        return false;
+    if (current > HistorySchemaVersion) {
+        if (errorMessage)
+            *errorMessage = Texts::tr("Die Verlaufsdatenbank stammt von einer neueren Programmversion "
+                               "(Schema %1, dieses Programm kennt Schema %2). Bitte das Programm "
+                               "aktualisieren; die Datenbank bleibt unverändert.")
+                                .arg(current)
+                                .arg(HistorySchemaVersion);
+        return false;
+    }
+    for (int version = current + 1; version <= target; ++version) {
+        if (!db.transaction()) {
+            if (errorMessage)
+                *errorMessage = Texts::tr("Die Verlaufsdatenbank lässt sich nicht einrichten: %1")
+                                    .arg(describe(db.lastError()));
+            return false;
+        }
+        QStringList statements = migration(version);
+        if (version == 1)
+            statements.prepend(
+                QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)"));
+        statements.append(QStringLiteral("DELETE FROM schema_version"));
+        statements.append(
+            QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(version));
+        QSqlQuery query(db);
+        for (const QString& statement : statements) {
+            if (!query.exec(statement)) {
+                const QString reason = describe(query.lastError());
+                query.finish();
+                db.rollback();
+                if (errorMessage)
+                    *errorMessage = Texts::tr("Die Verlaufsdatenbank lässt sich nicht auf Schema %1 "
+                                       "bringen: %2")
+                                        .arg(version)
+                                        .arg(reason);
+                return false;
+            }
+        }
+        query.finish();
+        if (!db.commit()) {
+            if (errorMessage)
+                *errorMessage = Texts::tr("Die Verlaufsdatenbank lässt sich nicht einrichten: %1")
+                                    .arg(describe(db.lastError()));
+            db.rollback();
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "historydatabase.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Keeps every finished measurement: first in the local database, then, when
+// a club server is set, on the server under the same id.
+//
+// A measurement that cannot be written locally stays in memory and is
+// written again before the next one and at close (flush). Measurements
+// written locally wait in the local upload queue until the server has them;
+// each attempt to reach the server sends all that wait, so a server that was
+// down receives them once it answers again, each exactly once.
+class MeasurementRecorder
+{
+public:
+    explicit MeasurementRecorder(HistoryDatabase& local);
+
+    // The club server, or none for the laptop alone. Takes effect at the next upload.
+    void setServer(const std::optional<DatabaseTarget>& server);
+    const std::optional<DatabaseTarget>& server() const { return m_serverTarget; }
+
+    // Writes the measurement (after any still held in memory). False and a
+    // German message when it could not be written; it is then held.
+    bool record(const MeasurementRecord& record);
+    // Writes what is held in memory; false while anything remains.
+    bool flush();
+    int heldCount() const { return int(m_held.size()); }
+
+    // Sends what waits for the server; false and a German message when the
+    // server did not take everything (the rest waits for the next attempt).
+    bool upload();
+    // Measurements that the server does not have yet (held ones included);
+    // 0 without a server.
+    int waitingForServer();
+
+    // The server connection of the last upload, when it is open.
+    HistoryDatabase* openServer();
+
+    const QString& lastError() const { return m_lastError; }
+
+private:
+    bool sendOne(const QUuid& id);
+
+    HistoryDatabase& m_local;
+    HistoryDatabase m_server;
+    std::optional<DatabaseTarget> m_serverTarget;
+    QList<MeasurementRecord> m_held;
+    QString m_lastError;
+};

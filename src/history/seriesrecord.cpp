@@ -1,0 +1,39 @@
+#include "seriesrecord.h"
+
+#include "seriestable.h"
+
+QList<JumpRecord> JumpsFromStore(const SeriesStore& store)
+{
+    QList<JumpRecord> jumps;
+    const int count = std::min<int>(store.SeriesCount, SeriesCapacity);
+    jumps.reserve(std::max(0, count));
+    for (int i = 1; i <= count; ++i)
+        jumps.append({double(store.SeriesContact[i]), double(store.SeriesFlight[i]),
+                      double(store.SeriesHeight[i])});
+    return jumps;
+}
+
+void LoadSeriesRecord(const QList<JumpRecord>& jumps, StringGrid& table, SeriesStore& store)
+{
+    const int count = int(std::min<qsizetype>(jumps.size(), SeriesCapacity));
+    StringGrid loaded(SeriesTableColumns, count + 2);
+    for (int column = 1; column < SeriesTableColumns; ++column)
+        loaded.setCell(column, 0, seriesHeaderText(column));
+    for (int row = 1; row <= count + 1; ++row)
+        loaded.setCell(0, row, QString::number(row));
+    for (int i = 1; i <= count; ++i) {
+        const JumpRecord& jump = jumps[i - 1];
+        loaded.setCell(1, i, formatSeriesTime(jump.contactTime));
+        loaded.setCell(2, i, formatSeriesTime(jump.flightTime));
+        loaded.setCell(3, i, formatSeriesHeight(jump.height));
+    }
+    table.assign(loaded);
+    store.ClearSeries();
+    LoadSeriesFromTable(table, store);
+    // The table shows rounded texts; the store gets the values as measured.
+    for (int i = 1; i <= count; ++i) {
+        store.SeriesContact[i] = jumps[i - 1].contactTime;
+        store.SeriesFlight[i] = jumps[i - 1].flightTime;
+        store.SeriesHeight[i] = jumps[i - 1].height;
+    }
+}

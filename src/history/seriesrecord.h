@@ -1,0 +1,14 @@
+#pragma once
+
+#include "historyrecords.h"
+#include "seriesstore.h"
+#include "stringgrid.h"
+
+// The jumps 1..SeriesCount of the store.
+QList<JumpRecord> JumpsFromStore(const SeriesStore& store);
+
+// Puts a kept series back as the series page holds a loaded one: the table
+// with its header row, one row per jump and an empty last contact row (as a
+// measured series ends), and the store with the exact kept values.
+// More jumps than the store holds are cut at its capacity.
+void LoadSeriesRecord(const QList<JumpRecord>& jumps, StringGrid& table, SeriesStore& store);

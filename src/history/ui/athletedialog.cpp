@@ -1,0 +1,275 @@
+#include "athletedialog.h"
+
+#include "historydatabase.h"
+
+#include <QDate>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int NoBirthYear = 1900;
+
+QPushButton* makeButton(const char* objectName, const QString& text)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(QLatin1String(objectName));
+    button->setAccessibleName(QString(text).remove(QLatin1Char('&')));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QString listText(const Athlete& athlete)
+{
+    return athlete.birthYear ? QStringLiteral("%1 (%2)").arg(athlete.name).arg(*athlete.birthYear)
+                             : athlete.name;
+}
+
+} // namespace
+
+AthleteEditDialog::AthleteEditDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FormAthletBearbeiten"));
+    setWindowTitle(tr("Athlet bearbeiten"));
+    EditName = new QLineEdit;
+    EditName->setObjectName(QStringLiteral("EditName"));
+    EditName->setAccessibleName(tr("Name"));
+    SpinEditJahrgang = new QSpinBox;
+    SpinEditJahrgang->setObjectName(QStringLiteral("SpinEditJahrgang"));
+    SpinEditJahrgang->setAccessibleName(tr("Jahrgang"));
+    SpinEditJahrgang->setRange(NoBirthYear, QDate::currentDate().year());
+    SpinEditJahrgang->setSpecialValueText(tr("–"));
+    SpinEditJahrgang->setGroupSeparatorShown(false);
+    EditNotiz = new QPlainTextEdit;
+    EditNotiz->setObjectName(QStringLiteral("EditNotiz"));
+    EditNotiz->setAccessibleName(tr("Notiz"));
+    EditNotiz->setTabChangesFocus(true);
+    EditNotiz->setFixedHeight(EditNotiz->fontMetrics().lineSpacing() * 4 + 12);
+
+    auto* form = new QFormLayout;
+    form->addRow(tr("Name:"), EditName);
+    form->addRow(tr("Jahrgang:"), SpinEditJahrgang);
+    form->addRow(tr("Notiz:"), EditNotiz);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    BtnOk = buttons->button(QDialogButtonBox::Ok);
+    BtnOk->setObjectName(QStringLiteral("BtnOk"));
+    BtnOk->setText(tr("Ok"));
+    BtnOk->setAccessibleName(tr("Ok"));
+    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
+    cancel->setText(tr("Abbrechen"));
+    cancel->setAccessibleName(tr("Abbrechen"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // A nameless athlete could not be found again.
+    connect(EditName, &QLineEdit::textChanged, this,
+            [this](const QString& text) { BtnOk->setEnabled(!text.trimmed().isEmpty()); });
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    BtnOk->setEnabled(false);
+    resize(360, sizeHint().height());
+}
+
+void AthleteEditDialog::load(const Athlete& athlete)
+{
+    m_id = athlete.id;
+    EditName->setText(athlete.name);
+    SpinEditJahrgang->setValue(athlete.birthYear.value_or(NoBirthYear));
+    EditNotiz->setPlainText(athlete.note);
+    BtnOk->setEnabled(!athlete.name.trimmed().isEmpty());
+    EditName->setFocus();
+}
+
+Athlete AthleteEditDialog::value() const
+{
+    Athlete athlete;
+    athlete.id = m_id;
+    athlete.name = EditName->text().simplified();
+    if (SpinEditJahrgang->value() != NoBirthYear)
+        athlete.birthYear = SpinEditJahrgang->value();
+    athlete.note = EditNotiz->toPlainText().trimmed();
+    return athlete;
+}
+
+AthleteDialog::AthleteDialog(HistoryDatabase& database, QWidget* parent)
+    : QDialog(parent), m_database(database)
+{
+    setObjectName(QStringLiteral("FormAthletWaehlen"));
+    setWindowTitle(tr("Athlet wählen"));
+    setWindowModality(Qt::WindowModal);
+
+    EditSuche = new QLineEdit;
+    EditSuche->setObjectName(QStringLiteral("EditSuche"));
+    EditSuche->setAccessibleName(tr("Suche"));
+    EditSuche->setPlaceholderText(tr("Name suchen"));
+    EditSuche->setClearButtonEnabled(true);
+    auto* searchLabel = new QLabel(tr("Suche:"));
+    searchLabel->setBuddy(EditSuche);
+    ListAthleten = new QListWidget;
+    ListAthleten->setObjectName(QStringLiteral("ListAthleten"));
+    ListAthleten->setAccessibleName(tr("Athleten"));
+
+    BtnNeu = makeButton("BtnNeu", tr("&Neu…"));
+    BtnBearbeiten = makeButton("BtnBearbeiten", tr("&Bearbeiten…"));
+    BtnOhneAthlet = makeButton("BtnOhneAthlet", tr("&Ohne Athlet"));
+    BtnWaehlen = makeButton("BtnWaehlen", tr("&Wählen"));
+    BtnWaehlen->setDefault(true);
+    BtnAbbrechen = makeButton("BtnAbbrechen", tr("Abbrechen"));
+
+    auto* search = new QHBoxLayout;
+    search->addWidget(searchLabel);
+    search->addWidget(EditSuche, 1);
+    auto* side = new QVBoxLayout;
+    side->addWidget(BtnNeu);
+    side->addWidget(BtnBearbeiten);
+    side->addStretch(1);
+    side->addWidget(BtnOhneAthlet);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(ListAthleten, 1);
+    middle->addLayout(side);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(BtnWaehlen);
+    bottom->addWidget(BtnAbbrechen);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(search);
+    layout->addLayout(middle, 1);
+    layout->addLayout(bottom);
+    resize(420, 340);
+
+    editAthlete = [this](const Athlete& athlete) -> std::optional<Athlete> {
+        AthleteEditDialog edit(this);
+        edit.setWindowTitle(athlete.name.isEmpty() ? tr("Neuer Athlet") : tr("Athlet bearbeiten"));
+        edit.load(athlete);
+        if (edit.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return edit.value();
+    };
+    showError = [this](const QString& text) {
+        QMessageBox box(QMessageBox::Critical, windowTitle(), text, QMessageBox::Ok, this);
+        box.exec();
+    };
+
+    connect(EditSuche, &QLineEdit::textChanged, this, &AthleteDialog::applyFilter);
+    connect(ListAthleten, &QListWidget::currentRowChanged, this, &AthleteDialog::updateButtons);
+    connect(ListAthleten, &QListWidget::itemDoubleClicked, this, &AthleteDialog::BtnWaehlenClick);
+    connect(BtnNeu, &QPushButton::clicked, this, &AthleteDialog::BtnNeuClick);
+    connect(BtnBearbeiten, &QPushButton::clicked, this, &AthleteDialog::BtnBearbeitenClick);
+    connect(BtnOhneAthlet, &QPushButton::clicked, this, &AthleteDialog::BtnOhneAthletClick);
+    connect(BtnWaehlen, &QPushButton::clicked, this, &AthleteDialog::BtnWaehlenClick);
+    connect(BtnAbbrechen, &QPushButton::clicked, this, &QDialog::reject);
+    updateButtons();
+}
+
+bool AthleteDialog::reload(const QUuid& current)
+{
+    const std::optional<QList<Athlete>> athletes = m_database.athletes();
+    if (!athletes) {
+        showError(m_database.lastError());
+        return false;
+    }
+    m_athletes = *athletes;
+    ListAthleten->clear();
+    for (const Athlete& athlete : m_athletes) {
+        auto* item = new QListWidgetItem(listText(athlete), ListAthleten);
+        item->setData(Qt::UserRole, athlete.id);
+        if (!athlete.note.isEmpty())
+            item->setToolTip(athlete.note);
+        if (athlete.id == current)
+            ListAthleten->setCurrentItem(item);
+    }
+    applyFilter();
+    return true;
+}
+
+void AthleteDialog::applyFilter()
+{
+    const QString search = EditSuche->text().simplified();
+    for (int row = 0; row < ListAthleten->count(); ++row) {
+        QListWidgetItem* item = ListAthleten->item(row);
+        item->setHidden(!search.isEmpty() &&
+                        !m_athletes[row].name.contains(search, Qt::CaseInsensitive));
+    }
+    // A hidden athlete cannot stay the one chosen.
+    QListWidgetItem* current = ListAthleten->currentItem();
+    if (!current || current->isHidden()) {
+        ListAthleten->setCurrentRow(-1);
+        for (int row = 0; row < ListAthleten->count(); ++row) {
+            if (!ListAthleten->item(row)->isHidden()) {
+                ListAthleten->setCurrentRow(row);
+                break;
+            }
+        }
+    }
+    updateButtons();
+}
+
+void AthleteDialog::updateButtons()
+{
+    const bool selected = selectedAthlete().has_value();
+    BtnBearbeiten->setEnabled(selected);
+    BtnWaehlen->setEnabled(selected);
+}
+
+std::optional<Athlete> AthleteDialog::selectedAthlete() const
+{
+    const int row = ListAthleten->currentRow();
+    if (row < 0 || row >= m_athletes.size() || ListAthleten->item(row)->isHidden())
+        return std::nullopt;
+    return m_athletes[row];
+}
+
+bool AthleteDialog::save(const Athlete& athlete)
+{
+    if (!m_database.saveAthlete(athlete)) {
+        showError(m_database.lastError());
+        return false;
+    }
+    emit athleteSaved(athlete);
+    EditSuche->clear();
+    return reload(athlete.id);
+}
+
+void AthleteDialog::BtnNeuClick()
+{
+    Athlete fresh;
+    fresh.id = QUuid::createUuid();
+    // A search that found nobody is most likely the new name.
+    if (!selectedAthlete())
+        fresh.name = EditSuche->text().simplified();
+    const std::optional<Athlete> edited = editAthlete(fresh);
+    if (edited && !edited->name.isEmpty())
+        save(*edited);
+}
+
+void AthleteDialog::BtnBearbeitenClick()
+{
+    const std::optional<Athlete> athlete = selectedAthlete();
+    if (!athlete)
+        return;
+    const std::optional<Athlete> edited = editAthlete(*athlete);
+    if (edited && !edited->name.isEmpty() && *edited != *athlete)
+        save(*edited);
+}
+
+void AthleteDialog::BtnOhneAthletClick()
+{
+    m_chosen.reset();
+    accept();
+}
+
+void AthleteDialog::BtnWaehlenClick()
+{
+    m_chosen = selectedAthlete();
+    if (m_chosen)
+        accept();
+}

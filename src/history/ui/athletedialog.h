@@ -1,0 +1,83 @@
+#pragma once
+
+#include "historyrecords.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class HistoryDatabase;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+
+// "Athlet bearbeiten": name, optional birth year and note of one athlete.
+class AthleteEditDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit AthleteEditDialog(QWidget* parent = nullptr);
+
+    void load(const Athlete& athlete);
+    // The athlete with the typed values (id kept).
+    Athlete value() const;
+
+    QLineEdit* EditName;
+    QSpinBox* SpinEditJahrgang; // its lowest value stands for "no birth year"
+    QPlainTextEdit* EditNotiz;
+    QPushButton* BtnOk;
+
+private:
+    QUuid m_id;
+};
+
+// "Athlet wählen": the athletes of the history with a search over their
+// names; new and edit athlete; "Ohne Athlet" measures without one.
+class AthleteDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    AthleteDialog(HistoryDatabase& database, QWidget* parent = nullptr);
+
+    // Fills the list from the database and marks `current` (null: none).
+    // False and the database's message when the list cannot be read.
+    bool reload(const QUuid& current);
+    // After Accepted: the chosen athlete, or nothing for "Ohne Athlet".
+    const std::optional<Athlete>& chosen() const { return m_chosen; }
+
+    // The edit dialog; tests replace it. Returns the edited athlete, or
+    // nothing when cancelled.
+    std::function<std::optional<Athlete>(const Athlete&)> editAthlete;
+    // Shows an error; tests replace it.
+    std::function<void(const QString&)> showError;
+
+    QLineEdit* EditSuche;
+    QListWidget* ListAthleten;
+    QPushButton* BtnNeu;
+    QPushButton* BtnBearbeiten;
+    QPushButton* BtnOhneAthlet;
+    QPushButton* BtnWaehlen;
+    QPushButton* BtnAbbrechen;
+
+signals:
+    // An athlete was added or changed in the database.
+    void athleteSaved(const Athlete& athlete);
+
+public slots:
+    void BtnNeuClick();
+    void BtnBearbeitenClick();
+    void BtnOhneAthletClick();
+    void BtnWaehlenClick();
+
+private:
+    void applyFilter();
+    void updateButtons();
+    std::optional<Athlete> selectedAthlete() const;
+    bool save(const Athlete& athlete);
+
+    HistoryDatabase& m_database;
+    QList<Athlete> m_athletes;
+    std::optional<Athlete> m_chosen;
+};

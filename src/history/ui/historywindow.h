@@ -1,0 +1,83 @@
+#pragma once
+
+#include "historyrecords.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class HistoryDatabase;
+class QChart;
+class QChartView;
+class QDateTimeAxis;
+class QLabel;
+class QLineSeries;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+class QValueAxis;
+
+// "Verlauf": the athletes on the left; the chosen athlete's measurements in
+// a table (date, kind, jumps, best and mean height, mean contact time, RSI)
+// and a chart of best and mean height over the dates. A past series can be
+// put back on the series page; chosen measurements can be deleted and
+// exported as CSV, one line per jump.
+class HistoryWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit HistoryWindow(QWidget* parent = nullptr);
+
+    // `shown` is where the history is read from (the club server when it
+    // answers, otherwise the laptop); `local` is the laptop's database,
+    // from which a deleted measurement goes as well. `sourceText` says which.
+    void setDatabases(HistoryDatabase* shown, HistoryDatabase* local, const QString& sourceText);
+    // Fills the athlete list and shows `athlete` (null: the measurements
+    // without athlete). False when the database could not be read.
+    bool reload(const QUuid& athlete);
+    // The measurements in the table, oldest first.
+    const QList<MeasurementSummary>& shownMeasurements() const { return m_summaries; }
+
+    // Seams for tests: the question before deleting, the CSV file's name
+    // (empty: cancelled) and the error box.
+    std::function<bool(const QString&)> confirm;
+    std::function<QString()> chooseSaveFileName;
+    std::function<void(const QString&)> showError;
+
+    QLabel* LabelQuelle;
+    QListWidget* ListAthleten;
+    QTableWidget* TabelleMessungen;
+    QChartView* ChartVerlauf;
+    QPushButton* BtnInSerieLaden;
+    QPushButton* BtnLoeschen;
+    QPushButton* BtnExportieren;
+    QPushButton* BtnSchliessen;
+
+signals:
+    // "In Serie laden": the chosen series, to be shown on the series page.
+    void loadSeries(const MeasurementRecord& series);
+
+public slots:
+    void BtnInSerieLadenClick();
+    void BtnLoeschenClick();
+    void BtnExportierenClick();
+
+private:
+    void showAthlete(int row);
+    void fillTable();
+    void fillChart();
+    void updateButtons();
+    QList<QUuid> selectedIds() const;
+    QString athleteName(const QUuid& id) const;
+
+    HistoryDatabase* m_shown = nullptr;
+    HistoryDatabase* m_local = nullptr;
+    QList<Athlete> m_athletes; // row 0 of the list is "without athlete"
+    QUuid m_athlete;
+    QList<MeasurementSummary> m_summaries;
+    QChart* m_chart = nullptr;
+    QLineSeries* m_best = nullptr;
+    QLineSeries* m_mean = nullptr;
+    QDateTimeAxis* m_dates = nullptr;
+    QValueAxis* m_heights = nullptr;
+};

@@ -1,0 +1,155 @@
+// The main window under a real window manager (openbox on Xvfb, see
+// with-window-manager.sh): its frame stays where the settings file says,
+// start after start, and a position that would hide the title bar is not used.
+#include "tformmain.h"
+
+#include "appsettings.h"
+#include "mataccess.h"
+#include "scriptedftbackend.h"
+#include "seriesstatistics.h"
+#include "seriesstore.h"
+#include "settingsfile.h"
+#include "simulatedtime.h"
+#include "stopwatch.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// One program run: the main window is shown, the window manager frames it,
+// and it is closed with Yes, which writes the settings file.
+struct Run
+{
+    QPoint frameTopLeft; // on the screen, as the window manager placed it
+    QRect clientArea;
+};
+
+Run startAndClose()
+{
+    SimulatedTime time;
+    SimulatedCounter counter{time};
+    Stopwatch stopwatch{counter};
+    SimulatedEventWait wait{time};
+    ScriptedFtBackend backend; // no mat: nothing to open
+    RecordingReport report;
+    MatAccess mat{backend, report};
+    AppSettings settings;
+    SeriesStore store;
+    SeriesStatistics statistics;
+    TFormMain window(settings, mat, stopwatch, wait, store, statistics, report);
+    window.confirmClose = [] { return true; };
+    window.show();
+    Run run;
+    if (!QTest::qWaitForWindowExposed(&window))
+        return run;
+    // Framed and placed: the frame reaches beyond the client area.
+    if (!QTest::qWaitFor([&] { return window.frameGeometry().top() < window.geometry().top(); },
+                         10000))
+        return run;
+    QTest::qWait(300); // let the window manager's last move arrive
+    run.frameTopLeft = window.frameGeometry().topLeft();
+    run.clientArea = window.geometry();
+    window.close();
+    return run;
+}
+
+AppSettings written()
+{
+    AppSettings settings;
+    QString error;
+    if (!ReadSettings(settings, &error))
+        qWarning("%s", qPrintable(error));
+    return settings;
+}
+
+void writePosition(int left, int top)
+{
+    AppSettings settings;
+    settings.MainLeft = left;
+    settings.MainTop = top;
+    QString error;
+    QVERIFY2(WriteSettings(settings, &error), qPrintable(error));
+}
+
+} // namespace
+
+class TestWindowManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void positionStaysStartAfterStart_data();
+    void positionStaysStartAfterStart();
+    void hiddenTitleBarGoesToThePrimaryScreen();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_oldDir;
+};
+
+void TestWindowManager::init()
+{
+    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
+             "run through with-window-manager.sh");
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_oldDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+}
+
+void TestWindowManager::cleanup()
+{
+    QDir::setCurrent(m_oldDir);
+    m_dir.reset();
+}
+
+void TestWindowManager::positionStaysStartAfterStart_data()
+{
+    QTest::addColumn<QPoint>("saved"); // null: no settings file yet
+    QTest::newRow("first start") << QPoint();
+    QTest::newRow("saved 10, 10") << QPoint(10, 10);
+    QTest::newRow("saved 300, 200") << QPoint(300, 200);
+    QTest::newRow("partly left of the screen") << QPoint(-200, 50);
+}
+
+// Each start puts the frame's top-left where the file says, and each close
+// writes that same position back: no creeping by the title bar's height.
+void TestWindowManager::positionStaysStartAfterStart()
+{
+    QFETCH(QPoint, saved);
+    QPoint expected(10, 10);
+    if (!saved.isNull()) {
+        writePosition(saved.x(), saved.y());
+        expected = saved;
+    }
+    for (int start = 1; start <= 3; ++start) {
+        const Run run = startAndClose();
+        QCOMPARE(run.frameTopLeft, expected);
+        QVERIFY(run.clientArea.top() > expected.y()); // the title bar is above the client area
+        const AppSettings settings = written();
+        QCOMPARE(QPoint(settings.MainLeft, settings.MainTop), expected);
+    }
+}
+
+// A saved position from a creeping window or a screen that is gone: the
+// window comes up with its title bar on the primary screen.
+void TestWindowManager::hiddenTitleBarGoesToThePrimaryScreen()
+{
+    const QPoint home = QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(10, 10);
+    for (const QPoint saved : {QPoint(10, -30), QPoint(3000, 100), QPoint(-700, 200)}) {
+        writePosition(saved.x(), saved.y());
+        const Run run = startAndClose();
+        QCOMPARE(run.frameTopLeft, home);
+        const AppSettings settings = written();
+        QCOMPARE(QPoint(settings.MainLeft, settings.MainTop), home);
+    }
+}
+
+QTEST_MAIN(TestWindowManager)
+#include "test_windowmanager.moc"

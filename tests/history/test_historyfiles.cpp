@@ -1,0 +1,114 @@
+#include "historycsv.h"
+#include "seriesrecord.h"
+#include "seriestable.h"
+
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+// A kept series put back on the series page, and the CSV export.
+class TestHistoryFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+
+    void seriesComesBackLikeALoadedValuesFile()
+    {
+        SeriesStore measured;
+        measured.SeriesCount = 3;
+        const long double contacts[] = {0, 0.2151L, 0.1984L, 0.2302L};
+        const long double flights[] = {0, 0.4004L, 0.5L, 0.4555L};
+        for (int i = 1; i <= 3; ++i) {
+            measured.SeriesContact[i] = contacts[i];
+            measured.SeriesFlight[i] = flights[i];
+            measured.SeriesHeight[i] = flights[i] * flights[i] * 981 / 8;
+        }
+        // A value past the count belongs to no jump.
+        measured.SeriesContact[4] = 0.3L;
+        const QList<JumpRecord> jumps = JumpsFromStore(measured);
+        QCOMPARE(jumps.size(), 3);
+        QCOMPARE(jumps[1].contactTime, double(0.1984L));
+
+        StringGrid table(SeriesTableColumns, 7);
+        table.setCell(2, 6, QStringLiteral("alt"));
+        SeriesStore store;
+        store.SeriesContact[5] = 9;
+        LoadSeriesRecord(jumps, table, store);
+
+        QCOMPARE(store.SeriesCount, 3);
+        QCOMPARE(double(store.SeriesContact[1]), jumps[0].contactTime);
+        QCOMPARE(double(store.SeriesHeight[3]), jumps[2].height);
+        QCOMPARE(double(store.SeriesContact[5]), 0.0);
+        QCOMPARE(table.rowCount(), 5);
+        QCOMPARE(table.row(0), (QStringList{QStringLiteral("3"), QStringLiteral("Kontaktzeit"),
+                                            QStringLiteral("Flugzeit"), QStringLiteral("Höhe")}));
+        QCOMPARE(table.row(2), (QStringList{QStringLiteral("2"), QStringLiteral("0,198"),
+                                            QStringLiteral("0,500"), QStringLiteral("30,7")}));
+        QCOMPARE(table.row(4), (QStringList{QStringLiteral("4"), QString(), QString(), QString()}));
+    }
+
+    void seriesLongerThanTheStoreIsCut()
+    {
+        QList<JumpRecord> jumps(SeriesCapacity + 5, JumpRecord{0.2, 0.4, 19.6});
+        StringGrid table;
+        SeriesStore store;
+        LoadSeriesRecord(jumps, table, store);
+        QCOMPARE(store.SeriesCount, SeriesCapacity);
+        QCOMPARE(table.rowCount(), SeriesTableMaxRows);
+    }
+
+    void csvHasOneLinePerJump()
+    {
+        MeasurementRecord single;
+        single.kind = MeasurementKind::SingleJump;
+        single.startedUtc = QDateTime(QDate(2026, 5, 1), QTime(8, 0, 0), Qt::UTC);
+        single.contactTime = 0.2154;
+        single.flightTime = 0.5;
+        single.height = 30.65625;
+        MeasurementRecord contact = single;
+        contact.kind = MeasurementKind::Contact;
+        contact.contactTime = 0.3;
+        MeasurementRecord series = single;
+        series.kind = MeasurementKind::Series;
+        series.jumps = {{0.2, 0.4, 19.62}, {0.25, 0.45, 24.83}};
+        MeasurementRecord empty = series;
+        empty.jumps.clear();
+
+        const QString date =
+            single.startedUtc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QByteArray text = HistoryCsvText({{QStringLiteral("Jana, \"JJ\""), single},
+                                                {QString(), contact},
+                                                {QStringLiteral("Ben"), series},
+                                                {QStringLiteral("Ben"), empty}});
+        const QList<QByteArray> lines = text.split('\n');
+        QCOMPARE(lines.size(), 7); // six lines, each ended by CR LF
+        QVERIFY(text.endsWith("\r\n"));
+        const QByteArray d = ",\"" + date.toUtf8() + "\",";
+        QCOMPARE(lines[0], QByteArray("Athlet,Datum,Art,Sprung,Kontaktzeit,Flugzeit,Höhe\r"));
+        QCOMPARE(lines[1],
+                 "\"Jana, \"\"JJ\"\"\"" + d + "Einzelsprung,1,\"0,215\",\"0,500\",\"30,7\"\r");
+        QCOMPARE(lines[2], d + "Kontakt,,\"0,300\",,\r");
+        QCOMPARE(lines[3], "Ben" + d + "Serie,1,\"0,200\",\"0,400\",\"19,6\"\r");
+        QCOMPARE(lines[4], "Ben" + d + "Serie,2,\"0,250\",\"0,450\",\"24,8\"\r");
+        QCOMPARE(lines[5], "Ben" + d + "Serie,,,,\r");
+    }
+
+    void csvWriteFailureKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("export.csv"));
+        QString error;
+        QVERIFY(WriteHistoryCsvFile({}, path, &error));
+        QVERIFY(!WriteHistoryCsvFile({}, dir.filePath(QStringLiteral("fehlt/export.csv")), &error));
+        QVERIFY(!error.isEmpty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(),
+                 QByteArray("Athlet,Datum,Art,Sprung,Kontaktzeit,Flugzeit,Höhe\r\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHistoryFiles)
+#include "test_historyfiles.moc"

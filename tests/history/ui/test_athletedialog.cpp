@@ -1,0 +1,137 @@
+#include "athletedialog.h"
+#include "historydatabase.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// "Athlet wählen" over a real SQLite file.
+class TestAthleteDialog : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Rig
+    {
+        QTemporaryDir dir;
+        HistoryDatabase db;
+        std::unique_ptr<AthleteDialog> dialog;
+        QStringList errors;
+        QList<Athlete> edited; // what the edit dialog was shown
+        std::optional<Athlete> editResult;
+
+        Rig()
+        {
+            QVERIFY(db.open(DatabaseTarget::sqlite(dir.filePath(QStringLiteral("v.sqlite")))));
+            for (const char* name : {"Ben Graf", "anna Ohm", "Änne Lutz"})
+                QVERIFY(db.saveAthlete(
+                    {QUuid::createUuid(), QString::fromUtf8(name), std::nullopt, QString()}));
+            dialog = std::make_unique<AthleteDialog>(db);
+            dialog->showError = [this](const QString& e) { errors << e; };
+            dialog->editAthlete = [this](const Athlete& a) -> std::optional<Athlete> {
+                edited << a;
+                if (!editResult)
+                    return std::nullopt;
+                Athlete result = *editResult;
+                result.id = a.id;
+                return result;
+            };
+        }
+        QStringList visibleNames() const
+        {
+            QStringList names;
+            for (int i = 0; i < dialog->ListAthleten->count(); ++i)
+                if (!dialog->ListAthleten->item(i)->isHidden())
+                    names << dialog->ListAthleten->item(i)->text();
+            return names;
+        }
+        QString current() const
+        {
+            QListWidgetItem* item = dialog->ListAthleten->currentItem();
+            return item ? item->text() : QString();
+        }
+    };
+
+private slots:
+    void searchFiltersNamesAndKeepsAChoiceVisible()
+    {
+        Rig rig;
+        QVERIFY(rig.dialog->reload(QUuid()));
+        // Ordered by name regardless of case and umlaut.
+        QCOMPARE(rig.visibleNames(),
+                 (QStringList{QStringLiteral("anna Ohm"), QStringLiteral("Änne Lutz"),
+                              QStringLiteral("Ben Graf")}));
+        rig.dialog->ListAthleten->setCurrentRow(2);
+        rig.dialog->EditSuche->setText(QStringLiteral("AN"));
+        QCOMPARE(rig.visibleNames(), QStringList{QStringLiteral("anna Ohm")});
+        QCOMPARE(rig.current(), QStringLiteral("anna Ohm"));
+        rig.dialog->EditSuche->setText(QStringLiteral("niemand"));
+        QVERIFY(rig.visibleNames().isEmpty());
+        QVERIFY(!rig.dialog->BtnWaehlen->isEnabled());
+        QVERIFY(!rig.dialog->BtnBearbeiten->isEnabled());
+        rig.dialog->BtnWaehlenClick();
+        QCOMPARE(rig.dialog->result(), int(QDialog::Rejected));
+    }
+
+    void newAthleteIsSavedAndChosen()
+    {
+        Rig rig;
+        QVERIFY(rig.dialog->reload(QUuid()));
+        rig.dialog->EditSuche->setText(QStringLiteral("Carla Neu"));
+        rig.editResult = Athlete{QUuid(), QStringLiteral("Carla Neu"), 2011, QStringLiteral("U14")};
+        QSignalSpy saved(rig.dialog.get(), &AthleteDialog::athleteSaved);
+        rig.dialog->BtnNeuClick();
+        // The unmatched search is offered as the name.
+        QCOMPARE(rig.edited.size(), 1);
+        QCOMPARE(rig.edited[0].name, QStringLiteral("Carla Neu"));
+        QVERIFY(!rig.edited[0].id.isNull());
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(rig.current(), QStringLiteral("Carla Neu (2011)"));
+        QCOMPARE(rig.visibleNames().size(), 4);
+        rig.dialog->BtnWaehlenClick();
+        QCOMPARE(rig.dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(rig.dialog->chosen()->name, QStringLiteral("Carla Neu"));
+        QCOMPARE(*rig.db.athlete(rig.edited[0].id), *rig.dialog->chosen());
+    }
+
+    void editingKeepsTheIdAndCancelChangesNothing()
+    {
+        Rig rig;
+        QVERIFY(rig.dialog->reload(QUuid()));
+        rig.dialog->ListAthleten->setCurrentRow(2);
+        const QList<Athlete> before = *rig.db.athletes();
+        rig.dialog->BtnBearbeitenClick(); // cancelled
+        QCOMPARE(*rig.db.athletes(), before);
+        rig.editResult = Athlete{QUuid(), QStringLiteral("Ben Graf-Ohm"), std::nullopt, QString()};
+        rig.dialog->BtnBearbeitenClick();
+        QCOMPARE(rig.edited[1].name, QStringLiteral("Ben Graf"));
+        const Athlete changed = *rig.db.athlete(rig.edited[1].id);
+        QCOMPARE(changed.name, QStringLiteral("Ben Graf-Ohm"));
+        QCOMPARE(rig.db.athletes()->size(), 3);
+    }
+
+    void withoutAthleteAndMarkedCurrent()
+    {
+        Rig rig;
+        const Athlete ben = rig.db.athletes()->at(2);
+        QVERIFY(rig.dialog->reload(ben.id));
+        QCOMPARE(rig.current(), QStringLiteral("Ben Graf"));
+        rig.dialog->BtnOhneAthletClick();
+        QCOMPARE(rig.dialog->result(), int(QDialog::Accepted));
+        QVERIFY(!rig.dialog->chosen());
+    }
+
+    void databaseFailureIsShown()
+    {
+        Rig rig;
+        rig.db.close();
+        QVERIFY(!rig.dialog->reload(QUuid()));
+        QCOMPARE(rig.errors.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestAthleteDialog)
+#include "test_athletedialog.moc"

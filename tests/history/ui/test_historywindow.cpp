@@ -1,0 +1,179 @@
+#include "historydatabase.h"
+#include "historywindow.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QFile>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+// "Verlauf" over a real SQLite file.
+class TestHistoryWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Rig
+    {
+        QTemporaryDir dir;
+        HistoryDatabase db;
+        HistoryWindow window;
+        Athlete anna{QUuid::createUuid(), QStringLiteral("Anna"), 2007, QString()};
+        MeasurementRecord series;
+        MeasurementRecord single;
+        MeasurementRecord contact;
+        QStringList questions;
+        bool answer = false;
+        QStringList errors;
+
+        Rig()
+        {
+            QVERIFY(db.open(DatabaseTarget::sqlite(dir.filePath(QStringLiteral("v.sqlite")))));
+            QVERIFY(db.saveAthlete(anna));
+            const QDateTime day(QDate(2026, 4, 1), QTime(10, 0), Qt::UTC);
+            single = NewMeasurementRecord(MeasurementKind::SingleJump);
+            single.athleteId = anna.id;
+            single.startedUtc = day;
+            single.contactTime = 0.2;
+            single.flightTime = 0.5;
+            single.height = 30.65625;
+            contact = NewMeasurementRecord(MeasurementKind::Contact);
+            contact.athleteId = anna.id;
+            contact.startedUtc = day.addDays(1);
+            contact.contactTime = 0.3125;
+            series = NewMeasurementRecord(MeasurementKind::Series);
+            series.athleteId = anna.id;
+            series.startedUtc = day.addDays(7);
+            series.jumps = {{0.2, 0.5, 30.0}, {0.3, 0.4, 20.0}, {0.25, 0.45, 25.0}};
+            MeasurementRecord nobody = NewMeasurementRecord(MeasurementKind::Contact);
+            nobody.contactTime = 0.1;
+            for (const MeasurementRecord& r : {single, contact, series, nobody})
+                QVERIFY(db.writeMeasurement(r));
+            window.setDatabases(&db, &db, QStringLiteral("Verlauf dieses Rechners"));
+            window.confirm = [this](const QString& q) {
+                questions << q;
+                return answer;
+            };
+            window.showError = [this](const QString& e) { errors << e; };
+        }
+        QStringList row(int r) const
+        {
+            QStringList texts;
+            for (int c = 0; c < window.TabelleMessungen->columnCount(); ++c)
+                texts << window.TabelleMessungen->item(r, c)->text();
+            return texts;
+        }
+        void select(QList<int> rows)
+        {
+            window.TabelleMessungen->clearSelection();
+            for (int r : rows)
+                window.TabelleMessungen->selectionModel()->select(
+                    window.TabelleMessungen->model()->index(r, 0),
+                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        QList<QLineSeries*> lines() const
+        {
+            QList<QLineSeries*> result;
+            for (QAbstractSeries* s : window.ChartVerlauf->chart()->series())
+                result << qobject_cast<QLineSeries*>(s);
+            return result;
+        }
+    };
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+
+    void tableAndChartOfTheChosenAthlete()
+    {
+        Rig rig;
+        QVERIFY(rig.window.reload(rig.anna.id));
+        QCOMPARE(rig.window.ListAthleten->currentItem()->text(), QStringLiteral("Anna (2007)"));
+        QCOMPARE(rig.window.TabelleMessungen->rowCount(), 3);
+        const QString date = QLocale().toString(rig.single.startedUtc.toLocalTime(),
+                                                QStringLiteral("dd.MM.yyyy HH:mm"));
+        QCOMPARE(rig.row(0), (QStringList{date, QStringLiteral("Einzelsprung"), QStringLiteral("1"),
+                                          QStringLiteral("30,7"), QStringLiteral("30,7"),
+                                          QStringLiteral("0,200"), QStringLiteral("1,53")}));
+        QCOMPARE(rig.row(1).mid(1),
+                 (QStringList{QStringLiteral("Kontakt"), QStringLiteral("–"), QStringLiteral("–"),
+                              QStringLiteral("–"), QStringLiteral("0,313"), QStringLiteral("–")}));
+        QCOMPARE(rig.row(2).mid(1), (QStringList{QStringLiteral("Serie"), QStringLiteral("3"),
+                                                 QStringLiteral("30,0"), QStringLiteral("25,0"),
+                                                 QStringLiteral("0,250"), QStringLiteral("1,00")}));
+        // Best and mean height of the jumping measurements over their dates.
+        const QList<QLineSeries*> lines = rig.lines();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0]->points(),
+                 (QList<QPointF>{{double(rig.single.startedUtc.toMSecsSinceEpoch()), 30.65625},
+                                 {double(rig.series.startedUtc.toMSecsSinceEpoch()), 30.0}}));
+        QCOMPARE(lines[1]->at(1).y(), 25.0);
+
+        // The measurements without athlete are listed first.
+        rig.window.ListAthleten->setCurrentRow(0);
+        QCOMPARE(rig.window.TabelleMessungen->rowCount(), 1);
+        QCOMPARE(rig.lines()[0]->count(), 0);
+    }
+
+    void loadingBackOnlyASingleSeries()
+    {
+        Rig rig;
+        QVERIFY(rig.window.reload(rig.anna.id));
+        QSignalSpy loaded(&rig.window, &HistoryWindow::loadSeries);
+        rig.select({0});
+        QVERIFY(!rig.window.BtnInSerieLaden->isEnabled());
+        rig.select({1, 2});
+        QVERIFY(!rig.window.BtnInSerieLaden->isEnabled());
+        rig.select({2});
+        QVERIFY(rig.window.BtnInSerieLaden->isEnabled());
+        rig.window.BtnInSerieLaden->click();
+        QCOMPARE(loaded.count(), 1);
+        QVERIFY(loaded[0][0].value<MeasurementRecord>() == rig.series);
+    }
+
+    void deletingAsksFirst()
+    {
+        Rig rig;
+        QVERIFY(rig.window.reload(rig.anna.id));
+        rig.select({0, 2});
+        rig.window.BtnLoeschenClick();
+        QCOMPARE(rig.questions.size(), 1);
+        QCOMPARE(rig.db.summaries(rig.anna.id)->size(), 3);
+        rig.answer = true;
+        rig.window.BtnLoeschenClick();
+        QCOMPARE(rig.questions[1], QStringLiteral("Die 2 gewählten Messungen wirklich löschen?"));
+        QCOMPARE(rig.window.TabelleMessungen->rowCount(), 1);
+        QCOMPARE(rig.db.summaries(rig.anna.id)->size(), 1);
+        QVERIFY(!rig.db.measurement(rig.series.id));
+        QVERIFY(rig.errors.isEmpty());
+    }
+
+    void exportWritesTheChosenMeasurements()
+    {
+        Rig rig;
+        QVERIFY(rig.window.reload(rig.anna.id));
+        const QString path = rig.dir.filePath(QStringLiteral("anna"));
+        rig.window.chooseSaveFileName = [&] { return path; };
+        rig.select({2, 1});
+        rig.window.BtnExportierenClick();
+        QFile file(path + QStringLiteral(".csv"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        // Header, the contact, three jumps, and the end of the last line.
+        QCOMPARE(lines.size(), 6);
+        QVERIFY(lines[1].startsWith("Anna,"));
+        QVERIFY(lines[1].contains(",Kontakt,"));
+        QVERIFY(lines[4].contains(",Serie,3,\"0,250\",\"0,450\",\"25,0\""));
+
+        rig.window.chooseSaveFileName = [&] { return rig.dir.filePath(QStringLiteral("fehlt/x")); };
+        rig.window.BtnExportierenClick();
+        QCOMPARE(rig.errors.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestHistoryWindow)
+#include "test_historywindow.moc"
