@@ -1139,6 +1139,8 @@ void TestTFormMain::reportPrinted()
     QVERIFY(offered.margins(QPageLayout::Millimeter).bottom() >= 10);
     QCOMPARE(isPdf(path), accept);
     QVERIFY(rig.report.errors.isEmpty() && rig.report.messages.isEmpty());
+}
+
 void TestTFormMain::finishedMeasurementsAreKeptForTheAthlete()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
