@@ -1313,7 +1313,7 @@ from them.</translation>
     </message>
     <message>
         <source>Einstellungen konnten nicht gespeichert werden. Trotzdem beenden?</source>
-        <translation>The settings could not be saved. Quit anyway?</translation>
+        <translation>The settings could not be saved. Exit anyway?</translation>
     </message>
     <message>
         <source>&amp;Athleten</source>
