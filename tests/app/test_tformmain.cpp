@@ -20,6 +20,8 @@
 #include "tformmain.h"
 #include "tformtest.h"
 
+#include <algorithm>
+
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -1188,7 +1190,12 @@ void TestTFormMain::finishedMeasurementsAreKeptForTheAthlete()
     rig.matAt(after(0), false);
     w.TabSheetEinzel->BitBtnStartEinzel->click();
 
-    const QList<MeasurementSummary> kept = *history.summaries(jana.id);
+    QList<MeasurementSummary> kept = *history.summaries(jana.id);
+    // The three were started within moments of each other on the wall clock;
+    // measurements of the same instant have no order of their own.
+    std::sort(kept.begin(), kept.end(), [](const MeasurementSummary& a, const MeasurementSummary& b) {
+        return a.kind < b.kind;
+    });
     QCOMPARE(kept.size(), 3);
     QCOMPARE(kept[0].kind, MeasurementKind::SingleJump);
     QCOMPARE(kept[1].kind, MeasurementKind::Contact);
