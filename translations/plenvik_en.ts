@@ -1307,8 +1307,28 @@ from them.</translation>
         <translation>The user guide %1 could not be opened: no program to show it is set up on this computer. Please open the file in a web browser.</translation>
     </message>
     <message>
+        <source>Bericht als &amp;PDF…</source>
+        <translation>&amp;Report as PDF…</translation>
+    </message>
+    <message>
+        <source>Bericht &amp;drucken…</source>
+        <translation>&amp;Print report…</translation>
+    </message>
+    <message>
+        <source>Keine Serie vorhanden: Für einen Bericht zuerst eine Serie messen oder Werte laden.</source>
+        <translation>No series: for a report, measure a series or load values first.</translation>
+    </message>
+    <message>
+        <source>PDF-Dokument (*.pdf)</source>
+        <translation>PDF document (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Der Bericht konnte nicht gedruckt werden.</source>
+        <translation>The report could not be printed.</translation>
+    </message>
+    <message>
         <source>Einstellungen konnten nicht gespeichert werden. Trotzdem beenden?</source>
-        <translation>The settings could not be saved. Quit anyway?</translation>
+        <translation>The settings could not be saved. Exit anyway?</translation>
     </message>
     <message>
         <source>&amp;Athleten</source>

@@ -2,6 +2,7 @@
 
 #include "appsettings.h"
 #include "contacttimepage.h"
+#include "dialogfolder.h"
 #include "fileversion.h"
 #include "graphpage.h"
 #include "historycontroller.h"
@@ -9,8 +10,11 @@
 #include "mataccess.h"
 #include "measurementgate.h"
 #include "plenvikguide.h"
+#include "replacequestion.h"
+#include "savepath.h"
 #include "serieschartview.h"
 #include "seriespage.h"
+#include "seriesreportpainter.h"
 #include "seriesrecord.h"
 #include "seriestable.h"
 #include "settingsfile.h"
@@ -23,8 +27,10 @@
 #include "windowposition.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -32,6 +38,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -56,6 +64,14 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
     confirmClose = [this] { return askCloseQuestion(); };
     confirmCloseWithoutSettings = [this] { return askCloseWithoutSettings(); };
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    chooseReportFileName = [this](const QString& filter) {
+        return QFileDialog::getSaveFileName(this, QString(), DialogFolder::current(), filter);
+    };
+    askReplace = [this](const QString& path) { return askReplaceFile(this, path); };
+    choosePrinter = [this](QPrinter& printer) {
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
     confirmHistoryLoss = [this](const QString& text) {
         return QMessageBox::question(this, tr("Beenden"), text, QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::No) == QMessageBox::Yes;
@@ -135,6 +151,10 @@ void TFormMain::buildMenu()
     // "&" marks the mnemonic (Alt+D opens "Datei"); the texts shown and the
     // accessible names are the plain words.
     MItemDatei = menu("MItemDatei", tr("&Datei"));
+    MItemBerichtPdf = item(MItemDatei, "MItemBerichtPdf", tr("Bericht als &PDF…"),
+                           &TFormMain::MItemBerichtPdfClick);
+    MItemBerichtDrucken = item(MItemDatei, "MItemBerichtDrucken", tr("Bericht &drucken…"),
+                               &TFormMain::MItemBerichtDruckenClick);
     MItemClose = item(MItemDatei, "MItemClose", tr("&Beenden"), &TFormMain::MItemCloseClick);
     MItemMessung = menu("MItemMessung", tr("&Messung"));
     MItemMatteTest =
@@ -501,6 +521,54 @@ void TFormMain::pageChanged(int index)
     else if (index == 4)
         TabSheetStatistik->TabSheetStatistikShow();
     emit pageShown(index);
+}
+
+std::optional<SeriesReport> TFormMain::currentSeriesReport()
+{
+    if (!hasReportableSeries(m_store)) {
+        m_report.message(tr("Keine Serie vorhanden: Für einen Bericht zuerst eine Serie messen "
+                            "oder Werte laden."));
+        return std::nullopt;
+    }
+    SeriesReportInput input;
+    // The series carries no athlete yet; the report names one when given.
+    input.createdAt = QDateTime::currentDateTime();
+    input.debounceMs = m_settings.PrellSerie;
+    input.seriesSeconds = m_settings.ZeitSerie;
+    return buildSeriesReport(m_store, TabSheetSerie->table(), input);
+}
+
+void TFormMain::MItemBerichtPdfClick()
+{
+    const std::optional<SeriesReport> report = currentSeriesReport();
+    if (!report)
+        return;
+    const QString chosen =
+        chooseReportFileName ? chooseReportFileName(tr("PDF-Dokument (*.pdf)")) : QString();
+    if (chosen.isEmpty())
+        return;
+    const QString path = confirmedSavePath(chosen, QStringLiteral(".pdf"), askReplace);
+    if (path.isEmpty())
+        return;
+    DialogFolder::remember(path);
+    QString error;
+    if (!writeSeriesReportPdf(*report, path, &error))
+        m_report.error(error);
+}
+
+void TFormMain::MItemBerichtDruckenClick()
+{
+    const std::optional<SeriesReport> report = currentSeriesReport();
+    if (!report)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(seriesReportPageLayout());
+    printer.setDocName(report->title);
+    printer.setCreator(QStringLiteral("Plenvik"));
+    if (!choosePrinter || !choosePrinter(printer))
+        return;
+    if (SeriesReportPainter(*report).paint(printer) == 0)
+        m_report.error(tr("Der Bericht konnte nicht gedruckt werden."));
 }
 
 void TFormMain::MItemCloseClick()

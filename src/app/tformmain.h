@@ -8,8 +8,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include "seriesreport.h"
 
 class QAction;
+class QPrinter;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -60,6 +64,14 @@ public:
     // Hands the manual to the desktop; false when the desktop could not
     // start a program for it. Replaceable for tests.
     std::function<bool(const QUrl&)> openUrl;
+    // The file name for "Bericht als PDF…" (empty: cancelled). Replaceable for tests.
+    std::function<QString(const QString& filter)> chooseReportFileName;
+    // Asked before the report replaces a file the file dialog did not ask
+    // about. Replaceable for tests.
+    std::function<bool(const QString& path)> askReplace;
+    // Lets the user choose and set up the printer; false: cancelled.
+    // Replaceable for tests.
+    std::function<bool(QPrinter&)> choosePrinter;
     // Asked at close when measurements could not be written to the history;
     // true closes anyway. Replaceable for tests.
     std::function<bool(const QString&)> confirmHistoryLoss;
@@ -83,6 +95,8 @@ public:
 
     QMenuBar* MainMenu1;
     QMenu* MItemDatei;
+    QAction* MItemBerichtPdf;
+    QAction* MItemBerichtDrucken;
     QAction* MItemClose;
     QMenu* MItemMessung;
     QAction* MItemMatteTest;
@@ -114,6 +128,8 @@ public:
     TFormEinstellungen* FormEinstellungen;
 
 public slots:
+    void MItemBerichtPdfClick();
+    void MItemBerichtDruckenClick();
     void MItemCloseClick();
     void MItemMatteTestClick();
     void MItemEinzelClick();
@@ -152,6 +168,9 @@ private:
     bool askCloseWithoutSettings();
     QPushButton* startButtonOf(int page) const;
     void focusStartButton();
+    // The report of the current series, or nothing (after a message) when
+    // there is no series.
+    std::optional<SeriesReport> currentSeriesReport();
     void connectHistory();
     void keepMeasurement(QObject* page, MeasurementRecord record);
     void showHistoryStatus();

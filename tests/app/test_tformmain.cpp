@@ -11,6 +11,7 @@
 #include "seriespage.h"
 #include "seriesstatistics.h"
 #include "seriesstore.h"
+#include "seriestable.h"
 #include "settingsfile.h"
 #include "simulatedtime.h"
 #include "singlejumppage.h"
@@ -18,6 +19,8 @@
 #include "tformeinstellungen.h"
 #include "tformmain.h"
 #include "tformtest.h"
+
+#include <algorithm>
 
 #include <QAccessible>
 #include <QAction>
@@ -32,6 +35,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
@@ -200,6 +204,12 @@ private slots:
     void guideThatCannotBeOpenedIsNamed();
     void simulatedMatWindowCanBeShownAgain();
     void pagesShowTheirTextsInFull();
+    void reportWithoutSeriesOnlySaysSo();
+    void reportAsPdf_data();
+    void reportAsPdf();
+    void reportPdfWriteFailure();
+    void reportPrinted_data();
+    void reportPrinted();
     void finishedMeasurementsAreKeptForTheAthlete();
     void historyWriteFailureKeepsTheResultAndRetries();
 
@@ -255,7 +265,10 @@ void TestTFormMain::windowAndMenu()
 
     // Menus and items in order, with their names and captions.
     const QList<QPair<QString, QStringList>> menus{
-        {QStringLiteral("MItemDatei|Datei"), {QStringLiteral("MItemClose|Beenden")}},
+        {QStringLiteral("MItemDatei|Datei"),
+         {QStringLiteral("MItemBerichtPdf|Bericht als PDF…"),
+          QStringLiteral("MItemBerichtDrucken|Bericht drucken…"),
+          QStringLiteral("MItemClose|Beenden")}},
         {QStringLiteral("MItemMessung|Messung"),
          {QStringLiteral("MItemMatteTest|Test"), QStringLiteral("MItemEinzel|Einzel"),
           QStringLiteral("MenuItemKontakt|Kontaktzeit"), QStringLiteral("MItemSerie|Serie"),
@@ -999,6 +1012,139 @@ void TestTFormMain::simulatedMatWindowCanBeShownAgain()
     QVERIFY(matWindow.isVisible());
 }
 
+namespace {
+
+// A series of `jumps` jumps in the store and in the series page's table.
+void putSeries(Rig& rig, int jumps)
+{
+    StringGrid& table = rig.window->TabSheetSerie->table();
+    table.setRowCount(jumps + 2);
+    PrepareSeriesTable(table);
+    for (int i = 1; i <= jumps; ++i) {
+        rig.store.SeriesContact[i] = 0.2L + i / 1000.0L;
+        rig.store.SeriesFlight[i] = 0.45L;
+        rig.store.SeriesHeight[i] = 24.8L;
+        table.setCell(1, i, formatSeriesTime(rig.store.SeriesContact[i]));
+        table.setCell(2, i, formatSeriesTime(rig.store.SeriesFlight[i]));
+        table.setCell(3, i, formatSeriesHeight(rig.store.SeriesHeight[i]));
+    }
+    rig.store.SeriesCount = jumps;
+}
+
+bool isPdf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-" && file.size() > 1000;
+}
+
+} // namespace
+
+void TestTFormMain::reportWithoutSeriesOnlySaysSo()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    int asked = 0;
+    w.chooseReportFileName = [&](const QString&) {
+        ++asked;
+        return QDir::current().filePath(QStringLiteral("bericht"));
+    };
+    w.choosePrinter = [&](QPrinter&) {
+        ++asked;
+        return false;
+    };
+    rig.store.SeriesCount = -1; // a series without any contact
+    w.MItemBerichtPdf->trigger();
+    w.MItemBerichtDrucken->trigger();
+    QCOMPARE(asked, 0);
+    QCOMPARE(rig.report.messages.size(), 2);
+    QVERIFY(rig.report.messages[0].startsWith(QStringLiteral("Keine Serie vorhanden")));
+    QCOMPARE(rig.report.messages[1], rig.report.messages[0]);
+    QVERIFY(rig.report.errors.isEmpty());
+    QVERIFY(!QFile::exists(QStringLiteral("bericht.pdf")));
+}
+
+void TestTFormMain::reportAsPdf_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("extension added") << QStringLiteral("bericht") << QStringLiteral("bericht.pdf");
+    QTest::newRow("extension kept")
+        << QStringLiteral("bericht.pdf") << QStringLiteral("bericht.pdf");
+    QTest::newRow("case counts") << QStringLiteral("bericht.PDF")
+                                 << QStringLiteral("bericht.PDF.pdf");
+    QTest::newRow("first dot counts")
+        << QStringLiteral("bericht.2026.pdf") << QStringLiteral("bericht.2026.pdf.pdf");
+}
+
+void TestTFormMain::reportAsPdf()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    Rig rig;
+    TFormMain& w = rig.start();
+    putSeries(rig, 12);
+    QString filter;
+    w.chooseReportFileName = [&](const QString& f) {
+        filter = f;
+        return QDir::current().filePath(chosen);
+    };
+    w.MItemBerichtPdf->trigger();
+    QVERIFY(rig.report.errors.isEmpty());
+    QVERIFY(filter.contains(QStringLiteral("*.pdf")));
+    QVERIFY(isPdf(written));
+    QCOMPARE(QDir::current().entryList(QStringList{QStringLiteral("*.pdf*")}, QDir::Files),
+             QStringList{written});
+}
+
+void TestTFormMain::reportPdfWriteFailure()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    putSeries(rig, 3);
+    const QString path = QDir::current().filePath(QStringLiteral("fehlt/bericht.pdf"));
+    w.chooseReportFileName = [&](const QString&) { return path; };
+    w.MItemBerichtPdf->trigger();
+    QCOMPARE(rig.report.errors.size(), 1);
+    QVERIFY(rig.report.errors[0].contains(QStringLiteral("bericht.pdf")));
+    QVERIFY(!QFile::exists(path));
+    // Cancelling the dialog writes nothing and says nothing.
+    w.chooseReportFileName = [](const QString&) { return QString(); };
+    w.MItemBerichtPdf->trigger();
+    QCOMPARE(rig.report.errors.size(), 1);
+    QVERIFY(rig.report.messages.isEmpty());
+}
+
+void TestTFormMain::reportPrinted_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("printed") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+// The printer gets A4 pages with margins; a printer that writes PDF shows
+// what went to paper.
+void TestTFormMain::reportPrinted()
+{
+    QFETCH(bool, accept);
+    Rig rig;
+    TFormMain& w = rig.start();
+    putSeries(rig, 12);
+    const QString path = QDir::current().filePath(QStringLiteral("papier.pdf"));
+    QPageLayout offered;
+    w.choosePrinter = [&](QPrinter& printer) {
+        offered = printer.pageLayout();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return accept;
+    };
+    w.MItemBerichtDrucken->trigger();
+    QCOMPARE(offered.pageSize().id(), QPageSize::A4);
+    QVERIFY(offered.margins(QPageLayout::Millimeter).left() >= 10);
+    QVERIFY(offered.margins(QPageLayout::Millimeter).bottom() >= 10);
+    QCOMPARE(isPdf(path), accept);
+    QVERIFY(rig.report.errors.isEmpty() && rig.report.messages.isEmpty());
+}
+
 void TestTFormMain::finishedMeasurementsAreKeptForTheAthlete()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -1046,7 +1192,12 @@ void TestTFormMain::finishedMeasurementsAreKeptForTheAthlete()
     rig.matAt(after(0), false);
     w.TabSheetEinzel->BitBtnStartEinzel->click();
 
-    const QList<MeasurementSummary> kept = *history.summaries(jana.id);
+    QList<MeasurementSummary> kept = *history.summaries(jana.id);
+    // The three were started within moments of each other on the wall clock;
+    // measurements of the same instant have no order of their own.
+    std::sort(kept.begin(), kept.end(), [](const MeasurementSummary& a, const MeasurementSummary& b) {
+        return a.kind < b.kind;
+    });
     QCOMPARE(kept.size(), 3);
     QCOMPARE(kept[0].kind, MeasurementKind::SingleJump);
     QCOMPARE(kept[1].kind, MeasurementKind::Contact);
