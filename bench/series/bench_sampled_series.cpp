@@ -15,6 +15,7 @@
 // this two-core machine give the loaded figures).
 
 #include "appsettings.h"
+#include "eventwait.h"
 #include "graphchartdata.h"
 #include "mataccess.h"
 #include "matsampler.h"

@@ -33,6 +33,8 @@ private slots:
     void run_data();
     void run();
     void secondStartIsIgnored();
+    void heldWindowTimesTheContact_data();
+    void heldWindowTimesTheContact();
 };
 
 void TestContactTimeMeasurement::run_data()
@@ -116,6 +118,35 @@ void TestContactTimeMeasurement::secondStartIsIgnored()
     QVERIFY(!nested);
     QVERIFY(std::fabs(double(rig.measurement.contactTime()) - 0.23) < 1e-9);
     QCOMPARE(rig.observer.states.count(MatPanelState::Armed), 1);
+}
+
+void TestContactTimeMeasurement::heldWindowTimesTheContact_data()
+{
+    QTest::addColumn<double>("holdAtMs");
+    QTest::addColumn<double>("holdForMs");
+
+    // On the mat from 100 ms to 356 ms.
+    QTest::newRow("modal window open across the contact") << 50.0 << 600.0;
+    QTest::newRow("50 ms stall across the start") << 80.0 << 50.0;
+    QTest::newRow("50 ms stall across the end") << 330.0 << 50.0;
+}
+
+void TestContactTimeMeasurement::heldWindowTimesTheContact()
+{
+    QFETCH(double, holdAtMs);
+    QFETCH(double, holdForMs);
+
+    Rig rig;
+    rig.mat.set(0, false).set(msToNs(100), true).set(msToNs(356), false);
+    rig.wait.holdAt(msToNs(holdAtMs), msToNs(holdForMs));
+
+    QVERIFY(rig.measurement.run());
+
+    QVERIFY2(std::fabs(double(rig.measurement.contactTime()) - 0.256) < 1e-9,
+             qPrintable(QString::number(double(rig.measurement.contactTime()), 'g', 12)));
+    using S = MatPanelState;
+    QCOMPARE(rig.observer.states, (QList<S>{S::Armed, S::OnMat, S::ContactEnded}));
+    QVERIFY(!rig.measurement.isRunning());
 }
 
 QTEST_GUILESS_MAIN(TestContactTimeMeasurement)

@@ -47,6 +47,8 @@ private slots:
     void run();
     void secondStartIsIgnored();
     void eachMeasurementReportsItsFailingRead();
+    void heldWindowTimesEveryChange_data();
+    void heldWindowTimesEveryChange();
 };
 
 void TestSingleJumpMeasurement::height()
@@ -165,6 +167,42 @@ void TestSingleJumpMeasurement::eachMeasurementReportsItsFailingRead()
     QVERIFY(rig.measurement.run());
     QCOMPARE(rig.mat.reads, 2);
     QCOMPARE(rig.mat.reportedFailures, 2);
+}
+
+void TestSingleJumpMeasurement::heldWindowTimesEveryChange_data()
+{
+    QTest::addColumn<double>("holdAtMs");
+    QTest::addColumn<double>("holdForMs");
+
+    // Drop onto the mat at 200 ms, take-off at 450 ms, landing at 800 ms.
+    QTest::newRow("modal window open across the whole jump") << 100.0 << 1200.0;
+    QTest::newRow("50 ms stall across the take-off") << 420.0 << 50.0;
+    QTest::newRow("50 ms stall across the landing") << 790.0 << 50.0;
+    QTest::newRow("window held from take-off to after the landing") << 450.0 << 400.0;
+}
+
+void TestSingleJumpMeasurement::heldWindowTimesEveryChange()
+{
+    QFETCH(double, holdAtMs);
+    QFETCH(double, holdForMs);
+
+    Rig rig;
+    rig.load({{0, false}, {200, true}, {450, false}, {800, true}});
+    rig.wait.holdAt(msToNs(holdAtMs), msToNs(holdForMs));
+    QList<long double> stamps;
+    rig.measurement.onEdgeStamped = [&](bool, long double t) { stamps << t; };
+
+    QVERIFY(rig.measurement.run());
+
+    // Taken afterwards, in order, each at its own time.
+    QVERIFY2(near(rig.measurement.results().contactTime, 0.25L),
+             qPrintable(QString::number(double(rig.measurement.results().contactTime))));
+    QVERIFY2(near(rig.measurement.results().flightTime, 0.35L),
+             qPrintable(QString::number(double(rig.measurement.results().flightTime))));
+    using S = MatPanelState;
+    QCOMPARE(rig.observer.states, (QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat}));
+    QCOMPARE(stamps.size(), 3);
+    QVERIFY(!rig.measurement.isRunning());
 }
 
 QTEST_GUILESS_MAIN(TestSingleJumpMeasurement)
