@@ -267,6 +267,7 @@ void TFormMain::connectHistory()
         record.flightTime = double(r.flightTime);
         record.height = double(r.height);
         record.eka = double(r.eka);
+        record.rawChanges = RawChangesFromRecord(TabSheetEinzel->measurement().rawChanges());
         keepMeasurement(TabSheetEinzel, record);
     });
     connect(TabSheetKontaktzeit, &ContactTimePage::measurementFinished, this, [this] {
@@ -275,6 +276,7 @@ void TFormMain::connectHistory()
             return;
         MeasurementRecord record = NewMeasurementRecord(MeasurementKind::Contact);
         record.contactTime = double(contact);
+        record.rawChanges = RawChangesFromRecord(TabSheetKontaktzeit->measurement().rawChanges());
         keepMeasurement(TabSheetKontaktzeit, record);
     });
     connect(TabSheetSerie, &SeriesPage::measurementFinished, this, [this] {
@@ -282,6 +284,7 @@ void TFormMain::connectHistory()
             return;
         MeasurementRecord record = NewMeasurementRecord(MeasurementKind::Series);
         record.jumps = JumpsFromStore(m_store);
+        record.rawChanges = RawChangesFromRecord(TabSheetSerie->measurement().rawChanges());
         keepMeasurement(TabSheetSerie, record);
     });
     // The start of a measurement is when its Start button goes down.

@@ -1217,6 +1217,22 @@ void TestTFormMain::finishedMeasurementsAreKeptForTheAthlete()
     QVERIFY(series.startedUtc <= QDateTime::currentDateTimeUtc());
     QCOMPARE(history.summaries(QUuid())->size(), 0);
 
+    // Each keeps its raw changes, timed from the start of its recording:
+    // the jump's three, the contact's three (it began on the mat), the series' six.
+    auto gaps = [](const QList<RawChange>& raw) {
+        QList<int> ms;
+        for (qsizetype i = 1; i < raw.size(); ++i)
+            ms << int(std::lround(double(raw[i].timeNs - raw[i - 1].timeNs) / 1e6));
+        return ms;
+    };
+    QCOMPARE(gaps(single.rawChanges), (QList<int>{300, 500}));
+    QCOMPARE(single.rawChanges.first().pressed, true);
+    QVERIFY(single.rawChanges.first().timeNs >= 0);
+    const MeasurementRecord kontakt = *history.measurement(kept[1].id);
+    QCOMPARE(gaps(kontakt.rawChanges), (QList<int>{20, 290}));
+    QCOMPARE(gaps(series.rawChanges), (QList<int>{200, 400, 250, 400, 200}));
+    QCOMPARE(series.rawChanges.last().pressed, false);
+
     // "In Serie laden" of that series after a reset of the page.
     w.TabSheetSerie->BitBtnResetSerieClick();
     w.Hauptfenster->setCurrentIndex(0);
