@@ -160,6 +160,8 @@ int main(int argc, char** argv)
         script.add(false, FlightNs);
     }
     NotingBackend backend;
+    // Room for every change in advance: no allocation inside the thread's reads.
+    backend.firstReads.reserve(size_t(4 * jumps + 16));
     backend.setScript(script, QStringLiteral("bench"));
 
     PrintingReport report;
