@@ -68,7 +68,9 @@ public slots:
 
 signals:
     void statusChanged();
-    void loadSeries(const MeasurementRecord& series);
+    // "In Serie laden": a series of the history and the name of its athlete
+    // (empty without one).
+    void loadSeries(const MeasurementRecord& series, const QString& athleteName);
 
 private:
     std::optional<DatabaseTarget> serverTarget() const;

@@ -14,8 +14,8 @@
 #include "savepath.h"
 #include "serieschartview.h"
 #include "seriespage.h"
-#include "seriesreportpainter.h"
 #include "seriesrecord.h"
+#include "seriesreportpainter.h"
 #include "seriestable.h"
 #include "settingsfile.h"
 #include "singlejumppage.h"
@@ -37,9 +37,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -286,7 +286,12 @@ void TFormMain::connectHistory()
         record.jumps = JumpsFromStore(m_store);
         record.rawChanges = RawChangesFromRecord(TabSheetSerie->measurement().rawChanges());
         keepMeasurement(TabSheetSerie, record);
+        // Kept for the athlete chosen now, even if another was chosen while it ran.
+        m_seriesAthlete = m_history->athlete();
     });
+    connect(TabSheetSerie, &SeriesPage::seriesStarted, this,
+            [this] { m_seriesAthlete = m_history->athlete(); });
+    connect(TabSheetSerie, &SeriesPage::seriesLoaded, this, [this] { m_seriesAthlete.reset(); });
     // The start of a measurement is when its Start button goes down.
     for (int index = 0; index < 3; ++index) {
         QWidget* page = Hauptfenster->widget(index);
@@ -315,7 +320,7 @@ void TFormMain::showHistoryStatus()
     StatusPanelWartend->setVisible(!waiting.isEmpty());
 }
 
-void TFormMain::loadSeriesFromHistory(const MeasurementRecord& series)
+void TFormMain::loadSeriesFromHistory(const MeasurementRecord& series, const QString& athleteName)
 {
     if (TabSheetSerie->isMeasuring()) {
         m_report.message(tr("Während einer Serienmessung können keine Werte geladen werden."));
@@ -323,7 +328,23 @@ void TFormMain::loadSeriesFromHistory(const MeasurementRecord& series)
     }
     LoadSeriesRecord(series.jumps, TabSheetSerie->table(), m_store);
     RefillSeriesCharts(m_store, *TabSheetSerie->chart(), *TabSheetGrafik);
+    if (series.athleteId.isNull())
+        m_seriesAthlete.reset();
+    else
+        m_seriesAthlete = Athlete{series.athleteId, athleteName, std::nullopt, QString()};
     Hauptfenster->setCurrentIndex(2);
+}
+
+QString TFormMain::seriesAthleteName()
+{
+    if (!m_seriesAthlete)
+        return QString();
+    // Renamed since: the laptop's history knows the name it has now.
+    HistoryDatabase& local = m_history->local();
+    if (local.isOpen())
+        if (const std::optional<Athlete> now = local.athlete(m_seriesAthlete->id))
+            return now->name;
+    return m_seriesAthlete->name;
 }
 
 void TFormMain::setSimulationMode(bool simulated)
@@ -534,8 +555,8 @@ std::optional<SeriesReport> TFormMain::currentSeriesReport()
         return std::nullopt;
     }
     SeriesReportInput input;
-    // The series carries no athlete yet; the report names one when given.
     input.createdAt = QDateTime::currentDateTime();
+    input.athlete = seriesAthleteName();
     input.debounceMs = m_settings.PrellSerie;
     input.seriesSeconds = m_settings.ZeitSerie;
     return buildSeriesReport(m_store, TabSheetSerie->table(), input);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "historyrecords.h"
 #include "seriesreport.h"
 
 class QAction;
@@ -174,7 +175,10 @@ private:
     void connectHistory();
     void keepMeasurement(QObject* page, MeasurementRecord record);
     void showHistoryStatus();
-    void loadSeriesFromHistory(const MeasurementRecord& series);
+    void loadSeriesFromHistory(const MeasurementRecord& series, const QString& athleteName);
+    // The name of the series' athlete as it is now (renamed ones included);
+    // empty when the series has none.
+    QString seriesAthleteName();
 
     AppSettings& m_settings;
     MatAccess& m_mat;
@@ -183,6 +187,10 @@ private:
     HistoryController* m_history = nullptr;
     // When each measuring page's Start was pressed: the measurement's start time.
     QHash<QObject*, QDateTime> m_started;
+    // The athlete the series in the store belongs to: the one it is measured
+    // and kept for, or the one of a series loaded from the history. None for
+    // a values file.
+    std::optional<Athlete> m_seriesAthlete;
     QString m_softwareVersionText = QStringLiteral("1.0");
     QString m_caption;
     QList<MeasurementControl*> m_measurements;

@@ -4,6 +4,7 @@
 #include "fileversion.h"
 #include "historycontroller.h"
 #include "historydatabase.h"
+#include "historywindow.h"
 #include "layoutcheck.h"
 #include "mataccess.h"
 #include "measurementgate.h"
@@ -36,6 +37,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
@@ -45,6 +47,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -211,6 +214,7 @@ private slots:
     void reportPrinted_data();
     void reportPrinted();
     void finishedMeasurementsAreKeptForTheAthlete();
+    void reportNamesTheAthleteOfTheSeriesShown();
     void historyWriteFailureKeepsTheResultAndRetries();
 
 private:
@@ -1031,6 +1035,36 @@ void putSeries(Rig& rig, int jumps)
     rig.store.SeriesCount = jumps;
 }
 
+// A series of two jumps measured on the scripted mat, stopped in the air
+// after the third contact.
+void measureTwoJumps(Rig& rig)
+{
+    const double t = rig.time.nowNs() / 1e6 + 10;
+    rig.matAt(t + 100, true);
+    rig.matAt(t + 300, false);
+    rig.matAt(t + 700, true);
+    rig.matAt(t + 950, false);
+    rig.matAt(t + 1350, true);
+    rig.matAt(t + 1550, false);
+    SeriesPage* page = rig.window->TabSheetSerie;
+    auto* stop = page->findChild<QPushButton*>(QStringLiteral("BitBtnStopSerie"));
+    rig.time.at(msToNs(t + 2000), [stop] { stop->click(); });
+    page->findChild<QPushButton*>(QStringLiteral("BitBtnStartSerie"))->click();
+}
+
+// The text of the report "Bericht als PDF…" writes now, one blank between words.
+QString reportText(TFormMain& w, const QString& name)
+{
+    const QString path = QDir::current().filePath(name);
+    w.chooseReportFileName = [path](const QString&) { return path; };
+    w.MItemBerichtPdf->trigger();
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed on %1>").arg(name);
+    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+}
+
 bool isPdf(const QString& path)
 {
     QFile file(path);
@@ -1174,17 +1208,7 @@ void TestTFormMain::finishedMeasurementsAreKeptForTheAthlete()
     w.TabSheetKontaktzeit->BitBtnStartKontakt->click();
     const long double contact = w.TabSheetKontaktzeit->measurement().contactTime();
     QVERIFY(contact > 0.2L);
-    // A series of two jumps, stopped in the air after the third contact.
-    t = after(10);
-    rig.matAt(t + 100, true);
-    rig.matAt(t + 300, false);
-    rig.matAt(t + 700, true);
-    rig.matAt(t + 950, false);
-    rig.matAt(t + 1350, true);
-    rig.matAt(t + 1550, false);
-    auto* stop = w.TabSheetSerie->findChild<QPushButton*>(QStringLiteral("BitBtnStopSerie"));
-    rig.time.at(msToNs(t + 2000), [stop] { stop->click(); });
-    w.TabSheetSerie->findChild<QPushButton*>(QStringLiteral("BitBtnStartSerie"))->click();
+    measureTwoJumps(rig);
     QCOMPARE(rig.store.SeriesCount, 2);
     // A single jump stopped before anything was timed is not kept.
     rig.time.at(rig.time.nowNs() + msToNs(50),
@@ -1195,9 +1219,9 @@ void TestTFormMain::finishedMeasurementsAreKeptForTheAthlete()
     QList<MeasurementSummary> kept = *history.summaries(jana.id);
     // The three were started within moments of each other on the wall clock;
     // measurements of the same instant have no order of their own.
-    std::sort(kept.begin(), kept.end(), [](const MeasurementSummary& a, const MeasurementSummary& b) {
-        return a.kind < b.kind;
-    });
+    std::sort(
+        kept.begin(), kept.end(),
+        [](const MeasurementSummary& a, const MeasurementSummary& b) { return a.kind < b.kind; });
     QCOMPARE(kept.size(), 3);
     QCOMPARE(kept[0].kind, MeasurementKind::SingleJump);
     QCOMPARE(kept[1].kind, MeasurementKind::Contact);
@@ -1236,12 +1260,68 @@ void TestTFormMain::finishedMeasurementsAreKeptForTheAthlete()
     // "In Serie laden" of that series after a reset of the page.
     w.TabSheetSerie->BitBtnResetSerieClick();
     w.Hauptfenster->setCurrentIndex(0);
-    emit w.history()->loadSeries(series);
+    emit w.history()->loadSeries(series, jana.name);
     QCOMPARE(w.Hauptfenster->currentIndex(), 2);
     QCOMPARE(rig.store.SeriesCount, 2);
     QCOMPARE(double(rig.store.SeriesFlight[2]), series.jumps[1].flightTime);
     QCOMPARE(w.TabSheetSerie->table().rowCount(), 4);
     QCOMPARE(w.TabSheetSerie->table().cell(0, 0), QStringLiteral("2"));
+}
+
+// The report names the athlete the series shown belongs to, whoever is
+// chosen when it is made; a series from a values file has none.
+void TestTFormMain::reportNamesTheAthleteOfTheSeriesShown()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    TFormMain& w = rig.start();
+    HistoryDatabase& history = w.history()->local();
+    QVERIFY2(history.isOpen(), qPrintable(history.lastError()));
+    Athlete jana{QUuid::createUuid(), QStringLiteral("Jana"), 2008, QString()};
+    const Athlete paul{QUuid::createUuid(), QStringLiteral("Paul"), std::nullopt, QString()};
+    QVERIFY(history.saveAthlete(jana) && history.saveAthlete(paul));
+
+    // Measured for Jana; Paul chosen afterwards.
+    w.history()->setAthlete(jana);
+    measureTwoJumps(rig);
+    QCOMPARE(rig.store.SeriesCount, 2);
+    w.history()->setAthlete(paul);
+    QString text = reportText(w, QStringLiteral("gemessen.pdf"));
+    QVERIFY2(text.contains(QStringLiteral("Athlet: Jana Prellzeit")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("Paul")));
+    // Renamed since: the name it has now.
+    jana.name = QStringLiteral("Jana Berg");
+    QVERIFY(history.saveAthlete(jana));
+    QVERIFY(reportText(w, QStringLiteral("umbenannt.pdf")).contains(u"Athlet: Jana Berg"_qs));
+
+    // Saved as values and loaded back: nobody is known.
+    SeriesPage* page = w.TabSheetSerie;
+    const QString values = QDir::current().filePath(QStringLiteral("werte.txt"));
+    page->chooseSaveFileName = [&](const QString&) { return values; };
+    page->chooseOpenFileName = [&](const QString&) { return values; };
+    page->MenuItemSaveClick();
+    page->MenuItemLoadClick();
+    QVERIFY(rig.report.errors.isEmpty());
+    text = reportText(w, QStringLiteral("geladen.pdf"));
+    QVERIFY2(text.contains(QStringLiteral("Uhr Prellzeit")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("Athlet")));
+
+    // "In Serie laden" of Jana's series from "Verlauf", Paul still chosen.
+    HistoryWindow* window = w.history()->historyWindow();
+    window->setDatabases(&history, &history, QString());
+    QVERIFY(window->reload(jana.id));
+    QCOMPARE(window->TabelleMessungen->rowCount(), 1);
+    window->TabelleMessungen->selectRow(0);
+    window->BtnInSerieLaden->click();
+    QCOMPARE(rig.store.SeriesCount, 2);
+    text = reportText(w, QStringLiteral("verlauf.pdf"));
+    QVERIFY2(text.contains(QStringLiteral("Athlet: Jana Berg")), qPrintable(text));
+
+    // A new series is Paul's.
+    measureTwoJumps(rig);
+    QCOMPARE(rig.store.SeriesCount, 2);
+    QVERIFY(reportText(w, QStringLiteral("paul.pdf")).contains(u"Athlet: Paul"_qs));
+    QVERIFY(rig.report.errors.isEmpty());
 }
 
 void TestTFormMain::historyWriteFailureKeepsTheResultAndRetries()

@@ -356,7 +356,7 @@ void HistoryWindow::BtnInSerieLadenClick()
     }
     if (record->kind != MeasurementKind::Series)
         return;
-    emit loadSeries(*record);
+    emit loadSeries(*record, athleteName(record->athleteId));
 }
 
 void HistoryWindow::BtnLoeschenClick()

@@ -311,6 +311,7 @@ void SeriesPage::MenuItemLoadClick()
     }
     LoadSeriesFromTable(m_table, m_store);
     RefillSeriesCharts(m_store, *m_chart, m_graph);
+    emit seriesLoaded();
 }
 
 void SeriesPage::MenuItemSaveCSVClick()
@@ -358,6 +359,8 @@ void SeriesPage::panelStateChanged(MatPanelState state)
 void SeriesPage::setStatus(Status status)
 {
     m_status->setText(seriesStatusText(status));
+    if (status == Status::Waiting)
+        emit seriesStarted();
 }
 
 void SeriesPage::setProgressMaximum(int maximum)

@@ -79,6 +79,10 @@ public slots:
 signals:
     // A series has ended, its store is closed and the charts are filled.
     void measurementFinished();
+    // A series measurement begins; it replaces the series in the store and the table.
+    void seriesStarted();
+    // A values file has replaced the series in the store and the table.
+    void seriesLoaded();
 
 private:
     void panelStateChanged(MatPanelState state) override;
