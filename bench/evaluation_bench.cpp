@@ -222,5 +222,16 @@ int main(int argc, char** argv)
     report("mouse move: handler", handler);
     report("mouse move: event via QTest (with repaint)", moves);
     report("mouse move: event + forced full repaint", movesPainted);
+
+    // The same moves over the bars of the contact times.
+    menu->actions().at(0)->trigger(); // BarKZeit
+    QCoreApplication::processEvents();
+    std::vector<qint64> barMoves;
+    for (const QPoint& p : path) {
+        timer.start();
+        QTest::mouseMove(viewport, p);
+        barMoves.push_back(timer.nsecsElapsed());
+    }
+    report("mouse move over bars: event via QTest", barMoves);
     return 0;
 }

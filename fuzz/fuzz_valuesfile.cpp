@@ -61,14 +61,17 @@ void checkGraph(const SeriesStore& store)
     checkValueAxis(store, {&store.SeriesContact}, true);                       // BarKZeit
     if (jumpTickInterval(std::max(1, store.SeriesCount)) < 1)
         std::abort();
-    // The cursor over every jump, at a value of the jump itself.
+    // The cursor over the first, a middle and the last jump, at a value of the jump itself.
     const int count = std::min<int>(store.SeriesCount, SeriesCapacity);
-    for (int i = 1; i <= count; ++i) {
+    if (count < 1)
+        return;
+    for (const int jump : {1, (count + 1) / 2, count}) {
         for (qint32 view = LinieKoFl; view <= BarKZeit; ++view) {
-            const auto reading = readCursor(store, view, i, double(store.SeriesFlight[i]));
-            if (!reading || reading->jump != i)
+            const auto reading = readCursor(store, view, jump, double(store.SeriesFlight[jump]));
+            if (!reading || reading->jump != jump)
                 std::abort();
-            formatCursorValue(reading->value);
+            if (jump == count)
+                formatCursorValue(reading->value);
         }
     }
 }

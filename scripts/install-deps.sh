@@ -11,7 +11,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   xdotool imagemagick openbox x11-utils poppler-utils
   libqt6sql6-sqlite libqt6sql6-psql postgresql sqlite3
-  libdbus-1-dev ccache
+  libdbus-1-dev ccache libreaderwriterqueue-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -8,7 +8,7 @@
 #   bash scripts/screenshots.sh [path to the built plenvik]
 #
 # Two runs: the first replays examples/serie-30s.txt (single jump, contact,
-# a 12-second series, graph, statistics, settings); the second works the mat
+# a 12-second series, graph, statistics, the series report, settings); the second works the mat
 # by hand (--simulate) for the mat test and the simulated mat's window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -119,6 +119,15 @@ shot "$main" grafik.png
 menu 1 5
 park
 shot "$main" statistik.png
+
+# Bericht (Datei → Bericht als PDF…): the file dialog takes the name, the
+# program adds ".pdf"; the guide shows the first page.
+menu 0 0
+xdotool type --delay 20 "$work/bericht"
+xdotool key Return
+for _ in $(seq 50); do [ -s "$work/bericht.pdf" ] && break; sleep 0.2; done
+pdftoppm -png -r 70 -f 1 -l 1 -singlefile "$work/bericht.pdf" "$out/bericht"
+echo "$out/bericht.png: $(identify -format '%wx%h' "$out/bericht.png")"
 
 # Einstellungen (Optionen → Einstellungen): page "Messungen", then "USB-Anschluss".
 menu 2 0

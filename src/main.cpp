@@ -60,6 +60,8 @@ int main(int argc, char* argv[])
     AppSettings settings;
     MessageBoxReport report;
     MatAccess mat(*backend, report);
+    // The opened mat is read and time-stamped on a thread of its own.
+    mat.sampleOnOwnThread();
     MonotonicCounter counter;
     Stopwatch stopwatch(counter);
     QtEventWait wait;

@@ -612,6 +612,13 @@ or Plenvik asks for it once per run.</translation>
     </message>
 </context>
 <context>
+    <name>MatAccess</name>
+    <message>
+        <source>Die Kontaktmatte wurde schneller gelesen, als das Programm die Änderungen übernehmen konnte. Verlorene Änderungen: %1. Die Messung ist unvollständig.</source>
+        <translation>The mat was read faster than the program could take the changes. Lost changes: %1. The measurement is incomplete.</translation>
+    </message>
+</context>
+<context>
     <name>MeasurementGate</name>
     <message>
         <source>Es läuft bereits eine Messung („%1“). Erst Stop drücken.</source>
@@ -812,6 +819,14 @@ or Plenvik asks for it once per run.</translation>
     <message>
         <source>CSV-Trennzeichen getrennt (*.csv)</source>
         <translation>CSV comma-separated (*.csv)</translation>
+    </message>
+    <message>
+        <source>Rohdaten speichern</source>
+        <translation>Save raw data</translation>
+    </message>
+    <message>
+        <source>Es gibt noch keine Rohdaten: sie entstehen bei einer Serienmessung.</source>
+        <translation>There is no raw data yet: it comes from a series measurement.</translation>
     </message>
 </context>
 <context>
@@ -1292,8 +1307,28 @@ from them.</translation>
         <translation>The user guide %1 could not be opened: no program to show it is set up on this computer. Please open the file in a web browser.</translation>
     </message>
     <message>
+        <source>Bericht als &amp;PDF…</source>
+        <translation>&amp;Report as PDF…</translation>
+    </message>
+    <message>
+        <source>Bericht &amp;drucken…</source>
+        <translation>&amp;Print report…</translation>
+    </message>
+    <message>
+        <source>Keine Serie vorhanden: Für einen Bericht zuerst eine Serie messen oder Werte laden.</source>
+        <translation>No series: for a report, measure a series or load values first.</translation>
+    </message>
+    <message>
+        <source>PDF-Dokument (*.pdf)</source>
+        <translation>PDF document (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Der Bericht konnte nicht gedruckt werden.</source>
+        <translation>The report could not be printed.</translation>
+    </message>
+    <message>
         <source>Einstellungen konnten nicht gespeichert werden. Trotzdem beenden?</source>
-        <translation>The settings could not be saved. Quit anyway?</translation>
+        <translation>The settings could not be saved. Exit anyway?</translation>
     </message>
     <message>
         <source>&amp;Athleten</source>
@@ -1349,6 +1384,14 @@ Exit anyway?</translation>
     <message>
         <source>Schließen</source>
         <translation>Close</translation>
+    </message>
+    <message>
+        <source>Abtastung: %1 ms (99 %: %2 ms)</source>
+        <translation>Sampling: %1 ms (99 %: %2 ms)</translation>
+    </message>
+    <message>
+        <source>Abtastung: –</source>
+        <translation>Sampling: –</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 // Detection latency of the single-jump loop on the real clock: a simulated
-// mat replays a looping script, the main window is live (offscreen), and each
-// change's time stamp is compared with the moment the script changed.
+// mat replays a looping script, read by the sampling thread as in the
+// program, the main window is live (offscreen), and each change's time stamp
+// is compared with the moment the script changed.
 //
 //   bench_singlejump_latency [runs]    (default 80 measurements)
 
@@ -56,6 +57,11 @@ public:
         ++passes;
         m_real.ProcessMessages();
     }
+    void WaitForEvents(qint32 ms) override
+    {
+        ++passes;
+        m_real.WaitForEvents(ms);
+    }
     qint64 passes = 0;
     qint64 waitNs = 0;
 
@@ -106,6 +112,8 @@ int main(int argc, char* argv[])
     AppSettings settings;
     PrintingReport report;
     MatAccess mat(backend, report);
+    // As in the program: the opened mat is read on a thread of its own.
+    mat.sampleOnOwnThread();
     Stopwatch stopwatch(clock);
     CountingWait wait;
     SeriesStore store;

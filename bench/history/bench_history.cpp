@@ -37,7 +37,7 @@ double ms(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-MeasurementRecord series(const QUuid& athlete, int jumps, const QDateTime& when, int seed)
+MeasurementRecord series(const QUuid& athlete, int jumps, const QDateTime& when, int variant)
 {
     MeasurementRecord record = NewMeasurementRecord(MeasurementKind::Series);
     record.athleteId = athlete;
@@ -45,8 +45,8 @@ MeasurementRecord series(const QUuid& athlete, int jumps, const QDateTime& when,
     record.prellSerie = 80;
     record.zeitSerie = 300;
     for (int i = 0; i < jumps; ++i) {
-        const double flight = 0.4 + 0.1 * std::sin(seed * 7 + i);
-        record.jumps.append({0.18 + 0.05 * std::cos(seed + i), flight, flight * flight * 981 / 8});
+        const double flight = 0.4 + 0.1 * std::sin(variant * 7 + i);
+        record.jumps.append({0.18 + 0.05 * std::cos(variant + i), flight, flight * flight * 981 / 8});
         record.rawChanges.append({true, i * 600'000'000LL, 1'000});
         record.rawChanges.append({false, i * 600'000'000LL + 200'000'000LL, 1'000});
     }

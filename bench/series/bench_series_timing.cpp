@@ -50,6 +50,9 @@ public:
     void edgeStamped() { m_afterEdge = true; }
     bool lastReadFailed() const override { return m_mat.lastReadFailed(); }
     void rearmReadReports() override { m_mat.rearmReadReports(); }
+    void beginRecord() override { m_mat.beginRecord(); }
+    void endRecord() override { m_mat.endRecord(); }
+    const MatRecord& record() const override { return m_mat.record(); }
     qint64 reads = 0;
     qint64 longestGapNs = 0;
     int gapsOver1ms = 0;

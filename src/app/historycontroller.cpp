@@ -52,7 +52,7 @@ void HistoryController::startUp()
         m_report.error(tr("Der Verlauf ist nicht verfügbar; Messungen werden im Speicher "
                           "gehalten.\n\n%1")
                            .arg(m_local.lastError()));
-    applySettings();
+    applySettings(false);
 }
 
 std::optional<DatabaseTarget> HistoryController::serverTarget() const
@@ -70,7 +70,7 @@ std::optional<DatabaseTarget> HistoryController::serverTarget() const
     return target;
 }
 
-void HistoryController::applySettings()
+void HistoryController::applySettings(bool sendEarlier)
 {
     const std::optional<DatabaseTarget> target = serverTarget();
     const std::optional<DatabaseTarget>& current = m_recorder.server();
@@ -82,7 +82,7 @@ void HistoryController::applySettings()
     if (changed) {
         m_recorder.setServer(target);
         // Everything kept so far goes to a newly chosen server as well.
-        if (target && m_local.isOpen())
+        if (sendEarlier && target && m_local.isOpen())
             m_local.queueAllForUpload();
         m_passwordAsked = false;
     }

@@ -33,7 +33,9 @@ public:
     // Opens the laptop's database and sends what waits for the server.
     void startUp();
     // The database settings may have changed: use the server they name.
-    void applySettings();
+    // A server chosen now also gets the measurements kept before (not at
+    // start, where the queue already holds what it lacks).
+    void applySettings(bool sendEarlier = true);
     // Keeps a finished measurement for the current athlete at once; a write
     // failure is reported and the measurement held for the next attempt.
     // The server gets it once the event loop runs again.
@@ -66,7 +68,9 @@ public slots:
 
 signals:
     void statusChanged();
-    void loadSeries(const MeasurementRecord& series);
+    // "In Serie laden": a series of the history and the name of its athlete
+    // (empty without one).
+    void loadSeries(const MeasurementRecord& series, const QString& athleteName);
 
 private:
     std::optional<DatabaseTarget> serverTarget() const;

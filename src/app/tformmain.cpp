@@ -2,6 +2,7 @@
 
 #include "appsettings.h"
 #include "contacttimepage.h"
+#include "dialogfolder.h"
 #include "fileversion.h"
 #include "graphpage.h"
 #include "historycontroller.h"
@@ -9,9 +10,12 @@
 #include "mataccess.h"
 #include "measurementgate.h"
 #include "plenvikguide.h"
+#include "replacequestion.h"
+#include "savepath.h"
 #include "serieschartview.h"
 #include "seriespage.h"
 #include "seriesrecord.h"
+#include "seriesreportpainter.h"
 #include "seriestable.h"
 #include "settingsfile.h"
 #include "singlejumppage.h"
@@ -23,14 +27,18 @@
 #include "windowposition.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -57,6 +65,14 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
     confirmClose = [this] { return askCloseQuestion(); };
     confirmCloseWithoutSettings = [this] { return askCloseWithoutSettings(); };
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    chooseReportFileName = [this](const QString& filter) {
+        return QFileDialog::getSaveFileName(this, QString(), DialogFolder::current(), filter);
+    };
+    askReplace = [this](const QString& path) { return askReplaceFile(this, path); };
+    choosePrinter = [this](QPrinter& printer) {
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
     confirmHistoryLoss = [this](const QString& text) {
         return QMessageBox::question(this, tr("Beenden"), text, QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::No) == QMessageBox::Yes;
@@ -136,6 +152,10 @@ void TFormMain::buildMenu()
     // "&" marks the mnemonic (Alt+D opens "Datei"); the texts shown and the
     // accessible names are the plain words.
     MItemDatei = menu("MItemDatei", tr("&Datei"));
+    MItemBerichtPdf = item(MItemDatei, "MItemBerichtPdf", tr("Bericht als &PDF…"),
+                           &TFormMain::MItemBerichtPdfClick);
+    MItemBerichtDrucken = item(MItemDatei, "MItemBerichtDrucken", tr("Bericht &drucken…"),
+                               &TFormMain::MItemBerichtDruckenClick);
     MItemClose = item(MItemDatei, "MItemClose", tr("&Beenden"), &TFormMain::MItemCloseClick);
     MItemMessung = menu("MItemMessung", tr("&Messung"));
     MItemMatteTest =
@@ -259,6 +279,7 @@ void TFormMain::connectHistory()
         record.flightTime = double(r.flightTime);
         record.height = double(r.height);
         record.eka = double(r.eka);
+        record.rawChanges = RawChangesFromRecord(TabSheetEinzel->measurement().rawChanges());
         keepMeasurement(TabSheetEinzel, record);
     });
     connect(TabSheetKontaktzeit, &ContactTimePage::measurementFinished, this, [this] {
@@ -267,6 +288,7 @@ void TFormMain::connectHistory()
             return;
         MeasurementRecord record = NewMeasurementRecord(MeasurementKind::Contact);
         record.contactTime = double(contact);
+        record.rawChanges = RawChangesFromRecord(TabSheetKontaktzeit->measurement().rawChanges());
         keepMeasurement(TabSheetKontaktzeit, record);
     });
     connect(TabSheetSerie, &SeriesPage::measurementFinished, this, [this] {
@@ -274,8 +296,14 @@ void TFormMain::connectHistory()
             return;
         MeasurementRecord record = NewMeasurementRecord(MeasurementKind::Series);
         record.jumps = JumpsFromStore(m_store);
+        record.rawChanges = RawChangesFromRecord(TabSheetSerie->measurement().rawChanges());
         keepMeasurement(TabSheetSerie, record);
+        // Kept for the athlete chosen now, even if another was chosen while it ran.
+        m_seriesAthlete = m_history->athlete();
     });
+    connect(TabSheetSerie, &SeriesPage::seriesStarted, this,
+            [this] { m_seriesAthlete = m_history->athlete(); });
+    connect(TabSheetSerie, &SeriesPage::seriesLoaded, this, [this] { m_seriesAthlete.reset(); });
     // The start of a measurement is when its Start button goes down.
     for (int index = 0; index < 3; ++index) {
         QWidget* page = Hauptfenster->widget(index);
@@ -304,7 +332,7 @@ void TFormMain::showHistoryStatus()
     StatusPanelWartend->setVisible(!waiting.isEmpty());
 }
 
-void TFormMain::loadSeriesFromHistory(const MeasurementRecord& series)
+void TFormMain::loadSeriesFromHistory(const MeasurementRecord& series, const QString& athleteName)
 {
     if (TabSheetSerie->isMeasuring()) {
         m_report.message(tr("Während einer Serienmessung können keine Werte geladen werden."));
@@ -312,7 +340,23 @@ void TFormMain::loadSeriesFromHistory(const MeasurementRecord& series)
     }
     LoadSeriesRecord(series.jumps, TabSheetSerie->table(), m_store);
     RefillSeriesCharts(m_store, *TabSheetSerie->chart(), *TabSheetGrafik);
+    if (series.athleteId.isNull())
+        m_seriesAthlete.reset();
+    else
+        m_seriesAthlete = Athlete{series.athleteId, athleteName, std::nullopt, QString()};
     Hauptfenster->setCurrentIndex(2);
+}
+
+QString TFormMain::seriesAthleteName()
+{
+    if (!m_seriesAthlete)
+        return QString();
+    // Renamed since: the laptop's history knows the name it has now.
+    HistoryDatabase& local = m_history->local();
+    if (local.isOpen())
+        if (const std::optional<Athlete> now = local.athlete(m_seriesAthlete->id))
+            return now->name;
+    return m_seriesAthlete->name;
 }
 
 void TFormMain::setSimulationMode(bool simulated)
@@ -560,6 +604,54 @@ void TFormMain::pageChanged(int index)
     else if (index == 4)
         TabSheetStatistik->TabSheetStatistikShow();
     emit pageShown(index);
+}
+
+std::optional<SeriesReport> TFormMain::currentSeriesReport()
+{
+    if (!hasReportableSeries(m_store)) {
+        m_report.message(tr("Keine Serie vorhanden: Für einen Bericht zuerst eine Serie messen "
+                            "oder Werte laden."));
+        return std::nullopt;
+    }
+    SeriesReportInput input;
+    input.createdAt = QDateTime::currentDateTime();
+    input.athlete = seriesAthleteName();
+    input.debounceMs = m_settings.PrellSerie;
+    input.seriesSeconds = m_settings.ZeitSerie;
+    return buildSeriesReport(m_store, TabSheetSerie->table(), input);
+}
+
+void TFormMain::MItemBerichtPdfClick()
+{
+    const std::optional<SeriesReport> report = currentSeriesReport();
+    if (!report)
+        return;
+    const QString chosen =
+        chooseReportFileName ? chooseReportFileName(tr("PDF-Dokument (*.pdf)")) : QString();
+    if (chosen.isEmpty())
+        return;
+    const QString path = confirmedSavePath(chosen, QStringLiteral(".pdf"), askReplace);
+    if (path.isEmpty())
+        return;
+    DialogFolder::remember(path);
+    QString error;
+    if (!writeSeriesReportPdf(*report, path, &error))
+        m_report.error(error);
+}
+
+void TFormMain::MItemBerichtDruckenClick()
+{
+    const std::optional<SeriesReport> report = currentSeriesReport();
+    if (!report)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(seriesReportPageLayout());
+    printer.setDocName(report->title);
+    printer.setCreator(QStringLiteral("Plenvik"));
+    if (!choosePrinter || !choosePrinter(printer))
+        return;
+    if (SeriesReportPainter(*report).paint(printer) == 0)
+        m_report.error(tr("Der Bericht konnte nicht gedruckt werden."));
 }
 
 void TFormMain::MItemCloseClick()

@@ -8,8 +8,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include "historyrecords.h"
+#include "seriesreport.h"
 
 class QAction;
+class QPrinter;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -60,6 +65,14 @@ public:
     // Hands the manual to the desktop; false when the desktop could not
     // start a program for it. Replaceable for tests.
     std::function<bool(const QUrl&)> openUrl;
+    // The file name for "Bericht als PDF…" (empty: cancelled). Replaceable for tests.
+    std::function<QString(const QString& filter)> chooseReportFileName;
+    // Asked before the report replaces a file the file dialog did not ask
+    // about. Replaceable for tests.
+    std::function<bool(const QString& path)> askReplace;
+    // Lets the user choose and set up the printer; false: cancelled.
+    // Replaceable for tests.
+    std::function<bool(QPrinter&)> choosePrinter;
     // Asked at close when measurements could not be written to the history;
     // true closes anyway. Replaceable for tests.
     std::function<bool(const QString&)> confirmHistoryLoss;
@@ -83,6 +96,8 @@ public:
 
     QMenuBar* MainMenu1;
     QMenu* MItemDatei;
+    QAction* MItemBerichtPdf;
+    QAction* MItemBerichtDrucken;
     QAction* MItemClose;
     QMenu* MItemMessung;
     QAction* MItemMatteTest;
@@ -115,6 +130,8 @@ public:
     TFormEinstellungen* FormEinstellungen;
 
 public slots:
+    void MItemBerichtPdfClick();
+    void MItemBerichtDruckenClick();
     void MItemCloseClick();
     void MItemMatteTestClick();
     void MItemEinzelClick();
@@ -157,10 +174,16 @@ private:
     QPushButton* startButtonOf(int page) const;
     void updateMatState();
     void focusStartButton();
+    // The report of the current series, or nothing (after a message) when
+    // there is no series.
+    std::optional<SeriesReport> currentSeriesReport();
     void connectHistory();
     void keepMeasurement(QObject* page, MeasurementRecord record);
     void showHistoryStatus();
-    void loadSeriesFromHistory(const MeasurementRecord& series);
+    void loadSeriesFromHistory(const MeasurementRecord& series, const QString& athleteName);
+    // The name of the series' athlete as it is now (renamed ones included);
+    // empty when the series has none.
+    QString seriesAthleteName();
 
     AppSettings& m_settings;
     MatAccess& m_mat;
@@ -169,6 +192,10 @@ private:
     HistoryController* m_history = nullptr;
     // When each measuring page's Start was pressed: the measurement's start time.
     QHash<QObject*, QDateTime> m_started;
+    // The athlete the series in the store belongs to: the one it is measured
+    // and kept for, or the one of a series loaded from the history. None for
+    // a values file.
+    std::optional<Athlete> m_seriesAthlete;
     QString m_softwareVersionText = QStringLiteral("1.0");
     QString m_caption;
     QList<MeasurementControl*> m_measurements;

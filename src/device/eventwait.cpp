@@ -33,3 +33,18 @@ void QtEventWait::ProcessMessages()
 {
     QCoreApplication::processEvents();
 }
+
+void QtEventWait::WaitForEvents(qint32 ms)
+{
+    if (!QCoreApplication::instance()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(ms, 0)));
+        return;
+    }
+    // Wakes the dispatcher at the latest after `ms` (it sleeps until input otherwise).
+    QTimer wake;
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.setSingleShot(true);
+    wake.start(std::max(ms, 0));
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+}

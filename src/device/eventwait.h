@@ -13,6 +13,9 @@ public:
     virtual void WaitMs(qint32 ms) = 0;
     // Handles the events pending now and returns.
     virtual void ProcessMessages() = 0;
+    // Handles the events pending now; when there are none, sleeps until one
+    // arrives or at most `ms` milliseconds. One pass of a measuring loop.
+    virtual void WaitForEvents(qint32 ms) = 0;
 };
 
 // The real one: sleeps in the Qt event loop until input or the deadline.
@@ -21,4 +24,5 @@ class QtEventWait : public EventWait
 public:
     void WaitMs(qint32 ms) override;
     void ProcessMessages() override;
+    void WaitForEvents(qint32 ms) override;
 };

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "matchange.h"
+
+struct ReadPeriodFigures;
+
 // The mat as the measuring pages and the mat test window use it.
 // MatAccess implements it on the adapter; tests use a scripted mat.
 class Mat
@@ -11,14 +15,34 @@ public:
     virtual bool MatFound() const = 0;
     // Opens the mat and raises RTS unless it is opened already.
     virtual void OpenMatDevice() = 0;
-    // True while the mat is pressed. A failing read is reported once; further
-    // failures are not reported again until a read has succeeded (or
-    // rearmReadReports is called). It then reads as the last known state.
+    // True while the mat is pressed, as of the latest read; takes the changes
+    // read since the last call into the record. A failing read is reported
+    // once; further failures are not reported again until a read has
+    // succeeded (or rearmReadReports is called). It then reads as the last
+    // known state.
     virtual bool ReadContact() = 0;
-    // The latest ReadContact failed.
+    // The latest ReadContact failed (or saw a failure since the call before).
     virtual bool lastReadFailed() const = 0;
     // The next failing read is reported again, even without a success between.
     virtual void rearmReadReports() = 0;
+
+    // A measurement's record of stamped changes: begun at the loop's start
+    // (the mat is then read at its fastest), filled by ReadContact, ended
+    // when the loop ends. The record stays readable until the next begin.
+    virtual void beginRecord() = 0;
+    virtual void endRecord() = 0;
+    virtual const MatRecord& record() const = 0;
+
+    // The mat test window: fast reads while it is shown, and how regular
+    // they are. A mat without a sampling thread has no figures.
+    virtual void holdFastSampling(bool hold) { (void)hold; }
+    virtual bool readPeriods(ReadPeriodFigures& figures) const
+    {
+        (void)figures;
+        return false;
+    }
+    virtual void resetReadPeriods() {}
+
     // When the mat is not open and working (none at start, or its adapter
     // was pulled out), looks for it again and opens it if it is there now.
     // Never called while a measuring loop reads the mat.

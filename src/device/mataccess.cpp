@@ -2,6 +2,10 @@
 
 #include "userreport.h"
 
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -55,6 +59,17 @@ QString hex8(quint32 value)
 
 MatAccess::MatAccess(FtBackend& backend, UserReport& report) : m_backend(backend), m_report(report)
 {
+}
+
+MatAccess::~MatAccess()
+{
+    // The thread reads through the backend: it ends before anything else goes.
+    m_sampler.reset();
+}
+
+void MatAccess::sampleOnOwnThread(MatSampler::Options options)
+{
+    m_samplingOptions = std::move(options);
 }
 
 QString MatAccess::errorMessage(const char* name, FT_STATUS status) const
@@ -195,12 +210,29 @@ void MatAccess::OpenMatDevice()
     m_openWorked = open == FT_OK && rts == FT_OK;
     m_lastReadFailed = false;
     m_wasReady = m_wasReady || m_openWorked;
+    if (m_samplingOptions) {
+        // Reads fail on a failed open, as they would here; the thread reports them.
+        const FT_HANDLE handle = m_device.handle;
+        m_sampler = std::make_unique<MatSampler>(
+            [this, handle](quint32& word) { return m_backend.getModemStatus(handle, word); },
+            [this](FT_STATUS status) { return errorMessage("FT_GetModemStatus", status); },
+            *m_samplingOptions);
+        for (int i = 0; i < m_fastHolds; ++i)
+            m_sampler->holdFast();
+        m_sampler->start();
+        m_pressed = m_sampler->initialPressed();
+        m_modemStatus = m_sampler->modemStatus();
+        m_lastReadNs = m_sampler->lastReadNs();
+        m_lostSeen = 0;
+    }
 }
 
 void MatAccess::reconnect()
 {
     if (m_device.opened) {
-        // The adapter may be gone: its handle is only let go of, unreported.
+        // The thread's last read is over before the handle is let go of; the
+        // adapter may be gone, so its close is not reported.
+        m_sampler.reset();
         m_backend.close(m_device.handle);
         m_device.opened = false;
     }
@@ -230,35 +262,151 @@ void MatAccess::adaptersChanged()
 
 MatState MatAccess::matState() const
 {
-    if (m_matFound && m_device.opened && m_openWorked && !m_lastReadFailed)
+    // The sampling thread knows of failing reads before any loop takes them.
+    const bool readsFail = m_lastReadFailed || (m_sampler && m_sampler->failing());
+    if (m_matFound && m_device.opened && m_openWorked && !readsFail)
         return MatState::Ready;
     return m_wasReady ? MatState::Lost : MatState::Missing;
 }
 
 bool MatAccess::ReadContact()
 {
+    if (m_sampler) {
+        takeSampled();
+        return m_pressed;
+    }
     // A failing read keeps the last word, whatever the backend did with its argument.
     quint32 modemStatus = 0;
     const FT_STATUS status = m_backend.getModemStatus(m_device.handle, modemStatus);
+    const qint64 readNs = m_clock->counter();
     if (status == FT_OK)
         m_modemStatus = modemStatus;
     m_lastReadFailed = status != FT_OK;
     if (m_lastReadFailed) {
-        // One report per run of failures, so reports cannot pile up.
-        if (!m_readFailureReported) {
-            m_readFailureReported = true;
-            ReportFTError("FT_GetModemStatus", status);
-        }
+        reportReadFailure(errorMessage("FT_GetModemStatus", status));
     } else {
         m_readFailureReported = false;
     }
-    return (m_modemStatus & 0x10u) != 0;
+    const bool pressed = (m_modemStatus & 0x10u) != 0;
+    if (pressed != m_pressed)
+        noteChange(pressed, readNs, m_lastReadNs != 0 ? readNs - m_lastReadNs : 0);
+    m_pressed = pressed;
+    m_lastReadNs = readNs;
+    if (m_recording)
+        m_record.seenUntilNs = readNs;
+    return pressed;
+}
+
+void MatAccess::reportReadFailure(const QString& text)
+{
+    // One report per run of failures, so reports cannot pile up.
+    if (m_readFailureReported)
+        return;
+    m_readFailureReported = true;
+    m_report.error(text);
+}
+
+void MatAccess::noteChange(bool pressed, qint64 tNs, qint64 uncertaintyNs)
+{
+    if (m_recording)
+        m_record.changes.push_back(MatChange{pressed, tNs, uncertaintyNs});
+}
+
+void MatAccess::takeSampled()
+{
+    // Every event of a read up to `seen` is queued before `seen` is published.
+    qint64 seen = m_sampler->lastReadNs();
+    bool failed = false;
+    MatSampler::Event event;
+    while (m_sampler->pop(event)) {
+        seen = std::max(seen, event.tNs);
+        if (event.kind == MatSampler::Event::Kind::Change) {
+            m_pressed = event.pressed;
+            noteChange(event.pressed, event.tNs, event.uncertaintyNs);
+        } else {
+            failed = true;
+        }
+    }
+    m_lastReadNs = seen;
+    m_modemStatus = m_sampler->modemStatus();
+    if (m_recording)
+        m_record.seenUntilNs = seen;
+
+    const quint64 lost = m_sampler->lostEvents();
+    if (lost != m_lostSeen) {
+        m_lostSeen = lost;
+        if (m_recording)
+            m_record.overflowed = true;
+        const qint64 lostCount = qint64(std::min<quint64>(lost, quint64(LLONG_MAX)));
+        m_report.error(QCoreApplication::translate("MatAccess",
+                                                   "Die Kontaktmatte wurde schneller gelesen, als "
+                                                   "das Programm die Änderungen übernehmen konnte. "
+                                                   "Verlorene Änderungen: %1. Die Messung ist "
+                                                   "unvollständig.")
+                           .arg(lostCount));
+    }
+
+    const bool failing = m_sampler->failing();
+    m_lastReadFailed = failed || failing;
+    if (m_lastReadFailed)
+        reportReadFailure(m_sampler->failureText());
+    if (!failing)
+        m_readFailureReported = false;
+}
+
+void MatAccess::beginRecord()
+{
+    // Changes read before the record begins only set its initial state.
+    m_recording = false;
+    if (m_sampler)
+        takeSampled();
+    m_record = MatRecord{};
+    m_record.initialPressed = m_pressed;
+    m_record.startNs = m_sampler ? MatSampler::nowNs() : m_clock->counter();
+    m_record.seenUntilNs = m_lastReadNs;
+    m_recording = true;
+    holdFastSampling(true);
+}
+
+void MatAccess::endRecord()
+{
+    if (!m_recording)
+        return;
+    m_recording = false;
+    holdFastSampling(false);
+}
+
+void MatAccess::holdFastSampling(bool hold)
+{
+    m_fastHolds += hold ? 1 : -1;
+    if (m_sampler) {
+        if (hold)
+            m_sampler->holdFast();
+        else
+            m_sampler->releaseFast();
+    }
+}
+
+bool MatAccess::readPeriods(ReadPeriodFigures& figures) const
+{
+    if (!m_sampler)
+        return false;
+    figures = m_sampler->readPeriods();
+    return true;
+}
+
+void MatAccess::resetReadPeriods()
+{
+    if (m_sampler)
+        m_sampler->resetReadPeriods();
 }
 
 void MatAccess::CloseMatDevice()
 {
     if (!m_device.opened)
         return;
+    // The thread's last read is over before the close.
+    m_sampler.reset();
     CloseFTDevice();
     m_device.opened = false;
 }

@@ -2,10 +2,14 @@
 
 #include "ftbackend.h"
 #include "mat.h"
+#include "matsampler.h"
+#include "stopwatch.h"
 
 #include <QString>
 
 #include <array>
+#include <memory>
+#include <optional>
 
 class UserReport;
 
@@ -46,10 +50,26 @@ struct MatDeviceState
 
 // The device layer (one operation per library call, each reporting its
 // failure) and the mat functions on top of it.
+//
+// With sampleOnOwnThread, the opened mat is read by a MatSampler: the thread
+// exists from the open to the close, and it alone reads the adapter between
+// them (open and RTS come before it starts, the close after it has ended), so
+// no adapter call is made from two threads at once. ReadContact then takes
+// what the thread has read. Without it, ReadContact reads the adapter itself.
 class MatAccess : public Mat
 {
 public:
     MatAccess(FtBackend& backend, UserReport& report);
+    ~MatAccess() override;
+
+    // From the next open on, the mat is read on a thread of its own (which
+    // stamps on the monotonic clock).
+    void sampleOnOwnThread(MatSampler::Options options = {});
+    // The clock that stamps the reads made without a sampling thread (the
+    // monotonic clock unless set; tests set their simulated one).
+    void setClock(const TickCounter& clock) { m_clock = &clock; }
+    // The running sampling thread, if any (benches and the mat test window).
+    const MatSampler* sampler() const { return m_sampler.get(); }
 
     // Device layer: each returns the library's status after reporting a failure.
     FT_STATUS GetFTDeviceCount();
@@ -85,6 +105,12 @@ public:
     void setMatFound(bool found) { m_matFound = found; }
     bool lastReadFailed() const override { return m_lastReadFailed; }
     void rearmReadReports() override { m_readFailureReported = false; }
+    void beginRecord() override;
+    void endRecord() override;
+    const MatRecord& record() const override { return m_record; }
+    void holdFastSampling(bool hold) override;
+    bool readPeriods(ReadPeriodFigures& figures) const override;
+    void resetReadPeriods() override;
 
     const UsbDeviceList& usbDeviceList() const { return m_list; }
     MatDeviceState& matDevice() { return m_device; }
@@ -94,6 +120,10 @@ public:
     quint32 listedLocation() const { return m_listedLocation; }
 
 private:
+    void takeSampled();
+    void reportReadFailure(const QString& text);
+    void noteChange(bool pressed, qint64 tNs, qint64 uncertaintyNs);
+
     FtBackend& m_backend;
     UserReport& m_report;
     bool m_matFound = false;
@@ -106,4 +136,15 @@ private:
     bool m_openWorked = false; // the latest open and RTS succeeded
     bool m_wasReady = false;   // a mat has been open and working in this run
     bool m_readFailureReported = false;
+
+    MonotonicCounter m_monotonic;
+    const TickCounter* m_clock = &m_monotonic;
+    std::optional<MatSampler::Options> m_samplingOptions;
+    std::unique_ptr<MatSampler> m_sampler;
+    bool m_pressed = false;  // as of the latest read taken
+    qint64 m_lastReadNs = 0; // when that read was made
+    quint64 m_lostSeen = 0;
+    int m_fastHolds = 0;
+    bool m_recording = false;
+    MatRecord m_record;
 };

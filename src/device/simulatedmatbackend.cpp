@@ -177,8 +177,51 @@ bool SimulatedMatBackend::loadScript(const QString& path, QString* errorMessage)
     return true;
 }
 
+void SimulatedMatBackend::setManualPressed(bool pressed)
+{
+    std::lock_guard lock(m_mutex);
+    m_manualPressed = pressed;
+}
+
+bool SimulatedMatBackend::manualPressed() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_manualPressed;
+}
+
+bool SimulatedMatBackend::scripted() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_scripted;
+}
+
+qint64 SimulatedMatBackend::replayStartCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_replayStart;
+}
+
+bool SimulatedMatBackend::replayRunning() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_replayStarted;
+}
+
+bool SimulatedMatBackend::isOpen() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_open;
+}
+
+bool SimulatedMatBackend::rtsRaised() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_rts;
+}
+
 void SimulatedMatBackend::setScript(const MatScript& script, const QString& name)
 {
+    std::lock_guard lock(m_mutex);
     m_script = script;
     m_scriptName = name;
     m_scripted = true;
@@ -189,18 +232,31 @@ void SimulatedMatBackend::setScript(const MatScript& script, const QString& name
 
 void SimulatedMatBackend::restartScript()
 {
+    std::lock_guard lock(m_mutex);
+    restartScriptLocked();
+}
+
+void SimulatedMatBackend::restartScriptLocked()
+{
     m_replayStart = m_clock.counter();
     m_replayStarted = true;
 }
 
 double SimulatedMatBackend::replaySeconds() const
 {
+    std::lock_guard lock(m_mutex);
     if (!m_replayStarted)
         return 0.0;
     return double(m_clock.counter() - m_replayStart) / double(m_clock.frequency());
 }
 
 bool SimulatedMatBackend::pressed() const
+{
+    std::lock_guard lock(m_mutex);
+    return pressedLocked();
+}
+
+bool SimulatedMatBackend::pressedLocked() const
 {
     if (!m_scripted)
         return m_manualPressed;
@@ -248,6 +304,7 @@ FT_STATUS SimulatedMatBackend::openByDescription(const char* description, FT_HAN
 {
     if (!description || matDescription() != description)
         return FT_DEVICE_NOT_FOUND;
+    std::lock_guard lock(m_mutex);
     if (m_open)
         return FT_DEVICE_NOT_OPENED; // as D2XX answers for a device that is in use
     m_open = true;
@@ -257,6 +314,7 @@ FT_STATUS SimulatedMatBackend::openByDescription(const char* description, FT_HAN
 
 FT_STATUS SimulatedMatBackend::setRts(FT_HANDLE handle)
 {
+    std::lock_guard lock(m_mutex);
     if (!m_open || handle != Handle)
         return FT_INVALID_HANDLE;
     m_rts = true;
@@ -265,14 +323,16 @@ FT_STATUS SimulatedMatBackend::setRts(FT_HANDLE handle)
 
 FT_STATUS SimulatedMatBackend::getModemStatus(FT_HANDLE handle, quint32& modemStatus)
 {
+    std::lock_guard lock(m_mutex);
     if (!m_open || handle != Handle)
         return FT_INVALID_HANDLE;
-    modemStatus = pressed() ? 0x11u : 0x01u;
+    modemStatus = pressedLocked() ? 0x11u : 0x01u;
     return FT_OK;
 }
 
 FT_STATUS SimulatedMatBackend::close(FT_HANDLE handle)
 {
+    std::lock_guard lock(m_mutex);
     if (!m_open || handle != Handle)
         return FT_INVALID_HANDLE;
     m_open = false;

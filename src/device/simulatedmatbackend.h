@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // A recorded or invented course of a jump series: phases on and off the mat.
@@ -64,6 +65,9 @@ private:
 // restartScript starts the replay on the monotonic clock; each further call
 // starts it again from the top. Opening the mat does not start it, so a
 // measurement can be started first and the script then played into it.
+//
+// The mat's sampling thread reads it while the window changes it, so its
+// state is behind a mutex. The script itself is changed by one thread only.
 class SimulatedMatBackend : public FtBackend
 {
     Q_DECLARE_TR_FUNCTIONS(SimulatedMatBackend)
@@ -79,28 +83,28 @@ public:
     explicit SimulatedMatBackend(const TickCounter& clock);
     ~SimulatedMatBackend() override;
 
-    void setManualPressed(bool pressed) { m_manualPressed = pressed; }
-    bool manualPressed() const { return m_manualPressed; }
+    void setManualPressed(bool pressed);
+    bool manualPressed() const;
 
     // Switches to script mode with the script in `path`. On a fault returns
     // false with a German message and changes nothing.
     bool loadScript(const QString& path, QString* errorMessage);
     void setScript(const MatScript& script, const QString& name = QString());
-    bool scripted() const { return m_scripted; }
+    bool scripted() const;
     const MatScript& script() const { return m_script; }
     QString scriptName() const { return m_scriptName; }
     // Starts the replay from the first phase, now.
     void restartScript();
     // Clock reading at which the replay (re)started; 0 before it was started.
-    qint64 replayStartCount() const { return m_replayStart; }
-    bool replayRunning() const { return m_replayStarted; }
+    qint64 replayStartCount() const;
+    bool replayRunning() const;
     // Seconds since the replay started (0 before).
     double replaySeconds() const;
 
     // What a read would find now.
     bool pressed() const;
-    bool isOpen() const { return m_open; }
-    bool rtsRaised() const { return m_rts; }
+    bool isOpen() const;
+    bool rtsRaised() const;
 
     FT_STATUS listDeviceCount(quint32& count) override;
     FT_STATUS listSerialNumber(quint32 index, char (&buffer)[SerialBufferSize]) override;
@@ -115,6 +119,10 @@ public:
     QString errorText(FT_STATUS status) const override;
 
 private:
+    void restartScriptLocked();
+    bool pressedLocked() const;
+
+    mutable std::mutex m_mutex;
     std::unique_ptr<MonotonicCounter> m_ownClock;
     const TickCounter& m_clock;
     bool m_manualPressed = false;

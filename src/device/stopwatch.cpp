@@ -32,3 +32,14 @@ long double Stopwatch::ClockElapsed()
                 static_cast<long double>(m_frequency);
     return m_elapsed;
 }
+
+long double Stopwatch::elapsedAt(qint64 count) const
+{
+    return secondsBetween(m_startCount, count);
+}
+
+long double Stopwatch::secondsBetween(qint64 fromCount, qint64 toCount) const
+{
+    const qint64 frequency = m_frequency != 0 ? m_frequency : m_source.frequency();
+    return static_cast<long double>(toCount - fromCount) / static_cast<long double>(frequency);
+}

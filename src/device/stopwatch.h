@@ -31,6 +31,19 @@ public:
 
     long double elapsed() const { return m_elapsed; }
 
+    // The counter now, for stamps taken on the same counter (the mat's
+    // changes are stamped on the monotonic clock in nanoseconds, the counter
+    // the program's stopwatch runs on).
+    qint64 count() const { return m_source.counter(); }
+    // ClockStart as if it had been called at counter value `count`.
+    void ClockStartAt(qint64 count) { m_startCount = count; }
+    qint64 startCount() const { return m_startCount; }
+    // Seconds from ClockStart to counter value `count`, as ClockElapsed
+    // would have returned at that moment.
+    long double elapsedAt(qint64 count) const;
+    // Seconds between two counter values.
+    long double secondsBetween(qint64 fromCount, qint64 toCount) const;
+
 private:
     const TickCounter& m_source;
     qint64 m_frequency = 0;

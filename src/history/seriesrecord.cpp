@@ -13,6 +13,15 @@ QList<JumpRecord> JumpsFromStore(const SeriesStore& store)
     return jumps;
 }
 
+QList<RawChange> RawChangesFromRecord(const MatRecord& record)
+{
+    QList<RawChange> changes;
+    changes.reserve(qsizetype(record.changes.size()));
+    for (const MatChange& change : record.changes)
+        changes.append({change.pressed, change.tNs - record.startNs, change.uncertaintyNs});
+    return changes;
+}
+
 void LoadSeriesRecord(const QList<JumpRecord>& jumps, StringGrid& table, SeriesStore& store)
 {
     const int count = int(std::min<qsizetype>(jumps.size(), SeriesCapacity));

@@ -1,9 +1,11 @@
 #include "contacttimemeasurement.h"
 
 #include "appsettings.h"
+#include "debouncedchanges.h"
 #include "eventwait.h"
 #include "loopguard.h"
 #include "mat.h"
+#include "singlejumpmeasurement.h"
 #include "stopwatch.h"
 
 ContactTimeMeasurement::ContactTimeMeasurement(Mat& mat, Stopwatch& stopwatch, EventWait& wait,
@@ -27,29 +29,34 @@ bool ContactTimeMeasurement::run()
     m_contactTime = 0;
     m_stopwatch.ClockInit();
     m_mat.rearmReadReports();
+    m_mat.beginRecord();
+    DebouncedChanges changes(m_mat.record(), m_stopwatch.count());
 
     do {
-        const bool pressed = m_mat.ReadContact();
+        m_mat.ReadContact();
         const bool readFailed = m_mat.lastReadFailed();
-        if (pressed) {
-            if (!onMat) {
+        while (const std::optional<TakenChange> change = changes.next(onMat)) {
+            if (change->pressed) {
                 // The contact is timed from here; this restarts the shared stopwatch.
-                m_stopwatch.ClockStart();
+                m_stopwatch.ClockStartAt(change->tNs);
                 onMat = true;
                 m_observer.panelStateChanged(MatPanelState::OnMat);
+                // The debounce wait follows the start of the contact.
+                changes.setReady(change->tNs + debounceNs(m_settings));
+            } else {
+                m_contactTime = m_stopwatch.elapsedAt(change->tNs);
+                m_observer.panelStateChanged(MatPanelState::ContactEnded);
+                m_stopRequested = true;
+                break;
             }
-            // Made on every pressed pass, not only after the change.
-            m_wait.WaitMs(m_settings.PrellSerie);
-        } else if (onMat) {
-            m_contactTime = m_stopwatch.ClockElapsed();
-            m_observer.panelStateChanged(MatPanelState::ContactEnded);
-            m_stopRequested = true;
         }
-        m_wait.ProcessMessages();
-        if (readFailed)
+        m_wait.WaitForEvents(PassMs);
+        if (readFailed || m_mat.record().overflowed)
             m_stopRequested = true;
     } while (!m_stopRequested);
 
+    m_mat.endRecord();
+    m_rawChanges = m_mat.record();
     m_running = false;
     return true;
 }

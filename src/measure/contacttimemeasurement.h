@@ -1,5 +1,6 @@
 #pragma once
 
+#include "matchange.h"
 #include "matpanelstate.h"
 
 class Mat;
@@ -7,9 +8,10 @@ class Stopwatch;
 class EventWait;
 struct AppSettings;
 
-// The duration of one contact, from the first poll that sees the mat pressed
-// to the first poll that sees it released. Runs on the calling thread and
-// lets the event loop run once per pass, so Stop gets through.
+// The duration of one contact, from the stamp of the press to the stamp of
+// the release. The debounce wait follows the start of the contact, so a
+// contact shorter than the debounce time counts as that long. Runs on the
+// calling thread and handles events between its passes, so Stop gets through.
 class ContactTimeMeasurement
 {
 public:
@@ -27,6 +29,8 @@ public:
     bool stopRequested() const { return m_stopRequested; }
     // Seconds; 0 unless the release was seen.
     long double contactTime() const { return m_contactTime; }
+    // The raw changes of the latest measurement (before debounce).
+    const MatRecord& rawChanges() const { return m_rawChanges; }
 
 private:
     Mat& m_mat;
@@ -35,6 +39,7 @@ private:
     const AppSettings& m_settings;
     MeasurementObserver& m_observer;
     long double m_contactTime = 0;
+    MatRecord m_rawChanges;
     bool m_stopRequested = true; // ContactStopRequested
     bool m_running = false;
 };

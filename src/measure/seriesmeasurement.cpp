@@ -3,6 +3,7 @@
 #include "singlejumpmeasurement.h"
 
 #include "appsettings.h"
+#include "debouncedchanges.h"
 #include "eventwait.h"
 #include "loopguard.h"
 #include "mat.h"
@@ -67,8 +68,15 @@ void SeriesMeasurement::Reset()
         return;
     m_store.ClearSeries();
     ResetSeriesTable(m_table);
+    m_rawChanges = MatRecord{};
+    m_hasRawChanges = false;
     m_observer.setStatus(SeriesObserver::Status::Reset);
     m_observer.setProgressPosition(0);
+}
+
+qint64 SeriesMeasurement::seriesEndNs(qint64 fromNs) const
+{
+    return fromNs + qint64(m_settings.ZeitSerie) * 1'000'000'000;
 }
 
 void SeriesMeasurement::run()
@@ -87,62 +95,80 @@ void SeriesMeasurement::run()
     m_stopwatch.ClockStart();
     // A failure of this series is reported even if the last one ended on one.
     m_mat.rearmReadReports();
+    m_mat.beginRecord();
+    const MatRecord& record = m_mat.record();
+    DebouncedChanges changes(record, m_stopwatch.startCount());
 
     qint32 n = 0;
-    long double pressTime = 0;
-    long double releaseTime = 0;
+    qint64 pressNs = 0;
+    qint64 releaseNs = 0;
+    // The series time counts from Start until the first contact, then from it.
+    qint64 firstContactNs = m_stopwatch.startCount();
     long double firstContactTime = 0;
     int shownPosition = 0;
     bool readFailed = false;
+    m_firstContactNs = firstContactNs;
 
     do {
-        const bool pressed = m_mat.ReadContact();
-        // The mat has reported the failure once; the series ends with what it has.
-        if (m_mat.lastReadFailed()) {
+        m_mat.ReadContact();
+        // The mat has reported a failure once; the series ends with what it has.
+        if (m_mat.lastReadFailed())
             readFailed = true;
-            m_stopRequested = true;
-        }
-
-        if (pressed && !inContact) {
-            const long double t = m_stopwatch.ClockElapsed();
-            pressTime = t;
-            if (onEdgeStamped)
-                onEdgeStamped(true, t);
-            if (n == 0) {
-                firstContactTime = t;
-                m_observer.panelStateChanged(MatPanelState::OnMat);
-                m_observer.setStatus(SeriesObserver::Status::Started);
-            } else {
-                m_store.SeriesFlight[n] = t - releaseTime;
-                m_store.SeriesHeight[n] = HeightFromFlightTime(m_store.SeriesFlight[n]);
-                m_table.setCell(2, n, formatSeriesTime(m_store.SeriesFlight[n]));
-                m_table.setCell(3, n, formatSeriesHeight(m_store.SeriesHeight[n]));
-            }
-            inContact = true;
-            m_observer.panelStateChanged(MatPanelState::OnMat);
-            ++n;
-            m_table.setRowCount(m_table.rowCount() + 1);
-            m_table.setCell(0, n, QString::number(n));
-            m_observer.rowAdded(n);
-            // Contact 1001 completes jump 1000; its own jump would not fit.
-            if (n > SeriesCapacity)
+        const bool brokenOff = readFailed || record.overflowed;
+        while (!m_stopRequested) {
+            const std::optional<TakenChange> change = changes.next(inContact);
+            if (!change)
+                break;
+            // Changes after the series time are not taken, however late they are seen.
+            if (change->tNs >= seriesEndNs(firstContactNs)) {
                 m_stopRequested = true;
-            m_wait.WaitMs(m_settings.PrellSerie);
-        } else if (!pressed && inContact) {
-            const long double t = m_stopwatch.ClockElapsed();
-            releaseTime = t;
-            if (onEdgeStamped)
-                onEdgeStamped(false, t);
-            if (n <= SeriesCapacity) {
-                m_store.SeriesContact[n] = t - pressTime;
-                m_table.setCell(1, n, formatSeriesTime(m_store.SeriesContact[n]));
+                break;
             }
-            inContact = false;
-            m_observer.panelStateChanged(MatPanelState::InAir);
-            m_wait.WaitMs(m_settings.PrellSerie);
+            const long double t = m_stopwatch.elapsedAt(change->tNs);
+            if (change->pressed) {
+                pressNs = change->tNs;
+                if (onEdgeStamped)
+                    onEdgeStamped(true, t);
+                if (n == 0) {
+                    firstContactNs = change->tNs;
+                    firstContactTime = t;
+                    m_firstContactNs = change->tNs;
+                    m_observer.panelStateChanged(MatPanelState::OnMat);
+                    m_observer.setStatus(SeriesObserver::Status::Started);
+                } else {
+                    m_store.SeriesFlight[n] = m_stopwatch.secondsBetween(releaseNs, pressNs);
+                    m_store.SeriesHeight[n] = HeightFromFlightTime(m_store.SeriesFlight[n]);
+                    m_table.setCell(2, n, formatSeriesTime(m_store.SeriesFlight[n]));
+                    m_table.setCell(3, n, formatSeriesHeight(m_store.SeriesHeight[n]));
+                }
+                inContact = true;
+                m_observer.panelStateChanged(MatPanelState::OnMat);
+                ++n;
+                m_table.setRowCount(m_table.rowCount() + 1);
+                m_table.setCell(0, n, QString::number(n));
+                m_observer.rowAdded(n);
+                // Contact 1001 completes jump 1000; its own jump would not fit.
+                if (n > SeriesCapacity)
+                    m_stopRequested = true;
+            } else {
+                releaseNs = change->tNs;
+                if (onEdgeStamped)
+                    onEdgeStamped(false, t);
+                if (n <= SeriesCapacity) {
+                    m_store.SeriesContact[n] = m_stopwatch.secondsBetween(pressNs, releaseNs);
+                    m_table.setCell(1, n, formatSeriesTime(m_store.SeriesContact[n]));
+                }
+                inContact = false;
+                m_observer.panelStateChanged(MatPanelState::InAir);
+            }
+            changes.setReady(change->tNs + debounceNs(m_settings));
         }
+        // Read past the series time with nothing left to take before it: the
+        // changes still undecided wait for a debounce end after the series time.
+        if (record.seenUntilNs >= seriesEndNs(firstContactNs) || brokenOff)
+            m_stopRequested = true;
 
-        m_wait.ProcessMessages();
+        m_wait.WaitForEvents(PassMs);
 
         const long double elapsed = m_stopwatch.ClockElapsed() - firstContactTime;
         const int position = int(std::nearbyint(double(elapsed)));
@@ -150,10 +176,11 @@ void SeriesMeasurement::run()
             shownPosition = position;
             m_observer.setProgressPosition(position);
         }
-        if (!(m_settings.ZeitSerie > elapsed))
-            m_stopRequested = true;
     } while (!m_stopRequested);
 
+    m_mat.endRecord();
+    m_rawChanges = record;
+    m_hasRawChanges = true;
     m_observer.setStatus(readFailed ? SeriesObserver::Status::ReadFailed
                                     : SeriesObserver::Status::Ended);
     m_store.SeriesCount = n - 1;

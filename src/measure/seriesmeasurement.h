@@ -1,5 +1,6 @@
 #pragma once
 
+#include "matchange.h"
 #include "matpanelstate.h"
 
 #include <QString>
@@ -48,9 +49,12 @@ QString seriesStatusText(SeriesObserver::Status status);
 // passed since the first contact or Stop is pressed. The results go to the
 // store and, as text, to the series table (one row per contact).
 //
-// Start runs the whole series and returns when it has ended; the loop lets
-// the event loop run once per pass and during the debounce waits, which is
-// how Stop gets through. Start and Reset are ignored while a series runs.
+// Start runs the whole series and returns when it has ended. The loop
+// computes from the mat's stamped changes (DebouncedChanges) and handles
+// events between its passes, which is how Stop gets through; a window held up
+// meanwhile delays the table, never the times. The series time counts from
+// the first contact's stamp; changes after it are not taken. Start and Reset
+// are ignored while a series runs.
 // Start empties the table as Reset does, so table and store always hold the
 // same series. A series also ends when a 1001st contact would begin a jump
 // the store cannot hold (all 1000 jumps are kept), and after a failing mat
@@ -71,8 +75,14 @@ public:
     void Reset();
 
     bool isRunning() const { return m_running; }
-    // Called with each change of the mat and its time stamp, right after the
-    // stamp was taken (for measuring the loop's latency).
+    // The raw changes of the latest series (before debounce), and the stamp
+    // of its first contact (its start without one), from which its times
+    // count. None before the first series and after a Reset.
+    bool hasRawChanges() const { return m_hasRawChanges; }
+    const MatRecord& rawChanges() const { return m_rawChanges; }
+    qint64 firstContactNs() const { return m_firstContactNs; }
+    // Called with each change the loop takes and its time (stopwatch
+    // seconds), as the loop takes it (for measuring the loop's latency).
     std::function<void(bool pressed, long double elapsed)> onEdgeStamped;
 
     bool stopRequested() const { return m_stopRequested; }
@@ -80,6 +90,7 @@ public:
 
 private:
     void run();
+    qint64 seriesEndNs(qint64 fromNs) const;
 
     Mat& m_mat;
     Stopwatch& m_stopwatch;
@@ -91,4 +102,7 @@ private:
     UserReport& m_report;
     bool m_stopRequested = true;
     bool m_running = false;
+    MatRecord m_rawChanges;
+    qint64 m_firstContactNs = 0;
+    bool m_hasRawChanges = false;
 };

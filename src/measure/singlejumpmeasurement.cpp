@@ -1,14 +1,23 @@
 #include "singlejumpmeasurement.h"
 
 #include "appsettings.h"
+#include "debouncedchanges.h"
 #include "eventwait.h"
 #include "loopguard.h"
 #include "mat.h"
 #include "stopwatch.h"
 
+#include <algorithm>
+
 long double HeightFromFlightTime(long double flightTime)
 {
     return flightTime * flightTime * 981.0L / 8.0L;
+}
+
+qint64 debounceNs(const AppSettings& settings)
+{
+    // Read at each change: a new setting takes effect at once. Below 0 is no wait.
+    return qint64(std::max(settings.PrellSerie, qint32(0))) * 1'000'000;
 }
 
 SingleJumpMeasurement::SingleJumpMeasurement(Mat& mat, Stopwatch& stopwatch, EventWait& wait,
@@ -28,46 +37,54 @@ bool SingleJumpMeasurement::run()
 
     bool onMat = false;
     int touchdowns = 0;
-    long double touchTime = 0;
-    long double takeoffTime = 0;
+    qint64 touchNs = 0;
+    qint64 takeoffNs = 0;
     m_stopRequested = false;
     m_observer.panelStateChanged(MatPanelState::Armed);
     m_results = SingleJumpResults{};
-    // The stopwatch is not restarted: only differences of two readings count.
+    // The stopwatch is not restarted: only differences of two stamps count.
     m_stopwatch.ClockInit();
     // A failing read ends this measurement; it is reported even if an earlier
     // failure was the last thing read.
     m_mat.rearmReadReports();
+    m_mat.beginRecord();
+    DebouncedChanges changes(m_mat.record(), m_stopwatch.count());
 
     do {
-        const bool pressed = m_mat.ReadContact();
+        m_mat.ReadContact();
         const bool readFailed = m_mat.lastReadFailed();
-        if (pressed && !onMat) {
-            touchTime = m_stopwatch.ClockElapsed();
-            if (onEdgeStamped)
-                onEdgeStamped(true, touchTime);
-            if (touchdowns > 0) {
-                m_results.flightTime = touchTime - takeoffTime;
-                m_results.height = HeightFromFlightTime(m_results.flightTime);
+        while (touchdowns < 2) {
+            const std::optional<TakenChange> change = changes.next(onMat);
+            if (!change)
+                break;
+            if (change->pressed) {
+                touchNs = change->tNs;
+                if (onEdgeStamped)
+                    onEdgeStamped(true, m_stopwatch.elapsedAt(touchNs));
+                if (touchdowns > 0) {
+                    m_results.flightTime = m_stopwatch.secondsBetween(takeoffNs, touchNs);
+                    m_results.height = HeightFromFlightTime(m_results.flightTime);
+                }
+                onMat = true;
+                m_observer.panelStateChanged(MatPanelState::OnMat);
+                ++touchdowns;
+            } else {
+                takeoffNs = change->tNs;
+                if (onEdgeStamped)
+                    onEdgeStamped(false, m_stopwatch.elapsedAt(takeoffNs));
+                m_results.contactTime = m_stopwatch.secondsBetween(touchNs, takeoffNs);
+                onMat = false;
+                m_observer.panelStateChanged(MatPanelState::InAir);
             }
-            onMat = true;
-            m_observer.panelStateChanged(MatPanelState::OnMat);
-            ++touchdowns;
-            m_wait.WaitMs(m_settings.PrellSerie);
-        } else if (!pressed && onMat) {
-            takeoffTime = m_stopwatch.ClockElapsed();
-            if (onEdgeStamped)
-                onEdgeStamped(false, takeoffTime);
-            m_results.contactTime = takeoffTime - touchTime;
-            onMat = false;
-            m_observer.panelStateChanged(MatPanelState::InAir);
-            m_wait.WaitMs(m_settings.PrellSerie);
+            changes.setReady(change->tNs + debounceNs(m_settings));
         }
-        m_wait.ProcessMessages();
-        if (touchdowns >= 2 || readFailed)
+        m_wait.WaitForEvents(PassMs);
+        if (touchdowns >= 2 || readFailed || m_mat.record().overflowed)
             m_stopRequested = true;
     } while (!m_stopRequested);
 
+    m_mat.endRecord();
+    m_rawChanges = m_mat.record();
     if (m_results.contactTime != 0)
         m_results.eka = m_results.flightTime * m_results.flightTime / m_results.contactTime;
     m_running = false;

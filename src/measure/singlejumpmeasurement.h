@@ -1,6 +1,9 @@
 #pragma once
 
+#include "matchange.h"
 #include "matpanelstate.h"
+
+#include <QtGlobal>
 
 #include <functional>
 
@@ -11,6 +14,10 @@ struct AppSettings;
 
 // Jump height in centimetres from the flight time in seconds: t × t × 981 / 8.
 long double HeightFromFlightTime(long double flightTime);
+// The debounce time of the settings in nanoseconds of the stamps.
+qint64 debounceNs(const AppSettings& settings);
+// Longest sleep of one loop pass while nothing happens, in milliseconds.
+inline constexpr qint32 PassMs = 1;
 
 struct SingleJumpResults
 {
@@ -20,9 +27,10 @@ struct SingleJumpResults
     long double eka = 0;         // s: flight time squared / contact time, 0 without a contact time
 };
 
-// One jump: contact time, flight time, height and EKA. The loop polls the mat
-// on the thread that calls run(), time-stamps each change before its debounce
-// wait and lets the event loop run once per pass, so Stop gets through.
+// One jump: contact time, flight time, height and EKA. The loop runs on the
+// thread that calls run() and computes from the mat's stamped changes
+// (DebouncedChanges), handling events between its passes, so Stop gets
+// through and a held-up window loses no time.
 class SingleJumpMeasurement
 {
 public:
@@ -41,8 +49,11 @@ public:
     // The latest measurement's results (all 0 while one runs, until they are known).
     const SingleJumpResults& results() const { return m_results; }
 
-    // Called with each change of the mat and its time stamp, right after the
-    // stamp was taken (for measuring the loop's latency).
+    // The raw changes of the latest measurement (before debounce).
+    const MatRecord& rawChanges() const { return m_rawChanges; }
+
+    // Called with each change the loop takes and its time (stopwatch
+    // seconds), as the loop takes it (for measuring the loop's latency).
     std::function<void(bool pressed, long double elapsed)> onEdgeStamped;
 
 private:
@@ -52,6 +63,7 @@ private:
     const AppSettings& m_settings;
     MeasurementObserver& m_observer;
     SingleJumpResults m_results;
+    MatRecord m_rawChanges;
     bool m_stopRequested = true; // SingleStopRequested
     bool m_running = false;
 };

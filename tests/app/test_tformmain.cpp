@@ -4,6 +4,7 @@
 #include "fileversion.h"
 #include "historycontroller.h"
 #include "historydatabase.h"
+#include "historywindow.h"
 #include "layoutcheck.h"
 #include "mataccess.h"
 #include "measurementgate.h"
@@ -11,6 +12,7 @@
 #include "seriespage.h"
 #include "seriesstatistics.h"
 #include "seriesstore.h"
+#include "seriestable.h"
 #include "settingsfile.h"
 #include "simulatedtime.h"
 #include "singlejumppage.h"
@@ -18,6 +20,8 @@
 #include "tformeinstellungen.h"
 #include "tformmain.h"
 #include "tformtest.h"
+
+#include <algorithm>
 
 #include <QAccessible>
 #include <QAction>
@@ -32,6 +36,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
@@ -41,6 +47,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -60,6 +67,8 @@ struct Rig
     {
         if (withMat)
             backend.devices = {ScriptedFtBackend::device("FT1", "DAXO - USB <-> Matte", 0x11)};
+        // The reads are stamped on the loops' simulated clock.
+        mat.setClock(counter);
     }
 
     TFormMain& create()
@@ -201,7 +210,14 @@ private slots:
     void matPluggedInLaterOrAgain();
     void commandsLookForAMatPluggedInLater();
     void pagesShowTheirTextsInFull();
+    void reportWithoutSeriesOnlySaysSo();
+    void reportAsPdf_data();
+    void reportAsPdf();
+    void reportPdfWriteFailure();
+    void reportPrinted_data();
+    void reportPrinted();
     void finishedMeasurementsAreKeptForTheAthlete();
+    void reportNamesTheAthleteOfTheSeriesShown();
     void historyWriteFailureKeepsTheResultAndRetries();
 
 private:
@@ -256,7 +272,10 @@ void TestTFormMain::windowAndMenu()
 
     // Menus and items in order, with their names and captions.
     const QList<QPair<QString, QStringList>> menus{
-        {QStringLiteral("MItemDatei|Datei"), {QStringLiteral("MItemClose|Beenden")}},
+        {QStringLiteral("MItemDatei|Datei"),
+         {QStringLiteral("MItemBerichtPdf|Bericht als PDF…"),
+          QStringLiteral("MItemBerichtDrucken|Bericht drucken…"),
+          QStringLiteral("MItemClose|Beenden")}},
         {QStringLiteral("MItemMessung|Messung"),
          {QStringLiteral("MItemMatteTest|Test"), QStringLiteral("MItemEinzel|Einzel"),
           QStringLiteral("MenuItemKontakt|Kontaktzeit"), QStringLiteral("MItemSerie|Serie"),
@@ -1000,6 +1019,169 @@ void TestTFormMain::simulatedMatWindowCanBeShownAgain()
     QVERIFY(matWindow.isVisible());
 }
 
+namespace {
+
+// A series of `jumps` jumps in the store and in the series page's table.
+void putSeries(Rig& rig, int jumps)
+{
+    StringGrid& table = rig.window->TabSheetSerie->table();
+    table.setRowCount(jumps + 2);
+    PrepareSeriesTable(table);
+    for (int i = 1; i <= jumps; ++i) {
+        rig.store.SeriesContact[i] = 0.2L + i / 1000.0L;
+        rig.store.SeriesFlight[i] = 0.45L;
+        rig.store.SeriesHeight[i] = 24.8L;
+        table.setCell(1, i, formatSeriesTime(rig.store.SeriesContact[i]));
+        table.setCell(2, i, formatSeriesTime(rig.store.SeriesFlight[i]));
+        table.setCell(3, i, formatSeriesHeight(rig.store.SeriesHeight[i]));
+    }
+    rig.store.SeriesCount = jumps;
+}
+
+// A series of two jumps measured on the scripted mat, stopped in the air
+// after the third contact.
+void measureTwoJumps(Rig& rig)
+{
+    const double t = rig.time.nowNs() / 1e6 + 10;
+    rig.matAt(t + 100, true);
+    rig.matAt(t + 300, false);
+    rig.matAt(t + 700, true);
+    rig.matAt(t + 950, false);
+    rig.matAt(t + 1350, true);
+    rig.matAt(t + 1550, false);
+    SeriesPage* page = rig.window->TabSheetSerie;
+    auto* stop = page->findChild<QPushButton*>(QStringLiteral("BitBtnStopSerie"));
+    rig.time.at(msToNs(t + 2000), [stop] { stop->click(); });
+    page->findChild<QPushButton*>(QStringLiteral("BitBtnStartSerie"))->click();
+}
+
+// The text of the report "Bericht als PDF…" writes now, one blank between words.
+QString reportText(TFormMain& w, const QString& name)
+{
+    const QString path = QDir::current().filePath(name);
+    w.chooseReportFileName = [path](const QString&) { return path; };
+    w.MItemBerichtPdf->trigger();
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed on %1>").arg(name);
+    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+}
+
+bool isPdf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-" && file.size() > 1000;
+}
+
+} // namespace
+
+void TestTFormMain::reportWithoutSeriesOnlySaysSo()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    int asked = 0;
+    w.chooseReportFileName = [&](const QString&) {
+        ++asked;
+        return QDir::current().filePath(QStringLiteral("bericht"));
+    };
+    w.choosePrinter = [&](QPrinter&) {
+        ++asked;
+        return false;
+    };
+    rig.store.SeriesCount = -1; // a series without any contact
+    w.MItemBerichtPdf->trigger();
+    w.MItemBerichtDrucken->trigger();
+    QCOMPARE(asked, 0);
+    QCOMPARE(rig.report.messages.size(), 2);
+    QVERIFY(rig.report.messages[0].startsWith(QStringLiteral("Keine Serie vorhanden")));
+    QCOMPARE(rig.report.messages[1], rig.report.messages[0]);
+    QVERIFY(rig.report.errors.isEmpty());
+    QVERIFY(!QFile::exists(QStringLiteral("bericht.pdf")));
+}
+
+void TestTFormMain::reportAsPdf_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("extension added") << QStringLiteral("bericht") << QStringLiteral("bericht.pdf");
+    QTest::newRow("extension kept")
+        << QStringLiteral("bericht.pdf") << QStringLiteral("bericht.pdf");
+    QTest::newRow("case counts") << QStringLiteral("bericht.PDF")
+                                 << QStringLiteral("bericht.PDF.pdf");
+    QTest::newRow("first dot counts")
+        << QStringLiteral("bericht.2026.pdf") << QStringLiteral("bericht.2026.pdf.pdf");
+}
+
+void TestTFormMain::reportAsPdf()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    Rig rig;
+    TFormMain& w = rig.start();
+    putSeries(rig, 12);
+    QString filter;
+    w.chooseReportFileName = [&](const QString& f) {
+        filter = f;
+        return QDir::current().filePath(chosen);
+    };
+    w.MItemBerichtPdf->trigger();
+    QVERIFY(rig.report.errors.isEmpty());
+    QVERIFY(filter.contains(QStringLiteral("*.pdf")));
+    QVERIFY(isPdf(written));
+    QCOMPARE(QDir::current().entryList(QStringList{QStringLiteral("*.pdf*")}, QDir::Files),
+             QStringList{written});
+}
+
+void TestTFormMain::reportPdfWriteFailure()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    putSeries(rig, 3);
+    const QString path = QDir::current().filePath(QStringLiteral("fehlt/bericht.pdf"));
+    w.chooseReportFileName = [&](const QString&) { return path; };
+    w.MItemBerichtPdf->trigger();
+    QCOMPARE(rig.report.errors.size(), 1);
+    QVERIFY(rig.report.errors[0].contains(QStringLiteral("bericht.pdf")));
+    QVERIFY(!QFile::exists(path));
+    // Cancelling the dialog writes nothing and says nothing.
+    w.chooseReportFileName = [](const QString&) { return QString(); };
+    w.MItemBerichtPdf->trigger();
+    QCOMPARE(rig.report.errors.size(), 1);
+    QVERIFY(rig.report.messages.isEmpty());
+}
+
+void TestTFormMain::reportPrinted_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("printed") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+// The printer gets A4 pages with margins; a printer that writes PDF shows
+// what went to paper.
+void TestTFormMain::reportPrinted()
+{
+    QFETCH(bool, accept);
+    Rig rig;
+    TFormMain& w = rig.start();
+    putSeries(rig, 12);
+    const QString path = QDir::current().filePath(QStringLiteral("papier.pdf"));
+    QPageLayout offered;
+    w.choosePrinter = [&](QPrinter& printer) {
+        offered = printer.pageLayout();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return accept;
+    };
+    w.MItemBerichtDrucken->trigger();
+    QCOMPARE(offered.pageSize().id(), QPageSize::A4);
+    QVERIFY(offered.margins(QPageLayout::Millimeter).left() >= 10);
+    QVERIFY(offered.margins(QPageLayout::Millimeter).bottom() >= 10);
+    QCOMPARE(isPdf(path), accept);
+    QVERIFY(rig.report.errors.isEmpty() && rig.report.messages.isEmpty());
+}
+
 void TestTFormMain::finishedMeasurementsAreKeptForTheAthlete()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -1029,17 +1211,7 @@ void TestTFormMain::finishedMeasurementsAreKeptForTheAthlete()
     w.TabSheetKontaktzeit->BitBtnStartKontakt->click();
     const long double contact = w.TabSheetKontaktzeit->measurement().contactTime();
     QVERIFY(contact > 0.2L);
-    // A series of two jumps, stopped in the air after the third contact.
-    t = after(10);
-    rig.matAt(t + 100, true);
-    rig.matAt(t + 300, false);
-    rig.matAt(t + 700, true);
-    rig.matAt(t + 950, false);
-    rig.matAt(t + 1350, true);
-    rig.matAt(t + 1550, false);
-    auto* stop = w.TabSheetSerie->findChild<QPushButton*>(QStringLiteral("BitBtnStopSerie"));
-    rig.time.at(msToNs(t + 2000), [stop] { stop->click(); });
-    w.TabSheetSerie->findChild<QPushButton*>(QStringLiteral("BitBtnStartSerie"))->click();
+    measureTwoJumps(rig);
     QCOMPARE(rig.store.SeriesCount, 2);
     // A single jump stopped before anything was timed is not kept.
     rig.time.at(rig.time.nowNs() + msToNs(50),
@@ -1047,7 +1219,12 @@ void TestTFormMain::finishedMeasurementsAreKeptForTheAthlete()
     rig.matAt(after(0), false);
     w.TabSheetEinzel->BitBtnStartEinzel->click();
 
-    const QList<MeasurementSummary> kept = *history.summaries(jana.id);
+    QList<MeasurementSummary> kept = *history.summaries(jana.id);
+    // The three were started within moments of each other on the wall clock;
+    // measurements of the same instant have no order of their own.
+    std::sort(
+        kept.begin(), kept.end(),
+        [](const MeasurementSummary& a, const MeasurementSummary& b) { return a.kind < b.kind; });
     QCOMPARE(kept.size(), 3);
     QCOMPARE(kept[0].kind, MeasurementKind::SingleJump);
     QCOMPARE(kept[1].kind, MeasurementKind::Contact);
@@ -1067,15 +1244,87 @@ void TestTFormMain::finishedMeasurementsAreKeptForTheAthlete()
     QVERIFY(series.startedUtc <= QDateTime::currentDateTimeUtc());
     QCOMPARE(history.summaries(QUuid())->size(), 0);
 
+    // Each keeps its raw changes, timed from the start of its recording:
+    // the jump's three, the contact's three (it began on the mat), the series' six.
+    auto gaps = [](const QList<RawChange>& raw) {
+        QList<int> ms;
+        for (qsizetype i = 1; i < raw.size(); ++i)
+            ms << int(std::lround(double(raw[i].timeNs - raw[i - 1].timeNs) / 1e6));
+        return ms;
+    };
+    QCOMPARE(gaps(single.rawChanges), (QList<int>{300, 500}));
+    QCOMPARE(single.rawChanges.first().pressed, true);
+    QVERIFY(single.rawChanges.first().timeNs >= 0);
+    const MeasurementRecord kontakt = *history.measurement(kept[1].id);
+    QCOMPARE(gaps(kontakt.rawChanges), (QList<int>{20, 290}));
+    QCOMPARE(gaps(series.rawChanges), (QList<int>{200, 400, 250, 400, 200}));
+    QCOMPARE(series.rawChanges.last().pressed, false);
+
     // "In Serie laden" of that series after a reset of the page.
     w.TabSheetSerie->BitBtnResetSerieClick();
     w.Hauptfenster->setCurrentIndex(0);
-    emit w.history()->loadSeries(series);
+    emit w.history()->loadSeries(series, jana.name);
     QCOMPARE(w.Hauptfenster->currentIndex(), 2);
     QCOMPARE(rig.store.SeriesCount, 2);
     QCOMPARE(double(rig.store.SeriesFlight[2]), series.jumps[1].flightTime);
     QCOMPARE(w.TabSheetSerie->table().rowCount(), 4);
     QCOMPARE(w.TabSheetSerie->table().cell(0, 0), QStringLiteral("2"));
+}
+
+// The report names the athlete the series shown belongs to, whoever is
+// chosen when it is made; a series from a values file has none.
+void TestTFormMain::reportNamesTheAthleteOfTheSeriesShown()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    TFormMain& w = rig.start();
+    HistoryDatabase& history = w.history()->local();
+    QVERIFY2(history.isOpen(), qPrintable(history.lastError()));
+    Athlete jana{QUuid::createUuid(), QStringLiteral("Jana"), 2008, QString()};
+    const Athlete paul{QUuid::createUuid(), QStringLiteral("Paul"), std::nullopt, QString()};
+    QVERIFY(history.saveAthlete(jana) && history.saveAthlete(paul));
+
+    // Measured for Jana; Paul chosen afterwards.
+    w.history()->setAthlete(jana);
+    measureTwoJumps(rig);
+    QCOMPARE(rig.store.SeriesCount, 2);
+    w.history()->setAthlete(paul);
+    QString text = reportText(w, QStringLiteral("gemessen.pdf"));
+    QVERIFY2(text.contains(QStringLiteral("Athlet: Jana Prellzeit")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("Paul")));
+    // Renamed since: the name it has now.
+    jana.name = QStringLiteral("Jana Berg");
+    QVERIFY(history.saveAthlete(jana));
+    QVERIFY(reportText(w, QStringLiteral("umbenannt.pdf")).contains(u"Athlet: Jana Berg"_qs));
+
+    // Saved as values and loaded back: nobody is known.
+    SeriesPage* page = w.TabSheetSerie;
+    const QString values = QDir::current().filePath(QStringLiteral("werte.txt"));
+    page->chooseSaveFileName = [&](const QString&) { return values; };
+    page->chooseOpenFileName = [&](const QString&) { return values; };
+    page->MenuItemSaveClick();
+    page->MenuItemLoadClick();
+    QVERIFY(rig.report.errors.isEmpty());
+    text = reportText(w, QStringLiteral("geladen.pdf"));
+    QVERIFY2(text.contains(QStringLiteral("Uhr Prellzeit")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("Athlet")));
+
+    // "In Serie laden" of Jana's series from "Verlauf", Paul still chosen.
+    HistoryWindow* window = w.history()->historyWindow();
+    window->setDatabases(&history, &history, QString());
+    QVERIFY(window->reload(jana.id));
+    QCOMPARE(window->TabelleMessungen->rowCount(), 1);
+    window->TabelleMessungen->selectRow(0);
+    window->BtnInSerieLaden->click();
+    QCOMPARE(rig.store.SeriesCount, 2);
+    text = reportText(w, QStringLiteral("verlauf.pdf"));
+    QVERIFY2(text.contains(QStringLiteral("Athlet: Jana Berg")), qPrintable(text));
+
+    // A new series is Paul's.
+    measureTwoJumps(rig);
+    QCOMPARE(rig.store.SeriesCount, 2);
+    QVERIFY(reportText(w, QStringLiteral("paul.pdf")).contains(u"Athlet: Paul"_qs));
+    QVERIFY(rig.report.errors.isEmpty());
 }
 
 void TestTFormMain::historyWriteFailureKeepsTheResultAndRetries()

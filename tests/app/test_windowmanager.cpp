@@ -28,7 +28,9 @@ struct Run
     QRect clientArea;
 };
 
-Run startAndClose()
+// `expected`: where the frame should land; waited for (the window manager
+// places the window some time after it appears), up to 10 s.
+Run startAndClose(QPoint expected)
 {
     SimulatedTime time;
     SimulatedCounter counter{time};
@@ -47,10 +49,12 @@ Run startAndClose()
     if (!QTest::qWaitForWindowExposed(&window))
         return run;
     // Framed and placed: the frame reaches beyond the client area.
-    if (!QTest::qWaitFor([&] { return window.frameGeometry().top() < window.geometry().top(); },
-                         10000))
-        return run;
-    QTest::qWait(300); // let the window manager's last move arrive
+    QTest::qWaitFor(
+        [&] {
+            return window.frameGeometry().top() < window.geometry().top() &&
+                   window.frameGeometry().topLeft() == expected;
+        },
+        10000);
     run.frameTopLeft = window.frameGeometry().topLeft();
     run.clientArea = window.geometry();
     window.close();
@@ -129,7 +133,7 @@ void TestWindowManager::positionStaysStartAfterStart()
         expected = saved;
     }
     for (int start = 1; start <= 3; ++start) {
-        const Run run = startAndClose();
+        const Run run = startAndClose(expected);
         QCOMPARE(run.frameTopLeft, expected);
         QVERIFY(run.clientArea.top() > expected.y()); // the title bar is above the client area
         const AppSettings settings = written();
@@ -144,7 +148,7 @@ void TestWindowManager::hiddenTitleBarGoesToThePrimaryScreen()
     const QPoint home = QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(10, 10);
     for (const QPoint saved : {QPoint(10, -30), QPoint(3000, 100), QPoint(-700, 200)}) {
         writePosition(saved.x(), saved.y());
-        const Run run = startAndClose();
+        const Run run = startAndClose(home);
         QCOMPARE(run.frameTopLeft, home);
         const AppSettings settings = written();
         QCOMPARE(QPoint(settings.MainLeft, settings.MainTop), home);

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -80,6 +81,7 @@ private slots:
     void cursorOutsideTheJumps();
     void newSeriesAfterAnotherViewIsContactFlight_data();
     void newSeriesAfterAnotherViewIsContactFlight();
+    void cursorDrawnWhereItReads();
 
 private:
     QAbstractSeries* series(const QString& name) const;
@@ -822,6 +824,56 @@ void TestGraphPage::cursorOutsideTheJumps()
     moveTo(4, 0.5);
     QCOMPARE(label("LblX")->text(), QStringLiteral("4"));
     QVERIFY(line(QStringLiteral("ChartGrafikLineCX"))->isVisible());
+}
+
+// The picture after moves: the cross-hair stands where the cursor reads, and
+// nothing of it stays behind where it stood before.
+void TestGraphPage::cursorDrawnWhereItReads()
+{
+    useCursorSeries();
+    m_settings.SerieZeigeCursor = true;
+    action("MenuItemLinieKoFl")->trigger();
+    QCoreApplication::processEvents();
+    QChart* chart = m_page->chart();
+    const auto pixel = [&](double x, double y) {
+        const QPointF item = chart->mapToPosition(QPointF(x, y), line(DataSeries[2]));
+        return m_page->chartView()->mapFromScene(chart->mapToScene(item));
+    };
+    // Darkest pixel around `at`: the 1-pixel black lines are smoothed over
+    // two pixels; the plot area is white where no series runs.
+    const auto dark = [](const QImage& image, const QPoint& at) {
+        int darkest = 255;
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy)
+                darkest = std::min(darkest, qGray(image.pixel(at + QPoint(dx, dy))));
+        }
+        return darkest < 160;
+    };
+    // Below every value (all lie in 0.05..0.95) and left of jump 1 no series runs.
+    const double below = 0.015, left = 0.6;
+
+    moveTo(3, 0.2345678);
+    QCOMPARE(label("LblX")->text(), QStringLiteral("3"));
+    QImage image = m_page->chartView()->grab().toImage();
+    QVERIFY(dark(image, pixel(3, below)));
+    QVERIFY(dark(image, pixel(left, 0.2345678)));
+    QVERIFY(!dark(image, pixel(8, below)));
+
+    moveTo(8, double(m_store.SeriesFlight[8]));
+    QCOMPARE(label("LblX")->text(), QStringLiteral("8"));
+    QCoreApplication::processEvents();
+    image = m_page->chartView()->grab().toImage();
+    QVERIFY(dark(image, pixel(8, below)));
+    QVERIFY(dark(image, pixel(left, double(m_store.SeriesFlight[8]))));
+    QVERIFY(!dark(image, pixel(3, below)));
+    QVERIFY(!dark(image, pixel(left, 0.2345678)));
+
+    // Switched off: the lines go at the next move.
+    m_settings.SerieZeigeCursor = false;
+    moveTo(5, 0.5);
+    image = m_page->chartView()->grab().toImage();
+    QVERIFY(!dark(image, pixel(5, below)));
+    QVERIFY(!dark(image, pixel(8, below)));
 }
 
 QTEST_MAIN(TestGraphPage)

@@ -54,13 +54,13 @@ void TestContactTimePage::initialState()
 void TestContactTimePage::contactShowsItsDuration()
 {
     Rig rig;
-    // Polls at 250.0 (contact), 350.1, 450.2 (released): 200.2 ms.
+    // Pressed from 250 ms to 420 ms: 170 ms, the debounce wait hides nothing of it.
     rig.mat.set(0, false).set(msToNs(250), true).set(msToNs(420), false);
-    // 450.25 ms falls into the release pass's event handling: the yellow moment.
-    rig.sampleColours({100, 300, 450.25});
+    // 420.05 ms falls into the release pass's event handling: the yellow moment.
+    rig.sampleColours({100, 300, 420.05});
     QSignalSpy finished(&rig.page, &ContactTimePage::measurementFinished);
     rig.page.BitBtnStartKontakt->click();
-    QCOMPARE(rig.page.LblKontaktzeitKontakt->text(), QStringLiteral("200 [ms]"));
+    QCOMPARE(rig.page.LblKontaktzeitKontakt->text(), QStringLiteral("170 [ms]"));
     QCOMPARE(rig.sampled,
              (QList<QColor>{QColor(166, 202, 240), QColor(255, 0, 0), QColor(255, 255, 0)}));
     QCOMPARE(rig.page.PanelMatteKontakt->colour(), QColor(192, 220, 192));
@@ -82,7 +82,7 @@ void TestContactTimePage::resetKeepsThePanel()
     Rig rig;
     rig.mat.set(0, true).set(msToNs(150), false);
     rig.page.BitBtnStartKontakt->click();
-    QCOMPARE(rig.page.LblKontaktzeitKontakt->text(), QStringLiteral("200 [ms]"));
+    QCOMPARE(rig.page.LblKontaktzeitKontakt->text(), QStringLiteral("150 [ms]"));
     rig.page.BitBtnResetKontakt->click();
     QCOMPARE(rig.page.LblKontaktzeitKontakt->text(), QStringLiteral("---- [ms]"));
     QCOMPARE(rig.page.PanelMatteKontakt->colour(), QColor(192, 220, 192));

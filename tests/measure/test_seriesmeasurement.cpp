@@ -92,12 +92,15 @@ private slots:
     void stopBeforeFirstContact();
     void progressCountsFromStartThenFromFirstContact();
     void secondSeriesWithoutResetReplacesTheTable();
-    void stopDuringDebounceWaitEndsAfterThePass();
+    void stopDuringDebounceTimeEndsAtOnce();
     void fullStoreEndsTheSeriesWithAllJumps();
     void failingReadEndsTheSeriesAfterOneReport();
     void withoutMatOnlyReports();
     void startAndResetAreIgnoredWhileRunning();
     void resetEmptiesStoreAndTable();
+    void heldWindowLosesNoTimeAndNoJump_data();
+    void heldWindowLosesNoTimeAndNoJump();
+    void rawChangesAreKeptBeforeDebounce();
 };
 
 void TestSeriesMeasurement::series_data()
@@ -121,10 +124,9 @@ void TestSeriesMeasurement::series_data()
     QTest::newRow("three contacts ended in the air")
         << Contacts{{1.0, 1.215}, {1.615, 1.813}, {2.313, 2.543}} << 2
         << Values{0.215, 0.198, 0.230} << Values{0.4, 0.5} << 4 << 6.0;
-    // A contact shorter than the debounce wait ends only at the first poll
-    // after the wait (and its pass of event handling, 0.1 ms here).
+    // A contact shorter than the debounce wait ends at the wait's nominal end.
     QTest::newRow("contact shorter than the debounce time")
-        << Contacts{{1.0, 1.03}, {1.5, 0}} << 1 << Values{0.1001} << Values{0.3999} << 3 << 6.0;
+        << Contacts{{1.0, 1.03}, {1.5, 0}} << 1 << Values{0.1} << Values{0.4} << 3 << 6.0;
     QTest::newRow("contact after the series time is not counted")
         << Contacts{{1.0, 1.2}, {1.7, 1.9}, {6.5, 6.7}} << 1 << Values{0.2, 0.2} << Values{0.5} << 3
         << 6.0;
@@ -279,15 +281,16 @@ void TestSeriesMeasurement::secondSeriesWithoutResetReplacesTheTable()
     }
 }
 
-void TestSeriesMeasurement::stopDuringDebounceWaitEndsAfterThePass()
+void TestSeriesMeasurement::stopDuringDebounceTimeEndsAtOnce()
 {
     Rig rig;
     rig.contacts({{1.0, 1.07}, {1.5, 0}});
     rig.time.at(sToNs(1.05), [&] { rig.series.Stop(); });
     rig.series.Start();
-    // The wait of the contact start (100 ms) ran to its end, then one pass more.
-    QCOMPARE(rig.wait.waits, std::vector<qint32>{100});
-    QVERIFY(rig.time.nowNs() >= sToNs(1.1) && rig.time.nowNs() < sToNs(1.1) + msToNs(1));
+    // Stop is handled inside the contact's debounce time and ends the series
+    // at once; the release inside the debounce time is not taken.
+    QVERIFY(rig.wait.waits.empty());
+    QVERIFY(rig.time.nowNs() >= sToNs(1.05) && rig.time.nowNs() < sToNs(1.05) + msToNs(1));
     QCOMPARE(rig.store.SeriesCount, 0);
     QCOMPARE(rig.store.SeriesContact[1], 0.0L);
     QCOMPARE(rig.table.row(1), QStringList({u"1"_qs, QString(), QString(), QString()}));
@@ -392,6 +395,120 @@ void TestSeriesMeasurement::resetEmptiesStoreAndTable()
     // Neither the panel nor the charts change.
     QVERIFY(rig.observer.panels.empty());
     QCOMPARE(rig.observer.refillCounts.size(), size_t(1));
+}
+
+namespace {
+
+// Stalls the window's thread each time the athlete lands.
+class StallingObserver : public RecordingObserver
+{
+public:
+    StallingObserver(const SeriesStore& store, SimulatedTime& time, SimulatedEventWait& wait)
+        : RecordingObserver(store), m_time(time), m_wait(wait)
+    {
+    }
+    void panelStateChanged(MatPanelState state) override
+    {
+        RecordingObserver::panelStateChanged(state);
+        if (state == MatPanelState::OnMat && stallNs > 0)
+            m_wait.holdAt(m_time.nowNs(), stallNs);
+    }
+    qint64 stallNs = 0;
+
+private:
+    SimulatedTime& m_time;
+    SimulatedEventWait& m_wait;
+};
+
+} // namespace
+
+void TestSeriesMeasurement::heldWindowLosesNoTimeAndNoJump_data()
+{
+    QTest::addColumn<double>("holdAt"); // s; below 0: no hold
+    QTest::addColumn<double>("holdFor");
+    QTest::addColumn<double>("stallAfterLanding");
+
+    QTest::newRow("nothing holds the window") << -1.0 << 0.0 << 0.0;
+    QTest::newRow("modal window for 1.3 s during the series") << 3.0 << 1.3 << 0.0;
+    QTest::newRow("50 ms stall after every landing") << -1.0 << 0.0 << 0.05;
+    QTest::newRow("modal window open across the end of the series") << 5.5 << 3.0 << 0.0;
+    QTest::newRow("modal window open from before the first contact") << 0.5 << 2.0 << 0.0;
+}
+
+void TestSeriesMeasurement::heldWindowLosesNoTimeAndNoJump()
+{
+    QFETCH(double, holdAt);
+    QFETCH(double, holdFor);
+    QFETCH(double, stallAfterLanding);
+
+    // Eleven jumps, as on a simulated mat replaying a script: 0.231 s on the
+    // mat, 0.45 s in the air, from 1 s on; 50 ms debounce, 6 s series.
+    SimulatedTime time;
+    SimulatedCounter counter{time};
+    Stopwatch stopwatch{counter};
+    SimulatedEventWait wait{time};
+    ScriptedMat mat{time};
+    AppSettings settings;
+    settings.PrellSerie = 50;
+    settings.ZeitSerie = 6;
+    SeriesStore store;
+    StringGrid table;
+    table.setColumnCount(SeriesTableColumns);
+    table.setRowCount(1);
+    PrepareSeriesTable(table);
+    StallingObserver observer(store, time, wait);
+    observer.stallNs = sToNs(stallAfterLanding);
+    RecordingReport report;
+    SeriesMeasurement series{mat, stopwatch, wait, settings, store, table, observer, report};
+
+    const qint64 contactNs = msToNs(231);
+    const qint64 flightNs = msToNs(450);
+    for (int i = 0; i < 11; ++i) {
+        const qint64 press = sToNs(1.0) + i * (contactNs + flightNs);
+        mat.set(press, true).set(press + contactNs, false);
+    }
+    if (holdAt >= 0)
+        wait.holdAt(sToNs(holdAt), sToNs(holdFor));
+
+    series.Start();
+
+    // Contacts 1 to 9 start within 6 s of the first (8 × 0.681 s = 5.448 s).
+    QCOMPARE(store.SeriesCount, 8);
+    QCOMPARE(table.rowCount(), 10);
+    for (int i = 1; i <= 9; ++i) {
+        QCOMPARE(store.SeriesContact[i], 0.231L);
+        QCOMPARE(table.cell(1, i), u"0,231"_qs);
+    }
+    for (int i = 1; i <= 8; ++i) {
+        QCOMPARE(store.SeriesFlight[i], 0.45L);
+        QCOMPARE(table.cell(2, i), u"0,450"_qs);
+        QCOMPARE(table.cell(3, i), u"24,8"_qs);
+    }
+    QCOMPARE(table.cell(2, 9), QString());
+    QCOMPARE(observer.refillCounts, std::vector<int>{8});
+    QCOMPARE(observer.statuses.back(), Status::Ended);
+    QVERIFY(report.errors.isEmpty());
+}
+
+void TestSeriesMeasurement::rawChangesAreKeptBeforeDebounce()
+{
+    Rig rig;
+    // The second contact bounces off the mat for 10 ms inside its debounce wait.
+    rig.mat.set(sToNs(1.0), true).set(sToNs(1.2), false);
+    rig.mat.set(sToNs(1.7), true).set(sToNs(1.72), false).set(sToNs(1.73), true);
+    rig.mat.set(sToNs(1.9), false);
+    rig.series.Start();
+
+    QCOMPARE(rig.store.SeriesCount, 1);
+    QCOMPARE(rig.store.SeriesContact[2], 0.2L);
+    QCOMPARE(rig.series.firstContactNs(), sToNs(1.0));
+    const MatRecord& raw = rig.series.rawChanges();
+    QCOMPARE(raw.initialPressed, false);
+    const std::vector<MatChange> expected = {
+        {true, sToNs(1.0), 0},   {false, sToNs(1.2), 0}, {true, sToNs(1.7), 0},
+        {false, sToNs(1.72), 0}, {true, sToNs(1.73), 0}, {false, sToNs(1.9), 0},
+    };
+    QVERIFY(raw.changes == expected);
 }
 
 QTEST_GUILESS_MAIN(TestSeriesMeasurement)

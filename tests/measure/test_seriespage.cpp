@@ -130,6 +130,7 @@ private slots:
     void chartLooksAsDesigned();
     void seriesShowsItsPhasesAndFillsTheCharts();
     void resetKeepsChartsAndPanel();
+    void tableShowsEveryRowAsItIsWritten();
     void loadShowsTheFileAndRefillsCharts();
     void cancelledOrRefusedLoadChangesNothing_data();
     void cancelledOrRefusedLoadChangesNothing();
@@ -138,6 +139,7 @@ private slots:
     void saveCommandsWriteWhereChosenOrAsk_data();
     void saveCommandsWriteWhereChosenOrAsk();
     void failedSaveIsReported();
+    void rawChangesOfTheLatestSeriesAreSaved();
     void withoutMatOnlyTheMessage();
     void keysReachTheFileCommandsWhileShown();
     void dialogsOpenInTheFolderUsedLast();
@@ -164,7 +166,8 @@ void TestSeriesPage::componentsAndTexts()
     for (QAction* action : menu->actions())
         texts << action->objectName() + u'=' + action->text();
     QCOMPARE(texts, QStringList({u"MenuItemSave=Werte speichern"_qs, u"MenuItemLoad=Werte laden"_qs,
-                                 u"MenuItemSaveCSV=CSV speichern"_qs}));
+                                 u"MenuItemSaveCSV=CSV speichern"_qs,
+                                 u"MenuItemSaveRaw=Rohdaten speichern"_qs}));
 
     QCOMPARE(rig.child<QLabel>("Label3")->text(), u"Status:"_qs);
     auto* status = rig.child<QLineEdit>("EditStatus");
@@ -282,6 +285,62 @@ void TestSeriesPage::seriesShowsItsPhasesAndFillsTheCharts()
     QCOMPARE(rig.graph.points[1].flight, 0.6);
     // The axes take in every point.
     QVERIFY(chart->jumpAxis()->max() >= 2 && chart->timeAxis()->max() >= 0.6);
+}
+
+// Series after series (without Reset), the row just written is in sight
+// with its number and text, while measuring and after the end.
+void TestSeriesPage::tableShowsEveryRowAsItIsWritten()
+{
+    PageRig rig;
+    rig.settings.ZeitSerie = 30;
+    rig.page.resize(rig.page.minimumSize());
+    rig.page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.page));
+    auto* grid = rig.child<StringGridView>("StringGridSerie");
+    QStringList problems;
+    // The last row of the model: shown in the viewport, numbered in the
+    // header, and drawn (its contact cell is not blank once it has a text).
+    auto check = [&](const QString& when) {
+        QCoreApplication::processEvents();
+        const int rows = grid->model()->rowCount();
+        if (rows == 0)
+            return;
+        const QModelIndex last = grid->model()->index(rows - 1, 0);
+        const QRect cell = grid->visualRect(last);
+        if (!grid->viewport()->rect().contains(cell.center()))
+            problems << when + u": row not in sight"_qs;
+        const int header = grid->verticalHeader()->sectionViewportPosition(rows - 1);
+        if (header < 0 || header >= grid->verticalHeader()->viewport()->height())
+            problems << when + u": number not in sight"_qs;
+        if (grid->verticalHeader()->model()->headerData(rows - 1, Qt::Vertical).toString() !=
+            QString::number(rows))
+            problems << when + u": wrong number"_qs;
+        if (!last.data().toString().isEmpty()) {
+            const QImage image = grid->viewport()->grab(cell).toImage();
+            bool drawn = false;
+            for (int y = 0; y < image.height() && !drawn; ++y)
+                for (int x = 0; x < image.width() && !drawn; ++x)
+                    drawn = image.pixel(x, y) != image.pixel(0, 0);
+            if (!drawn)
+                problems << when + u": contact time not drawn"_qs;
+        }
+    };
+    double at = 1.0;
+    for (int series = 1; series <= 3; ++series) {
+        const int contacts = series == 2 ? 3 : 14; // shorter, then longer than the view
+        for (int i = 0; i < contacts; ++i, at += 0.8) {
+            rig.mat.set(sToNs(at), true).set(sToNs(at + 0.3), false);
+            rig.time.at(sToNs(at + 0.5), [&check, series, i] {
+                check(QStringLiteral("series %1, contact %2").arg(series).arg(i + 1));
+            });
+        }
+        rig.time.at(sToNs(at + 0.1), [&rig] { rig.page.BitBtnStopSerieClick(); });
+        rig.page.BitBtnStartSerieClick();
+        check(QStringLiteral("after series %1").arg(series));
+        QCOMPARE(grid->model()->rowCount(), contacts);
+        at += 1.0;
+    }
+    QCOMPARE(problems, QStringList());
 }
 
 void TestSeriesPage::resetKeepsChartsAndPanel()
@@ -477,6 +536,41 @@ void TestSeriesPage::failedSaveIsReported()
     QCOMPARE(rig.report.errors.size(), 2);
     QVERIFY(rig.report.errors[1].contains(u"serie.csv"_qs));
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestSeriesPage::rawChangesOfTheLatestSeriesAreSaved()
+{
+    PageRig rig;
+    QTemporaryDir dir;
+    rig.chosenPath = dir.filePath(u"roh"_qs);
+    // Before any series there is nothing to save: a message, no file dialog.
+    rig.page.MenuItemSaveRawClick();
+    QCOMPARE(rig.report.messages.size(), 1);
+    QVERIFY(rig.filters.isEmpty());
+    QVERIFY(!QFile::exists(dir.filePath(u"roh.csv"_qs)));
+
+    // A contact that bounces inside its debounce time, then a second contact.
+    rig.mat.set(sToNs(1.0), true).set(sToNs(1.01), false).set(sToNs(1.02), true);
+    rig.mat.set(sToNs(1.25), false).set(sToNs(1.75), true);
+    rig.page.BitBtnStartSerieClick();
+    QCOMPARE(rig.page.table().cell(1, 1), u"0,250"_qs);
+
+    rig.page.MenuItemSaveRawClick();
+    QFile raw(dir.filePath(u"roh.csv"_qs));
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    QCOMPARE(raw.readAll(), QByteArray("\"Zeit [s]\",Kontakt,\"Unsicherheit [ms]\"\r\n"
+                                       "\"0,000000\",1,\"0,000\"\r\n"
+                                       "\"0,010000\",0,\"0,000\"\r\n"
+                                       "\"0,020000\",1,\"0,000\"\r\n"
+                                       "\"0,250000\",0,\"0,000\"\r\n"
+                                       "\"0,750000\",1,\"0,000\"\r\n"));
+    QCOMPARE(rig.filters, QStringList{u"CSV-Trennzeichen getrennt (*.csv)"_qs});
+
+    // Reset empties the series, its raw changes included.
+    rig.page.BitBtnResetSerieClick();
+    rig.page.MenuItemSaveRawClick();
+    QCOMPARE(rig.report.messages.size(), 2);
+    QVERIFY(rig.report.errors.isEmpty());
 }
 
 void TestSeriesPage::withoutMatOnlyTheMessage()

@@ -47,6 +47,8 @@ private slots:
     void run();
     void secondStartIsIgnored();
     void eachMeasurementReportsItsFailingRead();
+    void heldWindowTimesEveryChange_data();
+    void heldWindowTimesEveryChange();
 };
 
 void TestSingleJumpMeasurement::height()
@@ -67,25 +69,27 @@ void TestSingleJumpMeasurement::run_data()
     QTest::addColumn<QList<MatPanelState>>("states");
 
     using S = MatPanelState;
-    // The first poll is at 0 ms; each pass takes 0.1 ms.
+    // Changes are taken at their stamps; each pass takes 0.1 ms. The loop ends
+    // with the pass that takes the landing, and with the pass that handles a
+    // Stop: no debounce wait delays either.
     QTest::newRow("on the mat at Start")
         << Script{{0, true}, {500, false}, {1000, true}} << 100 << -1.0 << -1.0 << 0.5 << 0.5
-        << 1100.1 << QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat};
+        << 1000.1 << QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat};
     QTest::newRow("drop onto the mat, rebound")
         << Script{{0, false}, {200, true}, {450, false}, {800, true}} << 100 << -1.0 << -1.0 << 0.25
-        << 0.35 << 900.1 << QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat};
+        << 0.35 << 800.1 << QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat};
     QTest::newRow("Stop before the first contact")
         << Script{{0, false}} << 100 << 50.0 << -1.0 << 0.0 << 0.0 << 50.0 << QList<S>{S::Armed};
     QTest::newRow("Stop on the mat") << Script{{0, true}} << 100 << 300.0 << -1.0 << 0.0 << 0.0
                                      << 300.0 << QList<S>{S::Armed, S::OnMat};
-    // Stop clicked during the take-off's debounce wait: the pass still ends normally.
+    // Stop clicked within the take-off's debounce time ends the loop at once.
     QTest::newRow("Stop in the air")
-        << Script{{0, true}, {400, false}} << 100 << 450.0 << -1.0 << 0.4 << 0.0 << 500.1
+        << Script{{0, true}, {400, false}} << 100 << 450.0 << -1.0 << 0.4 << 0.0 << 450.0
         << QList<S>{S::Armed, S::OnMat, S::InAir};
-    // Contact of 30 ms inside the 100 ms wait: seen at the first poll after it.
+    // Contact of 30 ms inside the 100 ms wait: taken at the wait's nominal end.
     QTest::newRow("contact shorter than PrellSerie")
-        << Script{{0, false}, {100, true}, {130, false}, {400, true}} << 100 << -1.0 << -1.0
-        << 0.1001 << 0.1999 << 500.1 << QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat};
+        << Script{{0, false}, {100, true}, {130, false}, {400, true}} << 100 << -1.0 << -1.0 << 0.1
+        << 0.2 << 400.1 << QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat};
     // Without a wait every bounce of the switch is a change.
     QTest::newRow("PrellSerie 0 counts bounces")
         << Script{{0, false}, {100, true}, {100.3, false}, {100.6, true}, {150, false}, {400, true}}
@@ -131,11 +135,11 @@ void TestSingleJumpMeasurement::run()
     QCOMPARE(rig.observer.states, states);
     QVERIFY(!rig.measurement.isRunning());
     QVERIFY(rig.measurement.stopRequested());
-    // One event-processing call per pass, one wait of PrellSerie per change.
+    // One round of event handling per read; the debounce is never waited
+    // out on the window's thread.
     QCOMPARE(rig.wait.passes, rig.mat.reads);
-    QCOMPARE(int(rig.wait.waits.size()), int(stamps.size()));
-    for (qint32 w : rig.wait.waits)
-        QCOMPARE(w, prell);
+    QVERIFY(rig.wait.waits.empty());
+    QCOMPARE(int(stamps.size()), int(states.size()) - 1);
     QCOMPARE(rig.mat.reportedFailures, failFromMs >= 0 ? 1 : 0);
 }
 
@@ -163,6 +167,42 @@ void TestSingleJumpMeasurement::eachMeasurementReportsItsFailingRead()
     QVERIFY(rig.measurement.run());
     QCOMPARE(rig.mat.reads, 2);
     QCOMPARE(rig.mat.reportedFailures, 2);
+}
+
+void TestSingleJumpMeasurement::heldWindowTimesEveryChange_data()
+{
+    QTest::addColumn<double>("holdAtMs");
+    QTest::addColumn<double>("holdForMs");
+
+    // Drop onto the mat at 200 ms, take-off at 450 ms, landing at 800 ms.
+    QTest::newRow("modal window open across the whole jump") << 100.0 << 1200.0;
+    QTest::newRow("50 ms stall across the take-off") << 420.0 << 50.0;
+    QTest::newRow("50 ms stall across the landing") << 790.0 << 50.0;
+    QTest::newRow("window held from take-off to after the landing") << 450.0 << 400.0;
+}
+
+void TestSingleJumpMeasurement::heldWindowTimesEveryChange()
+{
+    QFETCH(double, holdAtMs);
+    QFETCH(double, holdForMs);
+
+    Rig rig;
+    rig.load({{0, false}, {200, true}, {450, false}, {800, true}});
+    rig.wait.holdAt(msToNs(holdAtMs), msToNs(holdForMs));
+    QList<long double> stamps;
+    rig.measurement.onEdgeStamped = [&](bool, long double t) { stamps << t; };
+
+    QVERIFY(rig.measurement.run());
+
+    // Taken afterwards, in order, each at its own time.
+    QVERIFY2(near(rig.measurement.results().contactTime, 0.25L),
+             qPrintable(QString::number(double(rig.measurement.results().contactTime))));
+    QVERIFY2(near(rig.measurement.results().flightTime, 0.35L),
+             qPrintable(QString::number(double(rig.measurement.results().flightTime))));
+    using S = MatPanelState;
+    QCOMPARE(rig.observer.states, (QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat}));
+    QCOMPARE(stamps.size(), 3);
+    QVERIFY(!rig.measurement.isRunning());
 }
 
 QTEST_GUILESS_MAIN(TestSingleJumpMeasurement)

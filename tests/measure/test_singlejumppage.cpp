@@ -94,7 +94,8 @@ void TestSingleJumpPage::jumpShowsResultsInTheLocale()
     Rig rig;
     // Drops onto the mat at 200 ms, takes off at 450 ms, lands at 950 ms: 0.5 s flight.
     rig.mat.set(0, false).set(msToNs(200), true).set(msToNs(450), false).set(msToNs(950), true);
-    rig.sampleColours({100, 300, 600, 1000});
+    // The last sample falls into the landing pass's event handling.
+    rig.sampleColours({100, 300, 600, 950.05});
     QSignalSpy finished(&rig.page, &SingleJumpPage::measurementFinished);
 
     rig.page.BitBtnStartEinzel->click();

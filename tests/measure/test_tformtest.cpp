@@ -2,6 +2,10 @@
 #include "simulatedtime.h"
 #include "tformtest.h"
 
+#include "matsampler.h"
+
+#include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +29,19 @@ public:
         return result;
     }
     TFormTest* form = nullptr;
+
+    // A sampling thread's figures, and who holds it at its fastest.
+    void holdFastSampling(bool hold) override { fastHolds += hold ? 1 : -1; }
+    bool readPeriods(ReadPeriodFigures& out) const override
+    {
+        out = figures;
+        return sampled;
+    }
+    void resetReadPeriods() override { ++resets; }
+    bool sampled = true;
+    ReadPeriodFigures figures;
+    int fastHolds = 0;
+    int resets = 0;
 };
 
 struct Rig
@@ -54,6 +71,9 @@ private slots:
     void closing();
     void failingReadReportedOncePerShowing();
     void timerTicksFollowTheMat();
+    void readPeriodLine_data();
+    void readPeriodLine();
+    void fastSamplingWhileShown();
 };
 
 void TestTFormTest::layout()
@@ -155,6 +175,63 @@ void TestTFormTest::timerTicksFollowTheMat()
     QTRY_COMPARE_WITH_TIMEOUT(rig.form.PanelTest->colour(), Red, 1000);
     rig.mat.set(rig.time.nowNs(), false);
     QTRY_COMPARE_WITH_TIMEOUT(rig.form.PanelTest->colour(), Silver, 1000);
+}
+
+void TestTFormTest::readPeriodLine_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<bool>("sampled");
+    QTest::addColumn<qint64>("reads");
+    QTest::addColumn<QString>("expected");
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("German") << german << true << qint64(5000)
+                            << u"Abtastung: 0,13 ms (99 %: 0,90 ms)"_qs;
+    QTest::newRow("English") << english << true << qint64(5000)
+                             << u"Abtastung: 0.13 ms (99 %: 0.90 ms)"_qs;
+    QTest::newRow("no reads yet") << german << true << qint64(0) << u"Abtastung: –"_qs;
+    QTest::newRow("mat without a sampling thread")
+        << german << false << qint64(5000) << u"Abtastung: –"_qs;
+}
+
+void TestTFormTest::readPeriodLine()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(bool, sampled);
+    QFETCH(qint64, reads);
+    QFETCH(QString, expected);
+    QLocale::setDefault(locale);
+    Rig rig;
+    rig.mat.sampled = sampled;
+    rig.mat.figures = ReadPeriodFigures{reads, 131'400.0, 900'000, 2'500'000};
+    rig.form.show();
+    rig.tickAt(100);
+    auto* line = rig.form.findChild<QLabel*>(u"LblAbtastung"_qs);
+    QVERIFY(line);
+    QCOMPARE(line->text(), expected);
+    QCOMPARE(line->accessibleName(), expected);
+    // The line fits the window and stays clear of the panel and the button.
+    QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->width());
+    QVERIFY(line->geometry().top() > rig.form.PanelTest->geometry().bottom());
+    QVERIFY(line->geometry().bottom() < rig.form.BitBtnTestClose->geometry().top());
+    rig.form.BitBtnTestClose->click();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+void TestTFormTest::fastSamplingWhileShown()
+{
+    Rig rig;
+    for (int showing = 1; showing <= 2; ++showing) {
+        rig.form.show();
+        QCOMPARE(rig.mat.fastHolds, 1);
+        QCOMPARE(rig.mat.resets, showing); // each showing has its own figures
+        // The button closes, and closing runs the end steps a second time.
+        rig.form.BitBtnTestClose->click();
+        QCOMPARE(rig.mat.fastHolds, 0);
+    }
+    rig.form.show();
+    rig.form.reject(); // Escape or the title bar's button
+    QCOMPARE(rig.mat.fastHolds, 0);
 }
 
 QTEST_MAIN(TestTFormTest)

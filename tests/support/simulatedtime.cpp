@@ -27,6 +27,16 @@ void SimulatedEventWait::ProcessMessages()
 {
     ++passes;
     m_time.advanceNs(m_passNs);
+    while (!m_holds.empty() && m_holds.begin()->first <= m_time.nowNs()) {
+        const qint64 forNs = m_holds.begin()->second;
+        m_holds.erase(m_holds.begin());
+        m_time.advanceNs(forNs);
+    }
+}
+
+void SimulatedEventWait::WaitForEvents(qint32)
+{
+    ProcessMessages();
 }
 
 ScriptedMat& ScriptedMat::set(qint64 fromNs, bool pressed)
@@ -66,6 +76,27 @@ bool ScriptedMat::ReadContact()
         return m_last;
     }
     m_reported = false;
+    if (m_recording) {
+        // Every change since the last read, at its own moment.
+        bool state = pressedAt(m_record.seenUntilNs);
+        for (auto it = m_states.upper_bound(m_record.seenUntilNs);
+             it != m_states.end() && it->first <= now; ++it) {
+            if (it->second != state) {
+                state = it->second;
+                m_record.changes.push_back(MatChange{state, it->first, 0});
+            }
+        }
+        m_record.seenUntilNs = now;
+    }
     m_last = pressedAt(now);
     return m_last;
+}
+
+void ScriptedMat::beginRecord()
+{
+    m_record = MatRecord{};
+    m_record.startNs = m_time.nowNs();
+    m_record.seenUntilNs = m_time.nowNs();
+    m_record.initialPressed = pressedAt(m_time.nowNs());
+    m_recording = true;
 }

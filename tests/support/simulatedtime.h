@@ -15,8 +15,14 @@
 // Simulated time for driving the measuring loops in tests: nothing sleeps,
 // time moves only when the loop waits or handles events, and actions
 // scheduled for a moment (a click on Stop, say) run when time passes it.
-constexpr qint64 msToNs(double ms) { return qint64(ms * 1'000'000.0); }
-constexpr qint64 sToNs(double s) { return qint64(s * 1'000'000'000.0); }
+constexpr qint64 msToNs(double ms)
+{
+    return qint64(ms * 1'000'000.0);
+}
+constexpr qint64 sToNs(double s)
+{
+    return qint64(s * 1'000'000'000.0);
+}
 
 class SimulatedTime
 {
@@ -54,6 +60,11 @@ public:
     }
     void WaitMs(qint32 ms) override;
     void ProcessMessages() override;
+    // A pass: like ProcessMessages (the loop finds events or sleeps one pass).
+    void WaitForEvents(qint32 ms) override;
+    // The first round of event handling at or after `atNs` holds the thread
+    // for `forNs` more, as a modal window or a long repaint would.
+    void holdAt(qint64 atNs, qint64 forNs) { m_holds.emplace(atNs, forNs); }
 
     std::vector<qint32> waits; // every WaitMs argument, in order
     int passes = 0;            // ProcessMessages calls
@@ -61,9 +72,13 @@ public:
 private:
     SimulatedTime& m_time;
     qint64 m_passNs;
+    std::multimap<qint64, qint64> m_holds;
 };
 
 // A mat whose state follows a timetable: pressed or released from given moments on.
+// Its changes reach the record with their exact moments as stamps (as if
+// read by a sampling thread without delay), up to the moment of the latest
+// ReadContact.
 class ScriptedMat : public Mat
 {
 public:
@@ -82,6 +97,9 @@ public:
     bool ReadContact() override;
     bool lastReadFailed() const override { return m_lastFailed; }
     void rearmReadReports() override { m_reported = false; }
+    void beginRecord() override;
+    void endRecord() override { m_recording = false; }
+    const MatRecord& record() const override { return m_record; }
 
     bool pressedAt(qint64 ns) const;
 
@@ -97,6 +115,8 @@ private:
     bool m_last = false;
     bool m_lastFailed = false;
     bool m_reported = false;
+    bool m_recording = false;
+    MatRecord m_record;
 };
 
 // What a measuring loop runs on, in simulated time: a scripted mat, the

@@ -204,7 +204,8 @@ void GraphPage::buildChart()
     updateRanges();
     placeLines();
 
-    m_view = new QChartView(m_chart, this);
+    m_view = new GraphChartView(m_chart, this);
+    m_view->setCrossHair(m_cursorX, m_cursorY);
     m_view->setObjectName(QStringLiteral("ChartGrafik"));
     m_view->setAccessibleName(tr("Diagramm der Serie"));
     m_view->setRenderHint(QPainter::Antialiasing);
@@ -424,6 +425,8 @@ void GraphPage::ClearChartGrafik()
 
 void GraphPage::clearChart()
 {
+    if (m_view)
+        m_view->invalidatePicture();
     m_pendingK.clear();
     m_pendingF.clear();
     for (QBarSeries* bars : {m_barF, m_barK, m_barH}) {
@@ -467,7 +470,7 @@ void GraphPage::flushPendingPoints()
     m_flushQueued = false;
     if (m_pendingK.isEmpty())
         return;
-    updateRanges();
+    updateRanges(); // the picture is taken again
     m_lineK->replace(m_lineK->points() + m_pendingK);
     m_lineF->replace(m_lineF->points() + m_pendingF);
     m_pendingK.clear();
@@ -533,6 +536,8 @@ void GraphPage::drawView(GraphView view)
 
     clearChart();
     m_chart->setTitle(plan.title);
+    if (m_view)
+        m_view->invalidatePicture();
     m_axisY->setTitleText(plan.axisTitle);
 
     for (QLineSeries* mean : {m_meanK, m_meanF, m_meanH}) {
@@ -589,6 +594,8 @@ void GraphPage::drawView(GraphView view)
 
 void GraphPage::updateRanges()
 {
+    if (m_view)
+        m_view->invalidatePicture();
     const int jumps = std::max(1, m_extentJumps);
     // Half a jump on either side holds the first and last bar in full.
     // Never a fine interval over a wide range for a moment: each mark is a
@@ -613,15 +620,23 @@ void GraphPage::updateRanges()
 
 void GraphPage::placeLines()
 {
+    if (m_view)
+        m_view->invalidatePicture();
     const double x0 = m_axisX->min(), x1 = m_axisX->max();
-    const double y0 = m_axisY->min(), y1 = m_axisY->max();
     const auto horizontal = [x0, x1](QLineSeries* line, double y) {
         line->replace(QList<QPointF>{QPointF(x0, y), QPointF(x1, y)});
     };
     horizontal(m_meanK, m_meanPosK);
     horizontal(m_meanF, m_meanPosF);
     horizontal(m_meanH, m_meanPosH);
-    horizontal(m_cursorX, m_cursorValue);
+    placeCursorLines();
+}
+
+void GraphPage::placeCursorLines()
+{
+    const double x0 = m_axisX->min(), x1 = m_axisX->max();
+    const double y0 = m_axisY->min(), y1 = m_axisY->max();
+    m_cursorX->replace(QList<QPointF>{QPointF(x0, m_cursorValue), QPointF(x1, m_cursorValue)});
     m_cursorY->replace(QList<QPointF>{QPointF(m_cursorJump, y0), QPointF(m_cursorJump, y1)});
 }
 
@@ -637,6 +652,7 @@ void GraphPage::ChartGrafikMouseMove(const QPointF& chartPosition)
     setLineActive(m_cursorY, m_settings.SerieZeigeCursor);
 
     flushPendingPoints(); // the axes as drawn
+    m_view->takePicture();
     // The chart's current scaling, through a series on the visible axes.
     const QPointF value = m_chart->mapToValue(chartPosition, m_lineK);
     const std::optional<CursorReading> reading =
@@ -646,7 +662,7 @@ void GraphPage::ChartGrafikMouseMove(const QPointF& chartPosition)
 
     m_cursorValue = double(reading->value);
     m_cursorJump = reading->jump;
-    placeLines();
+    placeCursorLines();
     m_lblKurve->setText(quantityName(reading->quantity));
     m_lblX->setText(QString::number(reading->jump));
     m_lblY->setText(formatCursorValue(reading->value));

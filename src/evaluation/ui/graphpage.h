@@ -2,6 +2,7 @@
 
 #include "appsettings.h"
 #include "graphchartdata.h"
+#include "graphchartview.h"
 #include "graphview.h"
 #include "seriesstatistics.h"
 #include "seriesstore.h"
@@ -86,6 +87,8 @@ private:
     void includeInRange(double jump, double value);
     void updateRanges();
     void placeLines();
+    // The cross-hair's two lines at the cursor's value and jump.
+    void placeCursorLines();
     void setLineActive(QLineSeries* line, bool active);
     void onItemChanged(QListWidgetItem* item);
     void flushPendingPoints();
@@ -97,7 +100,7 @@ private:
     qint32 m_currentGraphView = LinieKoFl;
 
     QChart* m_chart = nullptr;
-    QChartView* m_view = nullptr;
+    GraphChartView* m_view = nullptr;
     QValueAxis* m_axisX = nullptr;
     QValueAxis* m_axisY = nullptr;
     QValueAxis* m_axisHeight = nullptr;

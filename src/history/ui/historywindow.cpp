@@ -97,6 +97,8 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QDialog(parent)
     TabelleMessungen->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TabelleMessungen->verticalHeader()->hide();
     TabelleMessungen->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Column widths from the rows in sight, not from hundreds of rows.
+    TabelleMessungen->horizontalHeader()->setResizeContentsPrecision(40);
     TabelleMessungen->setWordWrap(false);
 
     m_chart = new QChart;
@@ -354,7 +356,7 @@ void HistoryWindow::BtnInSerieLadenClick()
     }
     if (record->kind != MeasurementKind::Series)
         return;
-    emit loadSeries(*record);
+    emit loadSeries(*record, athleteName(record->athleteId));
 }
 
 void HistoryWindow::BtnLoeschenClick()

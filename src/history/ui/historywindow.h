@@ -54,8 +54,9 @@ public:
     QPushButton* BtnSchliessen;
 
 signals:
-    // "In Serie laden": the chosen series, to be shown on the series page.
-    void loadSeries(const MeasurementRecord& series);
+    // "In Serie laden": the chosen series, to be shown on the series page,
+    // and the name of its athlete (empty without one).
+    void loadSeries(const MeasurementRecord& series, const QString& athleteName);
 
 public slots:
     void BtnInSerieLadenClick();

@@ -5,6 +5,7 @@
 #include "dialogfolder.h"
 #include "graphchartdata.h"
 #include "measurementgate.h"
+#include "rawchangesfile.h"
 #include "replacequestion.h"
 #include "resultstyle.h"
 #include "savepath.h"
@@ -81,6 +82,9 @@ SeriesPage::SeriesPage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch, Ev
     m_load->setObjectName(QStringLiteral("MenuItemLoad"));
     m_saveCsv = m_popup->addAction(tr("CSV speichern"), this, &SeriesPage::MenuItemSaveCSVClick);
     m_saveCsv->setObjectName(QStringLiteral("MenuItemSaveCSV"));
+    m_saveRaw =
+        m_popup->addAction(tr("Rohdaten speichern"), this, &SeriesPage::MenuItemSaveRawClick);
+    m_saveRaw->setObjectName(QStringLiteral("MenuItemSaveRaw"));
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_popup->popup(m_grid->viewport()->mapToGlobal(pos)); });
     // The file commands' keys work anywhere on the page while it is shown
@@ -307,6 +311,7 @@ void SeriesPage::MenuItemLoadClick()
     }
     LoadSeriesFromTable(m_table, m_store);
     RefillSeriesCharts(m_store, *m_chart, m_graph);
+    emit seriesLoaded();
 }
 
 void SeriesPage::MenuItemSaveCSVClick()
@@ -324,6 +329,28 @@ void SeriesPage::MenuItemSaveCSVClick()
     }
 }
 
+void SeriesPage::MenuItemSaveRawClick()
+{
+    if (!m_series.hasRawChanges()) {
+        m_report.message(tr("Es gibt noch keine Rohdaten: sie entstehen bei einer Serienmessung."));
+        return;
+    }
+    // Taken now: the dialog's event loop could let a new series start meanwhile.
+    const MatRecord raw = m_series.rawChanges();
+    const qint64 referenceNs = m_series.firstContactNs();
+    const QString path = confirmedSavePath(
+        chooseSaveFileName(tr("CSV-Trennzeichen getrennt (*.csv)")), QStringLiteral(".csv"));
+    if (path.isEmpty())
+        return;
+    DialogFolder::remember(path);
+    BusyCursor busy;
+    QString error;
+    if (!WriteRawChangesFile(raw, referenceNs, path, &error)) {
+        busy.restore();
+        m_report.error(error);
+    }
+}
+
 void SeriesPage::panelStateChanged(MatPanelState state)
 {
     m_panel->setColour(matPanelColour(state));
@@ -332,6 +359,8 @@ void SeriesPage::panelStateChanged(MatPanelState state)
 void SeriesPage::setStatus(Status status)
 {
     m_status->setText(seriesStatusText(status));
+    if (status == Status::Waiting)
+        emit seriesStarted();
 }
 
 void SeriesPage::setProgressMaximum(int maximum)

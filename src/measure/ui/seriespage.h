@@ -74,10 +74,15 @@ public slots:
     void MenuItemSaveCSVClick();
     // The table's context menu, opened from the keyboard.
     void showTableMenuAtCurrentCell();
+    void MenuItemSaveRawClick();
 
 signals:
     // A series has ended, its store is closed and the charts are filled.
     void measurementFinished();
+    // A series measurement begins; it replaces the series in the store and the table.
+    void seriesStarted();
+    // A values file has replaced the series in the store and the table.
+    void seriesLoaded();
 
 private:
     void panelStateChanged(MatPanelState state) override;
@@ -110,5 +115,6 @@ private:
     QAction* m_load = nullptr;
     QAction* m_saveCsv = nullptr;
     QAction* m_menuKey = nullptr;
+    QAction* m_saveRaw = nullptr;
     SeriesMeasurement m_series;
 };

@@ -2,6 +2,10 @@
 
 #include "colourpanel.h"
 #include "mat.h"
+#include "matsampler.h"
+#include "readperiodtext.h"
+
+#include <QLabel>
 
 #include <QPushButton>
 #include <QShowEvent>
@@ -23,6 +27,12 @@ TFormTest::TFormTest(Mat& mat, QWidget* parent) : QDialog(parent), m_mat(mat)
     PanelTest->setAccessibleName(tr("KONTAKT"));
     PanelTest->setColour(PanelColours::Silver);
     PanelTest->setBevels(ColourPanel::Bevel::Lowered, ColourPanel::Bevel::Raised, 5);
+
+    LblAbtastung = new QLabel(readPeriodUnknownText(), this);
+    LblAbtastung->setObjectName(QStringLiteral("LblAbtastung"));
+    LblAbtastung->setGeometry(56, 190, 296, 24);
+    LblAbtastung->setAlignment(Qt::AlignCenter);
+    LblAbtastung->setAccessibleName(LblAbtastung->text());
 
     BitBtnTestClose = new QPushButton(tr("Schließen"), this);
     BitBtnTestClose->setObjectName(QStringLiteral("BitBtnTestClose"));
@@ -54,6 +64,13 @@ void TFormTest::FormShow()
     // A failing read is reported once per showing.
     m_mat.rearmReadReports();
     m_mat.OpenMatDevice();
+    // The figures of this showing, at the rate a measurement reads.
+    if (!m_holdingFast) {
+        m_mat.holdFastSampling(true);
+        m_holdingFast = true;
+    }
+    m_mat.resetReadPeriods();
+    showReadPeriod();
     Timer1->start();
 }
 
@@ -69,6 +86,16 @@ void TFormTest::Timer1Timer()
     if (!Timer1->isActive())
         return; // closed while the report was open
     PanelTest->setColour(pressed ? PanelColours::Red : PanelColours::Silver);
+    showReadPeriod();
+}
+
+void TFormTest::showReadPeriod()
+{
+    ReadPeriodFigures figures;
+    const QString text =
+        m_mat.readPeriods(figures) ? readPeriodText(figures) : readPeriodUnknownText();
+    LblAbtastung->setText(text);
+    LblAbtastung->setAccessibleName(text);
 }
 
 void TFormTest::BitBtnTestCloseClick()
@@ -87,4 +114,8 @@ void TFormTest::stopAndReset()
 {
     Timer1->stop();
     PanelTest->setColour(PanelColours::Silver);
+    if (m_holdingFast) {
+        m_mat.holdFastSampling(false);
+        m_holdingFast = false;
+    }
 }

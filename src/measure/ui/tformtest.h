@@ -2,13 +2,16 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPushButton;
 class QTimer;
 class ColourPanel;
 class Mat;
 
 // The mat test window "Mattentest": a panel that is red while the mat is
-// pressed and silver otherwise, refreshed ten times a second while shown.
+// pressed and silver otherwise, refreshed ten times a second while shown, and
+// a line with the measured read period of the mat's sampling thread (which
+// reads at its fastest while the window is shown).
 class TFormTest : public QDialog
 {
     Q_OBJECT
@@ -16,6 +19,7 @@ public:
     explicit TFormTest(Mat& mat, QWidget* parent = nullptr);
 
     ColourPanel* PanelTest;
+    QLabel* LblAbtastung;
     QPushButton* BitBtnTestClose;
     QTimer* Timer1;
 
@@ -32,7 +36,9 @@ private:
     void FormCreate();
     void FormShow();
     void stopAndReset();
+    void showReadPeriod();
 
     Mat& m_mat;
     bool m_reading = false;
+    bool m_holdingFast = false;
 };

@@ -50,8 +50,11 @@ DatabaseSettingsPage::DatabaseSettingsPage(QWidget* parent) : QWidget(parent)
     form->addRow(tr("Port:"), SpinEditPort);
     form->addRow(tr("Datenbank:"), EditDatenbank);
     form->addRow(tr("Benutzer:"), EditBenutzer);
-    m_serverFields = {EditHost, SpinEditPort, EditDatenbank, EditBenutzer};
-    for (QWidget* field : m_serverFields)
+    // The labels go with their fields; the loop reads a copy, since appending
+    // to the list it walks would leave the loop on freed memory.
+    const QList<QWidget*> fields{EditHost, SpinEditPort, EditDatenbank, EditBenutzer};
+    m_serverFields = fields;
+    for (QWidget* field : fields)
         if (auto* label = qobject_cast<QLabel*>(form->labelForField(field)))
             m_serverFields.append(label);
 

@@ -5,6 +5,7 @@
 #include "libftdibackend.h"
 #include "libftdierrors.h"
 #include "mataccess.h"
+#include "matsampler.h"
 #include "simulatedtime.h"
 
 #include <QTest>
@@ -107,6 +108,8 @@ private slots:
     void scanFindsTheMatOnlyByItsDescription();
     void openRaisesRtsAndReadsFollowCts();
     void unplugDuringReads();
+    void sampledOnOwnThread();
+    void unplugWhileSampledIsReportedOnce();
     void openTakesOneOfTwoMats();
     void openWithoutMatFails();
     void openFailsWhileAnotherProgramHoldsTheMat();
@@ -284,6 +287,93 @@ void TestLibFtdiBackend::unplugDuringReads()
     rig.mat->CloseMatDevice();
     QCOMPARE(rig.report.errors.size(), 2);
     QCOMPARE(rig.report.errors.last(), QStringLiteral("FT_Close - General IO error..."));
+    QVERIFY(!rig.mat->matDevice().opened);
+}
+
+// Waits until the sampling thread has made `polls` more modem-status polls.
+bool waitForPolls(const EmulatedFtdi& device, int polls)
+{
+    const int target = device.modemStatusPolls() + polls;
+    return QTest::qWaitFor([&] { return device.modemStatusPolls() >= target; }, 5000);
+}
+
+void TestLibFtdiBackend::sampledOnOwnThread()
+{
+    Rig rig;
+    EmulatedFtdi& device = rig.bus.addFtdi(matSpec());
+    rig.start();
+    rig.mat->sampleOnOwnThread();
+    rig.mat->ScanUsbDevices();
+    device.setCts(false);
+    rig.mat->OpenMatDevice();
+    QVERIFY(rig.mat->matDevice().opened);
+    QVERIFY(device.rtsRaised());
+    QVERIFY(rig.mat->sampler());
+    rig.mat->holdFastSampling(true);
+    rig.mat->beginRecord();
+
+    // The thread polls the adapter on its own; this thread only takes its reads.
+    QVERIFY(!rig.mat->ReadContact());
+    const qint64 before = MatSampler::nowNs();
+    device.setCts(true);
+    QVERIFY(waitForPolls(device, 3));
+    const qint64 between = MatSampler::nowNs();
+    QVERIFY(rig.mat->ReadContact());
+    device.setCts(false);
+    QVERIFY(waitForPolls(device, 3));
+    const qint64 after = MatSampler::nowNs();
+    QVERIFY(!rig.mat->ReadContact());
+    rig.mat->endRecord();
+
+    // Both changes, stamped when the thread's poll saw them.
+    const MatRecord& record = rig.mat->record();
+    QCOMPARE(int(record.changes.size()), 2);
+    QCOMPARE(record.changes[0].pressed, true);
+    QVERIFY(record.changes[0].tNs > before && record.changes[0].tNs <= between);
+    QCOMPARE(record.changes[1].pressed, false);
+    QVERIFY(record.changes[1].tNs > between && record.changes[1].tNs <= after);
+    QVERIFY(record.changes[1].uncertaintyNs > 0);
+    ReadPeriodFigures periods;
+    QVERIFY(rig.mat->readPeriods(periods));
+    QVERIFY(periods.reads > 0);
+
+    rig.mat->holdFastSampling(false);
+    rig.mat->CloseMatDevice();
+    QVERIFY(!rig.mat->sampler());
+    QCOMPARE(device.claimedInterfaces(), 0);
+    // The thread has ended with the close: no polls any more.
+    const int polls = device.modemStatusPolls();
+    QTest::qWait(50);
+    QCOMPARE(device.modemStatusPolls(), polls);
+    QCOMPARE(rig.report.errors, QStringList());
+}
+
+void TestLibFtdiBackend::unplugWhileSampledIsReportedOnce()
+{
+    Rig rig;
+    EmulatedFtdi& device = rig.bus.addFtdi(matSpec());
+    rig.start();
+    rig.mat->sampleOnOwnThread();
+    rig.mat->ScanUsbDevices();
+    device.setCts(true);
+    rig.mat->OpenMatDevice();
+    rig.mat->holdFastSampling(true);
+    QVERIFY(rig.mat->ReadContact());
+
+    device.unplug();
+    QVERIFY(QTest::qWaitFor([&] {
+        rig.mat->ReadContact();
+        return rig.mat->lastReadFailed();
+    }, 5000));
+    // The thread keeps failing; the window's thread reports it once, with
+    // the text of a failing read, and keeps the last known state.
+    QTest::qWait(50);
+    QVERIFY(rig.mat->ReadContact());
+    QCOMPARE(rig.report.errors,
+             QStringList{QStringLiteral("FT_GetModemStatus - General IO error...")});
+
+    rig.mat->holdFastSampling(false);
+    rig.mat->CloseMatDevice();
     QVERIFY(!rig.mat->matDevice().opened);
 }
 

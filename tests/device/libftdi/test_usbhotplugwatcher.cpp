@@ -30,7 +30,9 @@ class TestUsbHotplugWatcher : public QObject
 
 private slots:
     void pluggedInPulledOutPluggedInAgain();
+    void matPluggedInLaterBecomesUsable_data();
     void matPluggedInLaterBecomesUsable();
+    void pulledOutWhileIdleShowsWithoutHotplug();
 };
 
 void TestUsbHotplugWatcher::pluggedInPulledOutPluggedInAgain()
@@ -64,14 +66,24 @@ void TestUsbHotplugWatcher::pluggedInPulledOutPluggedInAgain()
 
 // The program's path through the real libftdi and libusb: no mat at start,
 // plugged in, pulled out during use, plugged in again.
+void TestUsbHotplugWatcher::matPluggedInLaterBecomesUsable_data()
+{
+    QTest::addColumn<bool>("ownThread");
+    QTest::newRow("read by the window's thread") << false;
+    QTest::newRow("read by the sampling thread") << true;
+}
+
 void TestUsbHotplugWatcher::matPluggedInLaterBecomesUsable()
 {
+    QFETCH(bool, ownThread);
     EmulatedUsbBus bus;
     QVERIFY(EmulatedUsbBus::preloaded());
     bus.addRootHub(1);
     LibFtdiBackend backend;
     RecordingReport report;
     MatAccess mat(backend, report);
+    if (ownThread)
+        mat.sampleOnOwnThread();
     UsbHotplugWatcher watcher;
     int changes = 0;
     const auto follow = [&] {
@@ -110,8 +122,40 @@ void TestUsbHotplugWatcher::matPluggedInLaterBecomesUsable()
     QVERIFY(again.rtsRaised());
     QVERIFY(mat.ReadContact());
     again.setCts(false);
-    QVERIFY(!mat.ReadContact());
+    // The sampling thread sees the change at its next read.
+    QTRY_VERIFY(!mat.ReadContact());
+    QCOMPARE(bool(mat.sampler()), ownThread);
     QCOMPARE(report.errors, QStringList());
+}
+
+// Where libusb brings no hotplug events, the sampling thread's failing reads
+// alone say that the mat is gone, while no measurement reads it.
+void TestUsbHotplugWatcher::pulledOutWhileIdleShowsWithoutHotplug()
+{
+    EmulatedUsbBus bus;
+    bus.addRootHub(1);
+    EmulatedFtdi& device = bus.addFtdi(matAt(5));
+    LibFtdiBackend backend;
+    RecordingReport report;
+    MatAccess mat(backend, report);
+    mat.sampleOnOwnThread();
+    mat.ScanUsbDevices();
+    mat.OpenMatDevice();
+    QCOMPARE(mat.matState(), MatState::Ready);
+
+    device.unplug();
+    QTRY_COMPARE(mat.matState(), MatState::Lost);
+    // Looking for it again finds it no more; plugged in again, it is ready.
+    mat.findMatIfMissing();
+    QVERIFY(!mat.MatFound());
+    QCOMPARE(mat.matState(), MatState::Lost);
+    bus.unplug(QStringLiteral("1-2"));
+    EmulatedFtdi& again = bus.addFtdi(matAt(6));
+    again.setCts(true);
+    mat.findMatIfMissing();
+    QVERIFY(mat.MatFound());
+    QCOMPARE(mat.matState(), MatState::Ready);
+    QTRY_VERIFY(mat.ReadContact());
 }
 
 QTEST_GUILESS_MAIN(TestUsbHotplugWatcher)

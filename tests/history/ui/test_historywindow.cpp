@@ -133,6 +133,7 @@ private slots:
         rig.window.BtnInSerieLaden->click();
         QCOMPARE(loaded.count(), 1);
         QVERIFY(loaded[0][0].value<MeasurementRecord>() == rig.series);
+        QCOMPARE(loaded[0][1].toString(), rig.anna.name);
     }
 
     void deletingAsksFirst()

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "ftstatus.h"
+#include "realtimescheduling.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace moodycamel {
+template <typename T, size_t MAX_BLOCK_SIZE> class ReaderWriterQueue;
+}
+
+// How regularly the sampling thread has read the mat: the period between
+// two reads, as a histogram in microseconds.
+struct ReadPeriodFigures
+{
+    qint64 reads = 0; // periods counted
+    double meanNs = 0;
+    qint64 p99Ns = 0; // 99th percentile, to the microsecond
+    qint64 maxNs = 0;
+};
+
+// The mat read on a thread of its own. While it runs, the thread reads the
+// modem status in a loop, time-stamps every read on the monotonic clock
+// (CLOCK_MONOTONIC, nanoseconds) and turns each change of the CTS bit into an
+// event on a bounded single-producer/single-consumer queue. A full queue
+// drops the event and counts it; a failing read is queued once per run of
+// failures.
+//
+// The reads are paced on absolute deadlines (fastPeriodNs while someone holds
+// fast sampling, idlePeriodNs otherwise), so an adapter that answers at once,
+// like the simulated mat, is not read in a spin; a real adapter's read blocks
+// in its USB transfer, and the next one follows at once when it took longer
+// than the period.
+//
+// Only the sampling thread calls `read` and `describe`; everything else is
+// made for one consumer thread (the window's).
+class MatSampler
+{
+public:
+    struct Options
+    {
+        qint64 fastPeriodNs = 100'000;   // 0.1 ms
+        qint64 idlePeriodNs = 5'000'000; // 5 ms: nobody measures
+        size_t capacity = 65'536;        // queued events
+        int priority = 20;               // SCHED_FIFO priority asked for
+        RealtimeRequest realtime = RealtimeRequest::system();
+    };
+
+    struct Event
+    {
+        enum class Kind : quint8
+        {
+            Change,
+            ReadFailed, // the first failing read of a run of failures
+        };
+        Kind kind = Kind::Change;
+        bool pressed = false;
+        qint64 tNs = 0;           // when the read returned
+        qint64 uncertaintyNs = 0; // since the read before it
+        FT_STATUS status = FT_OK;
+    };
+
+    // One modem-status read; on FT_OK the word is filled.
+    using Read = std::function<FT_STATUS(quint32& modemStatus)>;
+    // The report text of a failing read, made on the sampling thread right after it.
+    using Describe = std::function<QString(FT_STATUS status)>;
+
+    MatSampler(Read read, Describe describe, Options options);
+    MatSampler(Read read, Describe describe);
+    ~MatSampler();
+    MatSampler(const MatSampler&) = delete;
+    MatSampler& operator=(const MatSampler&) = delete;
+
+    // Starts the thread and returns once its first read is done.
+    void start();
+    // Ends the thread (within one period) and waits for it.
+    void stop();
+    bool isRunning() const { return m_thread.joinable(); }
+
+    // Consumer side.
+    bool pop(Event& event);
+    // Return time of the latest read; every event of a read up to it is queued.
+    qint64 lastReadNs() const { return m_lastReadNs.load(std::memory_order_acquire); }
+    // The state of the first read (the queue holds the changes after it).
+    bool initialPressed() const { return m_initialPressed; }
+    quint32 modemStatus() const { return m_modemStatus.load(std::memory_order_relaxed); }
+    bool failing() const { return m_failing.load(std::memory_order_acquire); }
+    // Text of the latest failing read.
+    QString failureText() const;
+    // Events dropped because the queue was full, since the start.
+    quint64 lostEvents() const { return m_lost.load(std::memory_order_acquire); }
+
+    // Fast sampling while at least one holder wants it.
+    void holdFast() { m_fastHolders.fetch_add(1, std::memory_order_relaxed); }
+    void releaseFast() { m_fastHolders.fetch_sub(1, std::memory_order_relaxed); }
+    bool fast() const { return m_fastHolders.load(std::memory_order_relaxed) > 0; }
+
+    // Periods of fast sampling since the last reset.
+    ReadPeriodFigures readPeriods() const;
+    void resetReadPeriods();
+
+    // The scheduling the thread got (Normal until it started).
+    ThreadPriority priority() const { return m_priority.load(std::memory_order_acquire); }
+    // CPU time the thread has used so far (0 when it does not run).
+    qint64 cpuTimeNs() const;
+
+    static qint64 nowNs();
+
+private:
+    static constexpr int HistogramBuckets = 20'000; // 1 µs each; the last counts everything above
+    void run(std::promise<void>* firstRead);
+    void push(const Event& event);
+    void countPeriod(qint64 periodNs);
+
+    Read m_read;
+    Describe m_describe;
+    Options m_options;
+    std::unique_ptr<moodycamel::ReaderWriterQueue<Event, 512>> m_queue;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_lastReadNs{0};
+    std::atomic<quint32> m_modemStatus{0};
+    std::atomic<bool> m_failing{false};
+    std::atomic<quint64> m_lost{0};
+    std::atomic<int> m_fastHolders{0};
+    std::atomic<ThreadPriority> m_priority{ThreadPriority::Normal};
+    bool m_initialPressed = false; // written before start() returns
+    mutable std::mutex m_failureMutex;
+    QString m_failureText;
+    std::unique_ptr<std::atomic<quint32>[]> m_histogram;
+    std::atomic<qint64> m_periodSumNs{0};
+    std::atomic<qint64> m_periodMaxNs{0};
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+struct ReadPeriodFigures;
+
+// The mat test window's line on the timing of adapter and computer, e.g.
+// "Abtastung: 0,13 ms (99 %: 0,90 ms)": the mean period between two reads of
+// the sampling thread and its 99th percentile, in the locale's notation.
+QString readPeriodText(const ReadPeriodFigures& figures);
+// The line while there are no figures (no sampling thread, or no reads yet).
+QString readPeriodUnknownText();
