@@ -169,7 +169,8 @@ private slots:
         server.port = silent.port;
         server.databaseName = QStringLiteral("plenvik");
         server.user = QStringLiteral("plenvik");
-        server.connectTimeoutSeconds = 2;
+        // Long enough that the checks below on this thread come first, even on a busy machine.
+        server.connectTimeoutSeconds = 5;
 
         const QString file = localFile(QStringLiteral("silent-laptop"));
         HistoryDatabase local;
