@@ -52,6 +52,9 @@ void fillSeries(SeriesStore& store, int jumps)
     store.SeriesCount = jumps;
 }
 
+// Milliseconds of event loop after a change of the chart before the mouse moves.
+constexpr int Settle = 50;
+
 double ms(qint64 ns)
 {
     return ns / 1e6;
@@ -207,7 +210,9 @@ int main(int argc, char** argv)
         graphPage.ChartGrafikMouseMove(item);
         handler.push_back(timer.nsecsElapsed());
     }
-    QCoreApplication::processEvents();
+    // A person's first move comes after the event loop has run a while, not
+    // in its next pass: Qt Charts lays the axes out in two passes.
+    QTest::qWait(Settle);
     for (const QPoint& p : path) {
         timer.start();
         QTest::mouseMove(viewport, p);
@@ -225,7 +230,7 @@ int main(int argc, char** argv)
 
     // The same moves over the bars of the contact times.
     menu->actions().at(0)->trigger(); // BarKZeit
-    QCoreApplication::processEvents();
+    QTest::qWait(Settle);
     std::vector<qint64> barMoves;
     for (const QPoint& p : path) {
         timer.start();
@@ -233,5 +238,17 @@ int main(int argc, char** argv)
         barMoves.push_back(timer.nsecsElapsed());
     }
     report("mouse move over bars: event via QTest", barMoves);
+
+    // The first move after the chart changed (the other view drawn), once
+    // the chart has settled.
+    std::vector<qint64> firstMoves;
+    for (int r = 0; r < runs; ++r) {
+        menu->actions().at(r % 2 == 0 ? 3 : 0)->trigger(); // LinieKoFl, BarKZeit
+        QTest::qWait(Settle);
+        timer.start();
+        QTest::mouseMove(viewport, path[r % path.size()]);
+        firstMoves.push_back(timer.nsecsElapsed());
+    }
+    report("mouse move: first after a view change", firstMoves);
     return 0;
 }

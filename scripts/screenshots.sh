@@ -8,8 +8,9 @@
 #   bash scripts/screenshots.sh [path to the built plenvik]
 #
 # Two runs: the first replays examples/serie-30s.txt (single jump, contact,
-# a 12-second series, graph, statistics, the series report, settings); the second works the mat
-# by hand (--simulate) for the mat test and the simulated mat's window.
+# a 12-second series for a new athlete, graph, statistics, the series report,
+# settings); the second works the mat by hand (--simulate) for the mat test and
+# the simulated mat's window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -79,8 +80,24 @@ shot() {
   echo "$out/$2: $(identify -format '%wx%h' "$out/$2")"
 }
 
+# Without a window manager a dialog gets the keyboard only when given it.
+focus() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.2; }
+# In "Athlet wählen" (window $1): a new athlete "name:birth year".
+new_athlete() {
+  focus "$1"
+  xdotool key alt+n
+  focus "$(window "Neuer Athlet")"
+  xdotool type --delay 40 "${2%%:*}"
+  xdotool key Tab
+  xdotool type --delay 40 "${2##*:}"
+  xdotool key Return
+  sleep 0.6
+}
+
 # --- First run: the recorded series, started with the simulated mat's
 # script button (its lower left corner) right after the program came up.
+# Its history is its own, so that the third run starts without athletes.
+export XDG_DATA_HOME=$work/data-series
 start --simulate="$root/examples/serie-30s.txt"
 sim=$(window "Simulierte Kontaktmatte")
 eval "$(xdotool getwindowgeometry --shell "$sim")"
@@ -99,6 +116,14 @@ click "$main" 63 349
 sleep 2
 park
 shot "$main" kontaktzeit.png
+
+# The series is measured for an athlete, whom the report names.
+menu 3 0
+choose=$(window "Athlet w.*hlen")
+new_athlete "$choose" "Jana Berger:2009"
+focus "$choose"
+xdotool key alt+w
+sleep 0.5
 
 # Serienmessung (Messung → Serie): 12 seconds from the first contact.
 menu 1 3
@@ -122,7 +147,12 @@ shot "$main" statistik.png
 
 # Bericht (Datei → Bericht als PDF…): the file dialog takes the name, the
 # program adds ".pdf"; the guide shows the first page.
-menu 0 0
+# (A menu opened by a click has no current item for Return: keys instead.)
+focus "$main"
+xdotool key alt+d
+sleep 0.3
+xdotool key p
+sleep 0.6
 xdotool type --delay 20 "$work/bericht"
 xdotool key Return
 for _ in $(seq 50); do [ -s "$work/bericht.pdf" ] && break; sleep 0.2; done
@@ -153,6 +183,7 @@ stop
 
 # --- Third run: athletes, measurements by hand and the history, with a club
 # server set that cannot be reached (the measurements wait on the laptop).
+export XDG_DATA_HOME=$work/data
 printf '[Messung]\r\nPrellSerie=80\r\nZeitSerie=6\r\n\r\n[Fenster]\r\nMainLeft=420\r\nMainTop=10\r\n\r\n[Datenbank]\r\nModus=Server\r\nHost=localhost\r\nPort=5499\r\nName=verein\r\nBenutzer=trainer\r\n' >"$work/Plenvik.INI"
 start --simulate
 sim=$(window "Simulierte Kontaktmatte")
@@ -163,17 +194,8 @@ off() { xdotool mouseup 1; sleep "$1"; }
 # Athleten → Athlet wählen…: three new athletes, the last one chosen.
 menu 3 0
 choose=$(window "Athlet w.*hlen")
-# Without a window manager a dialog gets the keyboard only when given it.
-focus() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.2; }
 for entry in "Ben Graf:2008" "Mia Kaya:2010" "Jana Berger:2009"; do
-  focus "$choose"
-  xdotool key alt+n
-  focus "$(window "Neuer Athlet")"
-  xdotool type --delay 40 "${entry%%:*}"
-  xdotool key Tab
-  xdotool type --delay 40 "${entry##*:}"
-  xdotool key Return
-  sleep 0.6
+  new_athlete "$choose" "$entry"
 done
 shot "$choose" athlet-waehlen.png
 focus "$choose"

@@ -363,6 +363,18 @@ or Plenvik asks for it once per run.</translation>
         <source>Verlauf dieses Rechners</source>
         <translation>History of this computer</translation>
     </message>
+    <message>
+        <source>Der Vereinsserver %1 hat das Passwort abgelehnt. Die Messungen warten auf diesem Rechner.
+
+Nach „Optionen → Einstellungen“ und „Ok“ fragt Plenvik erneut nach dem Passwort.
+
+%2</source>
+        <translation>The club server %1 refused the password. The measurements wait on this computer.
+
+After “Options → Settings” and “OK” Plenvik asks for the password again.
+
+%2</translation>
+    </message>
 </context>
 <context>
     <name>HistoryDatabase</name>

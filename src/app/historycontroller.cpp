@@ -3,24 +3,15 @@
 #include "appsettings.h"
 #include "athletedialog.h"
 #include "historywindow.h"
+#include "uploadworker.h"
 #include "userreport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTimer>
-
-namespace {
-
-// libpq's words when the server wants a password it did not get.
-bool wantsPassword(const QString& error)
-{
-    return error.contains(QStringLiteral("no password supplied")) ||
-           error.contains(QStringLiteral("password authentication failed"));
-}
-
-} // namespace
 
 HistoryController::HistoryController(AppSettings& settings, UserReport& report, QWidget* window)
     : QObject(window), databaseFile(defaultDatabaseFile()), m_settings(settings), m_report(report),
@@ -38,7 +29,13 @@ HistoryController::HistoryController(AppSettings& settings, UserReport& report, 
     };
 }
 
-HistoryController::~HistoryController() = default;
+HistoryController::~HistoryController()
+{
+    // The worker goes with its thread, on that thread, after the attempt
+    // in hand (at most the connect timeout).
+    m_uploadThread.quit();
+    m_uploadThread.wait();
+}
 
 QString HistoryController::defaultDatabaseFile()
 {
@@ -48,6 +45,13 @@ QString HistoryController::defaultDatabaseFile()
 
 void HistoryController::startUp()
 {
+    // Created here, once the tests have chosen their database file.
+    m_worker = new UploadWorker(databaseFile);
+    m_worker->moveToThread(&m_uploadThread);
+    connect(&m_uploadThread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(m_worker, &UploadWorker::uploaded, this, &HistoryController::uploaded,
+            Qt::QueuedConnection);
+    m_uploadThread.start();
     if (!m_local.open(DatabaseTarget::sqlite(databaseFile)))
         m_report.error(tr("Der Verlauf ist nicht verfügbar; Messungen werden im Speicher "
                           "gehalten.\n\n%1")
@@ -85,8 +89,27 @@ void HistoryController::applySettings(bool sendEarlier)
         if (sendEarlier && target && m_local.isOpen())
             m_local.queueAllForUpload();
         m_passwordAsked = false;
+        m_passwordRefused = false;
+        m_passwordTrouble = PasswordTrouble::None;
+        m_password.clear();
+        m_serverView.close();
     }
+    // Confirming the settings after a refused password asks again.
+    if (sendEarlier && m_passwordRefused) {
+        m_passwordAsked = false;
+        m_passwordRefused = false;
+    }
+    passServerToWorker();
     upload();
+}
+
+void HistoryController::passServerToWorker()
+{
+    if (!m_worker)
+        return;
+    const std::optional<DatabaseTarget> target = serverTarget();
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, target] { worker->setServer(target); }, Qt::QueuedConnection);
 }
 
 bool HistoryController::keep(MeasurementRecord record)
@@ -115,21 +138,77 @@ bool HistoryController::flush()
 void HistoryController::upload()
 {
     m_uploadScheduled = false;
-    if (!m_recorder.server()) {
+    if (!m_recorder.server() || !m_worker) {
         emit statusChanged();
         return;
     }
+    // Held measurements go into the local queue first.
     m_recorder.flush();
-    if (!m_recorder.upload() && wantsPassword(m_recorder.lastError()) && !m_passwordAsked) {
-        m_passwordAsked = true;
-        const std::optional<QString> password = askPassword(*m_recorder.server());
-        if (password) {
-            m_password = *password;
-            m_recorder.setServer(serverTarget());
-            m_recorder.upload();
-        }
+    settlePassword();
+    if (m_uploadRunning) {
+        m_uploadAgain = true;
+    } else {
+        m_uploadRunning = true;
+        QMetaObject::invokeMethod(m_worker, &UploadWorker::upload, Qt::QueuedConnection);
     }
     emit statusChanged();
+}
+
+void HistoryController::uploaded(bool complete, const QString& error)
+{
+    m_uploadRunning = false;
+    if (complete) {
+        m_passwordTrouble = PasswordTrouble::None;
+        if (m_reloadHistoryAfterUpload && m_historyWindow && m_historyWindow->isVisible() &&
+            m_serverView.isOpen())
+            m_historyWindow->reload(m_historyWindow->shownAthlete());
+        m_reloadHistoryAfterUpload = false;
+    } else if (ServerWantsPassword(error)) {
+        if (!m_passwordAsked) {
+            m_passwordTrouble = PasswordTrouble::Wanted;
+        } else if (!m_password.isEmpty()) {
+            m_passwordTrouble = PasswordTrouble::Refused;
+            m_passwordError = error;
+        }
+    }
+    const bool again = m_uploadAgain || m_passwordTrouble == PasswordTrouble::Wanted;
+    m_uploadAgain = false;
+    if (again && !(busy && busy()))
+        upload();
+    else
+        settlePassword();
+    emit statusChanged();
+    emit uploadFinished();
+}
+
+void HistoryController::settlePassword()
+{
+    if (m_passwordTrouble == PasswordTrouble::None || (busy && busy()))
+        return;
+    const PasswordTrouble trouble = m_passwordTrouble;
+    m_passwordTrouble = PasswordTrouble::None;
+    if (!m_recorder.server())
+        return;
+    if (trouble == PasswordTrouble::Wanted) {
+        if (m_passwordAsked)
+            return;
+        m_passwordAsked = true;
+        if (const std::optional<QString> password = askPassword(*m_recorder.server())) {
+            m_password = *password;
+            m_recorder.setServer(serverTarget());
+            passServerToWorker();
+        }
+        return;
+    }
+    // Refused: forgotten, said once; the measurements wait here.
+    m_password.clear();
+    m_passwordRefused = true;
+    m_recorder.setServer(serverTarget());
+    passServerToWorker();
+    m_report.error(tr("Der Vereinsserver %1 hat das Passwort abgelehnt. Die Messungen warten auf "
+                      "diesem Rechner.\n\nNach „Optionen → Einstellungen“ und „Ok“ fragt Plenvik "
+                      "erneut nach dem Passwort.\n\n%2")
+                       .arg(m_recorder.server()->description(), m_passwordError));
 }
 
 void HistoryController::setAthlete(const std::optional<Athlete>& athlete)
@@ -155,9 +234,11 @@ AthleteDialog* HistoryController::athleteDialog()
     if (!m_athleteDialog) {
         m_athleteDialog = new AthleteDialog(m_local, m_window);
         connect(m_athleteDialog, &AthleteDialog::athleteSaved, this, [this](const Athlete& a) {
-            // The server learns of it now when it answers, else with the next measurement.
-            if (HistoryDatabase* server = m_recorder.openServer())
-                server->saveAthlete(a);
+            // The server learns of it now while connected, else with the next measurement.
+            if (m_worker)
+                QMetaObject::invokeMethod(
+                    m_worker, [worker = m_worker, a] { worker->sendAthlete(a); },
+                    Qt::QueuedConnection);
             if (m_athlete && m_athlete->id == a.id)
                 setAthlete(a);
         });
@@ -194,13 +275,14 @@ void HistoryController::showHistory()
         return;
     }
     HistoryWindow* window = historyWindow();
-    if (m_recorder.server()) {
-        // The club's history when the server answers, with this laptop's latest in it.
+    if (const std::optional<DatabaseTarget> target = serverTarget()) {
+        // The club's history when the server answers; what still waits here
+        // is sent meanwhile, and the window shows it once it has arrived.
+        m_reloadHistoryAfterUpload = m_recorder.waitingForServer() > 0;
         upload();
-        if (HistoryDatabase* server = m_recorder.openServer())
-            window->setDatabases(
-                server, &m_local,
-                tr("Verlauf des Vereinsservers %1").arg(m_recorder.server()->description()));
+        if (openServerView())
+            window->setDatabases(&m_serverView, &m_local,
+                                 tr("Verlauf des Vereinsservers %1").arg(target->description()));
         else
             window->setDatabases(&m_local, &m_local,
                                  tr("Server nicht erreichbar – Verlauf dieses Rechners"));
@@ -209,4 +291,28 @@ void HistoryController::showHistory()
     }
     window->reload(m_athlete ? m_athlete->id : QUuid());
     window->exec();
+    m_reloadHistoryAfterUpload = false;
+    m_serverView.close();
+}
+
+bool HistoryController::openServerView()
+{
+    // Opened afresh each time: the server may have restarted meanwhile. The
+    // user asked for the history, so waiting for the server here is expected.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool open = m_serverView.open(*serverTarget());
+    QApplication::restoreOverrideCursor();
+    if (!open && ServerWantsPassword(m_serverView.lastError()) && !m_passwordAsked) {
+        m_passwordAsked = true;
+        if (const std::optional<QString> password = askPassword(*serverTarget())) {
+            m_password = *password;
+            m_recorder.setServer(serverTarget());
+            passServerToWorker();
+            upload();
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            open = m_serverView.open(*serverTarget());
+            QApplication::restoreOverrideCursor();
+        }
+    }
+    return open;
 }

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QThread>
 
 #include <functional>
 #include <optional>
@@ -13,6 +14,7 @@
 class AthleteDialog;
 class HistoryWindow;
 class QWidget;
+class UploadWorker;
 class UserReport;
 struct AppSettings;
 
@@ -38,7 +40,7 @@ public:
     void applySettings(bool sendEarlier = true);
     // Keeps a finished measurement for the current athlete at once; a write
     // failure is reported and the measurement held for the next attempt.
-    // The server gets it once the event loop runs again.
+    // The server gets it from the sending thread, without holding the window.
     bool keep(MeasurementRecord record);
     // Writes what is still held; at close. False when something stays unwritten.
     bool flush();
@@ -61,9 +63,15 @@ public:
     // Asks for the server password once per run; nothing when cancelled.
     // Tests replace it.
     std::function<std::optional<QString>(const DatabaseTarget&)> askPassword;
+    // True while a measurement runs: questions and messages about the
+    // server wait until it has ended.
+    std::function<bool()> busy;
+    // True while the sending thread works on a request.
+    bool uploading() const { return m_uploadRunning; }
 
 public slots:
-    // Sends what waits for the server (at start and after each measurement).
+    // Asks the sending thread to send what waits for the server (at start,
+    // after each measurement, after the settings and when "Verlauf" opens).
     void upload();
 
 signals:
@@ -71,9 +79,19 @@ signals:
     // "In Serie laden": a series of the history and the name of its athlete
     // (empty without one).
     void loadSeries(const MeasurementRecord& series, const QString& athleteName);
+    // The sending thread has answered a request (tests wait for it).
+    void uploadFinished();
 
 private:
     std::optional<DatabaseTarget> serverTarget() const;
+    // Hands the server, with the password known now, to the sending thread.
+    void passServerToWorker();
+    void uploaded(bool complete, const QString& error);
+    // A password question or refusal that came during a measurement, now.
+    void settlePassword();
+    // The club server's history for "Verlauf", on this thread; false when
+    // it does not answer.
+    bool openServerView();
 
     AppSettings& m_settings;
     UserReport& m_report;
@@ -83,7 +101,22 @@ private:
     std::optional<Athlete> m_athlete;
     QString m_password; // in memory only
     bool m_passwordAsked = false;
+    enum class PasswordTrouble
+    {
+        None,
+        Wanted,  // the server wants a password and none was asked yet
+        Refused, // the password given in this run was refused
+    };
+    PasswordTrouble m_passwordTrouble = PasswordTrouble::None;
+    QString m_passwordError;
+    bool m_passwordRefused = false; // until the settings are confirmed again
     bool m_uploadScheduled = false;
+    bool m_uploadRunning = false;
+    bool m_uploadAgain = false;
+    bool m_reloadHistoryAfterUpload = false;
+    HistoryDatabase m_serverView; // the club's history for "Verlauf"
+    QThread m_uploadThread;
+    UploadWorker* m_worker = nullptr;
     AthleteDialog* m_athleteDialog = nullptr;
     HistoryWindow* m_historyWindow = nullptr;
 };

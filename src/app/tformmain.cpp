@@ -78,6 +78,7 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
                                      QMessageBox::No) == QMessageBox::Yes;
     };
     m_history = new HistoryController(settings, report, this);
+    m_history->busy = [this] { return anyMeasurementRunning(); };
 
     buildMenu();
 

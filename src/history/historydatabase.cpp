@@ -4,10 +4,10 @@
 
 #include <QAtomicInteger>
 #include <QCollator>
-#include <QLocale>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -70,6 +70,15 @@ QString multiRowInsert(const QString& head, int columns, int rows)
 }
 
 } // namespace
+
+bool ServerWantsPassword(const QString& error)
+{
+    // libpq's own words are English; the refusal comes in the server's
+    // language: English, or German on a club server set up in German.
+    return error.contains(QLatin1String("no password supplied")) ||
+           error.contains(QLatin1String("password authentication failed")) ||
+           error.contains(QLatin1String("Passwort-Authentifizierung"));
+}
 
 DatabaseTarget DatabaseTarget::sqlite(const QString& file)
 {
@@ -144,8 +153,9 @@ bool HistoryDatabase::open(const DatabaseTarget& target)
     if (sqlite) {
         const QFileInfo file(target.sqliteFile);
         if (!QDir().mkpath(file.absolutePath())) {
-            m_lastError = Texts::tr("Der Ordner %1 für die Verlaufsdatenbank lässt sich nicht anlegen.")
-                              .arg(QDir::toNativeSeparators(file.absolutePath()));
+            m_lastError =
+                Texts::tr("Der Ordner %1 für die Verlaufsdatenbank lässt sich nicht anlegen.")
+                    .arg(QDir::toNativeSeparators(file.absolutePath()));
             close();
             return false;
         }
@@ -162,8 +172,9 @@ bool HistoryDatabase::open(const DatabaseTarget& target)
             QStringLiteral("connect_timeout=%1").arg(std::max(1, target.connectTimeoutSeconds)));
     }
     if (!m_db.open()) {
-        fail(Texts::tr("Die Verlaufsdatenbank %1 lässt sich nicht öffnen").arg(target.description()),
-             m_db.lastError());
+        fail(
+            Texts::tr("Die Verlaufsdatenbank %1 lässt sich nicht öffnen").arg(target.description()),
+            m_db.lastError());
         close();
         return false;
     }
@@ -282,10 +293,10 @@ bool HistoryDatabase::writeMeasurement(const MeasurementRecord& record, bool que
         return fail(Texts::tr("Die Messung lässt sich nicht speichern"), m_db.lastError());
     bool inserted = false;
     if (!insertMeasurement(record, queueForUpload, &inserted) || !m_db.commit()) {
-        const QString error =
-            m_lastError.isEmpty()
-                ? Texts::tr("Die Messung lässt sich nicht speichern: %1").arg(m_db.lastError().text())
-                : m_lastError;
+        const QString error = m_lastError.isEmpty()
+                                  ? Texts::tr("Die Messung lässt sich nicht speichern: %1")
+                                        .arg(m_db.lastError().text())
+                                  : m_lastError;
         m_db.rollback();
         m_lastError = error;
         return false;
@@ -532,7 +543,8 @@ int HistoryDatabase::uploadQueueLength()
 {
     QSqlQuery query(m_db);
     if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM upload_queue")) || !query.next()) {
-        fail(Texts::tr("Die Liste der zu sendenden Messungen lässt sich nicht lesen"), query.lastError());
+        fail(Texts::tr("Die Liste der zu sendenden Messungen lässt sich nicht lesen"),
+             query.lastError());
         return -1;
     }
     return query.value(0).toInt();

@@ -28,6 +28,10 @@ struct DatabaseTarget
     QString description() const;
 };
 
+// True when opening a server failed because libpq had no password for it,
+// or because the server refused the one given (`error` as in lastError()).
+bool ServerWantsPassword(const QString& error);
+
 // One connection to a history database: athletes and measurements in the
 // schema of historyschema.h. Each write is one transaction. Every failing
 // call returns false (or nothing) and leaves a German message in

@@ -1,3 +1,4 @@
+#include "graphchartview.h"
 #include "graphpage.h"
 
 #include "settingsfile.h"
@@ -82,6 +83,7 @@ private slots:
     void newSeriesAfterAnotherViewIsContactFlight_data();
     void newSeriesAfterAnotherViewIsContactFlight();
     void cursorDrawnWhereItReads();
+    void pictureShowsWhatTheChartDraws();
 
 private:
     QAbstractSeries* series(const QString& name) const;
@@ -874,6 +876,38 @@ void TestGraphPage::cursorDrawnWhereItReads()
     image = m_page->chartView()->grab().toImage();
     QVERIFY(!dark(image, pixel(5, below)));
     QVERIFY(!dark(image, pixel(8, below)));
+}
+
+// The view paints from its picture exactly what Qt Charts draws: after a
+// new view (the whole picture taken) and after a change of a few pixels,
+// which renews only that part of the picture.
+void TestGraphPage::pictureShowsWhatTheChartDraws()
+{
+    fill(m_store, 30);
+    auto* view = qobject_cast<GraphChartView*>(m_page->chartView());
+    QVERIFY(view);
+    // grab() paints from the picture when it is up to date; without one,
+    // the view draws the chart as Qt Charts does.
+    const auto drawnByQt = [view] {
+        view->invalidatePicture();
+        return view->grab().toImage();
+    };
+    for (const char* name : {"MenuItemBarHoehe", "MenuItemLinieKoFl"}) {
+        action(name)->trigger();
+        QTest::qWait(50); // the window paints, the picture is taken
+        const QImage fromPicture = view->grab().toImage();
+        QTest::qWait(50);
+        QCOMPARE(fromPicture, drawnByQt());
+    }
+
+    QTest::qWait(50);
+    const QImage before = view->grab().toImage();
+    m_page->chart()->setTitle(QStringLiteral("Kontaktzeit/Flugzeit (neu)"));
+    QTest::qWait(50);
+    const QImage fromPicture = view->grab().toImage();
+    QVERIFY(fromPicture != before);
+    QTest::qWait(50);
+    QCOMPARE(fromPicture, drawnByQt());
 }
 
 QTEST_MAIN(TestGraphPage)

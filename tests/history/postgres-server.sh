@@ -8,7 +8,9 @@
 #   postgres-server.sh start STATE     starts it again
 #   postgres-server.sh cleanup STATE   stops the server and removes everything
 #
-# The tests read the socket folder from STATE (first line).
+# The tests read the socket folder from STATE (first line). The user
+# "plenvik" gets in without a password; "plenvik_passwort" only with the
+# password "Sprung-2026".
 set -euo pipefail
 command=$1
 state=$2
@@ -57,6 +59,11 @@ case "$command" in
       --locale=C.UTF-8 > "$dir/initdb.log"
     start_server
     as_server_user "$pgbin/createdb" -h "$dir" -U plenvik plenvik
+    # A user that must give its password (scram-sha-256), as on a club server.
+    as_server_user "$pgbin/psql" -h "$dir" -U plenvik -d plenvik -q \
+      -c "CREATE ROLE plenvik_passwort LOGIN SUPERUSER PASSWORD 'Sprung-2026'"
+    as_server_user sh -c "sed -i '1i local all plenvik_passwort scram-sha-256' '$dir/data/pg_hba.conf'"
+    as_server_user "$pgbin/pg_ctl" -D "$dir/data" reload > /dev/null
     ;;
   start)
     start_server

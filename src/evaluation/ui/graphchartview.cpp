@@ -45,11 +45,10 @@ void GraphChartView::sceneChanged(const QList<QRectF>& areas)
     const QRegion crossHair = m_crossHairTrail + m_drawnCrossHair + crossHairRegion();
     m_crossHairTrail = QRegion();
     for (const QRectF& area : areas) {
-        const QRect onViewport = viewportTransform().mapRect(area).toAlignedRect();
-        if (!(QRegion(onViewport) - crossHair).isEmpty()) {
-            invalidatePicture();
-            return;
-        }
+        // With the margin the view itself repaints for smoothed edges.
+        const QRect onViewport =
+            viewportTransform().mapRect(area).toAlignedRect().adjusted(-2, -2, 2, 2);
+        m_stale += QRegion(onViewport) - crossHair;
     }
 }
 
@@ -101,24 +100,70 @@ void GraphChartView::drawCrossHair(QPainter& painter) const
     }
 }
 
+bool GraphChartView::pictureFitsViewport() const
+{
+    return m_picture.size() == viewport()->size() * viewport()->devicePixelRatioF();
+}
+
 void GraphChartView::takePicture()
 {
-    if (m_pictureValid || !isVisible())
+    if (!isVisible())
         return;
-    const qreal ratio = viewport()->devicePixelRatioF();
-    if (m_picture.size() != viewport()->size() * ratio) {
+    if (!pictureFitsViewport()) {
+        const qreal ratio = viewport()->devicePixelRatioF();
         m_picture = QPixmap(viewport()->size() * ratio);
         m_picture.setDevicePixelRatio(ratio);
+        m_wholePictureStale = true;
     }
-    m_picture.fill(Qt::transparent);
-    // The view's own painting, into the picture. (QGraphicsView::render()
-    // looks the items up by their bounding rectangles, which are empty for
-    // the grid's one-pixel lines, and would leave the grid out.)
+    const QRegion stale =
+        m_wholePictureStale ? QRegion(viewport()->rect()) : m_stale & viewport()->rect();
+    m_wholePictureStale = false;
+    m_stale = QRegion();
+    if (stale.isEmpty())
+        return;
+    {
+        QPainter clear(&m_picture);
+        clear.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& rect : stale)
+            clear.fillRect(rect, Qt::transparent);
+    }
+    // The view's own painting of the stale parts, into the picture at their
+    // place. (QGraphicsView::render() looks the items up by their bounding
+    // rectangles, which are empty for the grid's one-pixel lines, and would
+    // leave the grid out.)
     m_takingPicture = true;
-    viewport()->render(&m_picture, QPoint(), QRegion(viewport()->rect()),
+    viewport()->render(&m_picture, stale.boundingRect().topLeft(), stale,
                        QWidget::DrawWindowBackground);
     m_takingPicture = false;
-    m_pictureValid = true;
+}
+
+void GraphChartView::showEvent(QShowEvent* event)
+{
+    watchWindow();
+    QChartView::showEvent(event);
+}
+
+void GraphChartView::watchWindow()
+{
+    // Shown in another window than before (a page put into the main
+    // window's tabs): that window's paints are the ones to watch.
+    if (m_window == window())
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window();
+    m_window->installEventFilter(this);
+}
+
+bool GraphChartView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window is about to paint what has changed: the changes go into
+    // the picture now, outside any paint (a widget cannot be rendered from
+    // within its own paint) and after the chart's layout, so that this
+    // paint and the cursor moves after it only copy from the picture.
+    if (watched == m_window && event->type() == QEvent::UpdateRequest)
+        takePicture();
+    return QChartView::eventFilter(watched, event);
 }
 
 void GraphChartView::paintEvent(QPaintEvent* event)
@@ -127,22 +172,23 @@ void GraphChartView::paintEvent(QPaintEvent* event)
         QChartView::paintEvent(event);
         return;
     }
-    const qreal ratio = viewport()->devicePixelRatioF();
-    if (m_picture.size() != viewport()->size() * ratio)
-        m_pictureValid = false;
-
-    if (m_pictureValid) {
-        QPainter painter(viewport());
-        const QRect area = event->rect();
-        painter.drawPixmap(area, m_picture,
-                           QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
-        drawCrossHair(painter);
+    const bool pictureCurrent =
+        pictureFitsViewport() && !m_wholePictureStale && !m_stale.intersects(event->region());
+    QPainter painter(viewport());
+    if (pictureCurrent) {
+        const qreal ratio = viewport()->devicePixelRatioF();
+        for (const QRect& area : event->region())
+            painter.drawPixmap(
+                area, m_picture,
+                QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
     } else {
-        // Drawn as Qt draws it; the picture is taken at the next cursor
-        // move, which comes outside any paint.
+        // Painted without the window's update (its first show, a grab):
+        // drawn as Qt draws it, and the picture brought up to date after.
+        painter.end();
         QChartView::paintEvent(event);
-        QPainter painter(viewport());
-        drawCrossHair(painter);
+        painter.begin(viewport());
+        QMetaObject::invokeMethod(this, &GraphChartView::takePicture, Qt::QueuedConnection);
     }
+    drawCrossHair(painter);
     m_drawnCrossHair = crossHairRegion();
 }

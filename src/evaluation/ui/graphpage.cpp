@@ -652,7 +652,6 @@ void GraphPage::ChartGrafikMouseMove(const QPointF& chartPosition)
     setLineActive(m_cursorY, m_settings.SerieZeigeCursor);
 
     flushPendingPoints(); // the axes as drawn
-    m_view->takePicture();
     // The chart's current scaling, through a series on the visible axes.
     const QPointF value = m_chart->mapToValue(chartPosition, m_lineK);
     const std::optional<CursorReading> reading =

@@ -357,6 +357,8 @@ void HistoryWindow::BtnInSerieLadenClick()
     if (record->kind != MeasurementKind::Series)
         return;
     emit loadSeries(*record, athleteName(record->athleteId));
+    // The series page is behind this window: close it so the series is seen.
+    accept();
 }
 
 void HistoryWindow::BtnLoeschenClick()

@@ -35,6 +35,8 @@ public:
     // Fills the athlete list and shows `athlete` (null: the measurements
     // without athlete). False when the database could not be read.
     bool reload(const QUuid& athlete);
+    // The athlete shown (null: the measurements without athlete).
+    const QUuid& shownAthlete() const { return m_athlete; }
     // The measurements in the table, oldest first.
     const QList<MeasurementSummary>& shownMeasurements() const { return m_summaries; }
 

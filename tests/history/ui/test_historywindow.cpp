@@ -130,10 +130,14 @@ private slots:
         QVERIFY(!rig.window.BtnInSerieLaden->isEnabled());
         rig.select({2});
         QVERIFY(rig.window.BtnInSerieLaden->isEnabled());
+        rig.window.show();
         rig.window.BtnInSerieLaden->click();
         QCOMPARE(loaded.count(), 1);
         QVERIFY(loaded[0][0].value<MeasurementRecord>() == rig.series);
         QCOMPARE(loaded[0][1].toString(), rig.anna.name);
+        // The window makes way for the series page.
+        QVERIFY(!rig.window.isVisible());
+        QCOMPARE(rig.window.result(), int(QDialog::Accepted));
     }
 
     void deletingAsksFirst()

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "historydatabase.h"
+#include "historyrecords.h"
+#include "measurementrecorder.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// Sends the measurements waiting in the laptop's database to the club
+// server, on a thread of its own: a server that does not answer holds a
+// connection attempt for the whole connect timeout, which must not freeze
+// the window. The worker keeps its own connections to the laptop's file and
+// to the server, since a Qt SQL connection may only be used on the thread
+// that opened it; the window's thread keeps writing new measurements
+// through its own connection, and the two meet only in the upload queue.
+//
+// Its functions are called on the worker's thread (through queued
+// invocations); it answers with the queued signal uploaded().
+class UploadWorker : public QObject
+{
+    Q_OBJECT
+public:
+    explicit UploadWorker(const QString& localFile, QObject* parent = nullptr);
+
+    // The server to send to (its password included), or none. Takes effect
+    // at the next upload; an open connection to another server is closed.
+    void setServer(const std::optional<DatabaseTarget>& server);
+    // Sends everything that waits, oldest first; then uploaded().
+    void upload();
+    // An athlete entered or changed here reaches the server at once while
+    // connected; otherwise with the athlete's next measurement.
+    void sendAthlete(const Athlete& athlete);
+
+signals:
+    // After each upload: whether the server has every waiting measurement,
+    // and otherwise why not (German, with the database's own words).
+    void uploaded(bool complete, const QString& error);
+
+private:
+    bool openLocal();
+
+    QString m_localFile;
+    HistoryDatabase m_local;
+    MeasurementRecorder m_recorder;
+};
