@@ -52,9 +52,6 @@ void fillSeries(SeriesStore& store, int jumps)
     store.SeriesCount = jumps;
 }
 
-// Milliseconds of event loop after a change of the chart before the mouse moves.
-constexpr int Settle = 50;
-
 double ms(qint64 ns)
 {
     return ns / 1e6;
@@ -210,9 +207,7 @@ int main(int argc, char** argv)
         graphPage.ChartGrafikMouseMove(item);
         handler.push_back(timer.nsecsElapsed());
     }
-    // A person's first move comes after the event loop has run a while, not
-    // in its next pass: Qt Charts lays the axes out in two passes.
-    QTest::qWait(Settle);
+    QCoreApplication::processEvents();
     for (const QPoint& p : path) {
         timer.start();
         QTest::mouseMove(viewport, p);
@@ -230,7 +225,7 @@ int main(int argc, char** argv)
 
     // The same moves over the bars of the contact times.
     menu->actions().at(0)->trigger(); // BarKZeit
-    QTest::qWait(Settle);
+    QCoreApplication::processEvents();
     std::vector<qint64> barMoves;
     for (const QPoint& p : path) {
         timer.start();
@@ -239,12 +234,12 @@ int main(int argc, char** argv)
     }
     report("mouse move over bars: event via QTest", barMoves);
 
-    // The first move after the chart changed (the other view drawn), once
-    // the chart has settled.
+    // The first move after the chart changed (the other view drawn and
+    // painted).
     std::vector<qint64> firstMoves;
     for (int r = 0; r < runs; ++r) {
         menu->actions().at(r % 2 == 0 ? 3 : 0)->trigger(); // LinieKoFl, BarKZeit
-        QTest::qWait(Settle);
+        QCoreApplication::processEvents();
         timer.start();
         QTest::mouseMove(viewport, path[r % path.size()]);
         firstMoves.push_back(timer.nsecsElapsed());

@@ -1,6 +1,7 @@
 #include "graphchartview.h"
 
 #include <QChart>
+#include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QLineSeries>
 #include <QPaintEvent>
@@ -159,10 +160,17 @@ bool GraphChartView::eventFilter(QObject* watched, QEvent* event)
 {
     // The window is about to paint what has changed: the changes go into
     // the picture now, outside any paint (a widget cannot be rendered from
-    // within its own paint) and after the chart's layout, so that this
-    // paint and the cursor moves after it only copy from the picture.
-    if (watched == m_window && event->type() == QEvent::UpdateRequest)
+    // within its own paint), so that this paint and the cursor moves after
+    // it only copy from the picture.
+    if (watched == m_window && event->type() == QEvent::UpdateRequest && isVisible()) {
+        // A changed chart lays itself out again in a later pass of the event
+        // loop, and the scene reports the changes with a queued call: both
+        // now, so that the picture is taken once, of the chart laid out,
+        // and not again at the first cursor move.
+        QCoreApplication::sendPostedEvents(chart(), QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(scene(), QEvent::MetaCall);
         takePicture();
+    }
     return QChartView::eventFilter(watched, event);
 }
 
