@@ -693,6 +693,13 @@ After “Options → Settings” and “OK” Plenvik asks for the password agai
     </message>
 </context>
 <context>
+    <name>SeriesReport</name>
+    <message>
+        <source>Der Bericht konnte nicht erstellt werden.</source>
+        <translation>The report could not be created.</translation>
+    </message>
+</context>
+<context>
     <name>SeriesFiles</name>
     <message>
         <source>Die Datei „%1“ kann nicht geschrieben werden: %2</source>

@@ -315,7 +315,8 @@ bool writeSeriesReportPdf(const SeriesReport& report, const QString& path, QStri
         writer.setCreator(QStringLiteral("Plenvik"));
         if (SeriesReportPainter(report).paint(writer) == 0) {
             if (errorMessage)
-                *errorMessage = QStringLiteral("Der Bericht konnte nicht erstellt werden.");
+                *errorMessage = QCoreApplication::translate(
+                    "SeriesReport", "Der Bericht konnte nicht erstellt werden.");
             return false;
         }
     }
