@@ -269,14 +269,22 @@ void SeriesPage::BitBtnResetSerieClick()
 
 void SeriesPage::MenuItemSaveClick()
 {
-    const QString path =
-        confirmedSavePath(chooseSaveFileName(tr("ASCII-Werte (*.txt)")), QStringLiteral(".txt"));
+    saveAs(tr("ASCII-Werte (*.txt)"), QStringLiteral(".txt"),
+           [this](const QString& path, QString* error) {
+               return WriteValuesFile(m_table, path, error);
+           });
+}
+
+void SeriesPage::saveAs(const QString& filter, const QString& extension,
+                        const std::function<bool(const QString&, QString*)>& write)
+{
+    const QString path = confirmedSavePath(chooseSaveFileName(filter), extension);
     if (path.isEmpty())
         return;
     DialogFolder::remember(path);
     BusyCursor busy;
     QString error;
-    if (!WriteValuesFile(m_table, path, &error)) {
+    if (!write(path, &error)) {
         busy.restore();
         m_report.error(error);
     }
@@ -316,17 +324,9 @@ void SeriesPage::MenuItemLoadClick()
 
 void SeriesPage::MenuItemSaveCSVClick()
 {
-    const QString path = confirmedSavePath(
-        chooseSaveFileName(tr("CSV-Trennzeichen getrennt (*.csv)")), QStringLiteral(".csv"));
-    if (path.isEmpty())
-        return;
-    DialogFolder::remember(path);
-    BusyCursor busy;
-    QString error;
-    if (!WriteCsvFile(m_table, path, &error)) {
-        busy.restore();
-        m_report.error(error);
-    }
+    saveAs(
+        tr("CSV-Trennzeichen getrennt (*.csv)"), QStringLiteral(".csv"),
+        [this](const QString& path, QString* error) { return WriteCsvFile(m_table, path, error); });
 }
 
 void SeriesPage::MenuItemSaveRawClick()
@@ -338,17 +338,10 @@ void SeriesPage::MenuItemSaveRawClick()
     // Taken now: the dialog's event loop could let a new series start meanwhile.
     const MatRecord raw = m_series.rawChanges();
     const qint64 referenceNs = m_series.firstContactNs();
-    const QString path = confirmedSavePath(
-        chooseSaveFileName(tr("CSV-Trennzeichen getrennt (*.csv)")), QStringLiteral(".csv"));
-    if (path.isEmpty())
-        return;
-    DialogFolder::remember(path);
-    BusyCursor busy;
-    QString error;
-    if (!WriteRawChangesFile(raw, referenceNs, path, &error)) {
-        busy.restore();
-        m_report.error(error);
-    }
+    saveAs(tr("CSV-Trennzeichen getrennt (*.csv)"), QStringLiteral(".csv"),
+           [&raw, referenceNs](const QString& path, QString* error) {
+               return WriteRawChangesFile(raw, referenceNs, path, error);
+           });
 }
 
 void SeriesPage::panelStateChanged(MatPanelState state)

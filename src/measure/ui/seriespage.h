@@ -94,6 +94,10 @@ private:
     void layoutChildren();
     // The file a save command writes, or empty when cancelled or declined.
     QString confirmedSavePath(const QString& chosen, const QString& extension) const;
+    // Asks for the file (filter, extension rule, replace question), then
+    // writes it with `write`; a failure is reported.
+    void saveAs(const QString& filter, const QString& extension,
+                const std::function<bool(const QString& path, QString* error)>& write);
 
     SeriesStore& m_store;
     GraphChartData& m_graph;
