@@ -129,6 +129,26 @@ bool HistoryDatabase::fail(const QString& what, const QSqlError& error)
     return false;
 }
 
+bool HistoryDatabase::insertNumberedRows(
+    const QString& head, const QString& measurementId, qsizetype count,
+    const std::function<void(QSqlQuery&, qsizetype)>& bindValues, const QString& what)
+{
+    // Many rows per statement: a long series is written in a few round trips.
+    for (qsizetype first = 0; first < count; first += RowsPerInsert) {
+        const int rows = int(std::min<qsizetype>(RowsPerInsert, count - first));
+        QSqlQuery query(m_db);
+        query.prepare(multiRowInsert(head, 5, rows));
+        for (int row = 0; row < rows; ++row) {
+            query.addBindValue(measurementId);
+            query.addBindValue(int(first + row + 1));
+            bindValues(query, first + row);
+        }
+        if (!execute(query, what))
+            return false;
+    }
+    return true;
+}
+
 bool HistoryDatabase::execute(QSqlQuery& query, const QString& what)
 {
     if (query.exec())
@@ -235,42 +255,32 @@ bool HistoryDatabase::insertMeasurement(const MeasurementRecord& record, bool qu
         return true;
 
     const QString id = idText(record.id);
-    for (qsizetype first = 0; first < record.jumps.size(); first += RowsPerInsert) {
-        const int rows = int(std::min<qsizetype>(RowsPerInsert, record.jumps.size() - first));
-        QSqlQuery jumps(m_db);
-        jumps.prepare(multiRowInsert(
-            QStringLiteral("INSERT INTO jumps (measurement_id, number, contact_time, flight_time,"
-                           " height)"),
-            5, rows));
-        for (int row = 0; row < rows; ++row) {
-            const JumpRecord& jump = record.jumps[first + row];
-            jumps.addBindValue(id);
-            jumps.addBindValue(int(first + row + 1));
-            jumps.addBindValue(jump.contactTime);
-            jumps.addBindValue(jump.flightTime);
-            jumps.addBindValue(jump.height);
-        }
-        if (!execute(jumps, Texts::tr("Die Sprünge der Messung lassen sich nicht speichern")))
-            return false;
-    }
-    for (qsizetype first = 0; first < record.rawChanges.size(); first += RowsPerInsert) {
-        const int rows = int(std::min<qsizetype>(RowsPerInsert, record.rawChanges.size() - first));
-        QSqlQuery changes(m_db);
-        changes.prepare(multiRowInsert(
-            QStringLiteral("INSERT INTO raw_changes (measurement_id, number, pressed, time_ns,"
-                           " uncertainty_ns)"),
-            5, rows));
-        for (int row = 0; row < rows; ++row) {
-            const RawChange& change = record.rawChanges[first + row];
-            changes.addBindValue(id);
-            changes.addBindValue(int(first + row + 1));
-            changes.addBindValue(change.pressed ? 1 : 0);
-            changes.addBindValue(change.timeNs);
-            changes.addBindValue(change.uncertaintyNs);
-        }
-        if (!execute(changes, Texts::tr("Die Rohdaten der Messung lassen sich nicht speichern")))
-            return false;
-    }
+    const bool jumpsWritten = insertNumberedRows(
+        QStringLiteral("INSERT INTO jumps (measurement_id, number, contact_time, flight_time,"
+                       " height)"),
+        id, record.jumps.size(),
+        [&](QSqlQuery& query, qsizetype index) {
+            const JumpRecord& jump = record.jumps[index];
+            query.addBindValue(jump.contactTime);
+            query.addBindValue(jump.flightTime);
+            query.addBindValue(jump.height);
+        },
+        Texts::tr("Die Sprünge der Messung lassen sich nicht speichern"));
+    if (!jumpsWritten)
+        return false;
+    const bool changesWritten = insertNumberedRows(
+        QStringLiteral("INSERT INTO raw_changes (measurement_id, number, pressed, time_ns,"
+                       " uncertainty_ns)"),
+        id, record.rawChanges.size(),
+        [&](QSqlQuery& query, qsizetype index) {
+            const RawChange& change = record.rawChanges[index];
+            query.addBindValue(change.pressed ? 1 : 0);
+            query.addBindValue(change.timeNs);
+            query.addBindValue(change.uncertaintyNs);
+        },
+        Texts::tr("Die Rohdaten der Messung lassen sich nicht speichern"));
+    if (!changesWritten)
+        return false;
     if (queueForUpload) {
         QSqlQuery queue(m_db);
         queue.prepare(QStringLiteral("INSERT INTO upload_queue (measurement_id) VALUES (?)"

@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 // Where a history database lives: a SQLite file, or a PostgreSQL server.
 struct DatabaseTarget
 {
@@ -85,6 +87,11 @@ public:
 private:
     bool fail(const QString& what, const QSqlError& error);
     bool execute(QSqlQuery& query, const QString& what);
+    // Inserts `count` rows (measurement id, number from 1, then the values
+    // that `bindValues` binds for each: three columns) in batches.
+    bool insertNumberedRows(const QString& head, const QString& measurementId, qsizetype count,
+                            const std::function<void(QSqlQuery&, qsizetype)>& bindValues,
+                            const QString& what);
     bool insertMeasurement(const MeasurementRecord& record, bool queueForUpload, bool* inserted);
 
     QString m_connectionName;
