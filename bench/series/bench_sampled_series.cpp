@@ -15,6 +15,7 @@
 // this two-core machine give the loaded figures).
 
 #include "appsettings.h"
+#include "benchfigures.h"
 #include "eventwait.h"
 #include "graphchartdata.h"
 #include "mataccess.h"
@@ -93,24 +94,6 @@ struct NoGraph : GraphChartData
     void ClearChartGrafik() override {}
     void addContactFlightPoint(int, double, double) override {}
 };
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t index =
-        std::min(values.size() - 1, size_t(std::ceil(p * double(values.size())) - 1));
-    return values[index];
-}
-
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
-}
 
 std::vector<pid_t> startBusyProcesses(int count)
 {
@@ -289,9 +272,8 @@ int main(int argc, char** argv)
                 readPart.empty() ? 0.0 : *std::max_element(readPart.begin(), readPart.end()));
     std::printf("software-added part (ms):   p50 %.4f  p99 %.4f  max %.4f\n",
                 percentile(softwarePart, 0.5), percentile(softwarePart, 0.99),
-                softwarePart.empty()
-                    ? 0.0
-                    : *std::max_element(softwarePart.begin(), softwarePart.end()));
+                softwarePart.empty() ? 0.0
+                                     : *std::max_element(softwarePart.begin(), softwarePart.end()));
     std::printf("read period while measuring (ms): mean %.4f  p99 %.4f  max %.4f\n",
                 periods.meanNs / 1e6, double(periods.p99Ns) / 1e6, double(periods.maxNs) / 1e6);
     std::printf("sampling thread CPU: measuring %.2f %%, idle %.2f %%\n", runCpu * 100,

@@ -7,6 +7,7 @@
 //   bench_series_timing [jumps=120] [debounce ms=80]
 
 #include "appsettings.h"
+#include "benchfigures.h"
 #include "graphpage.h"
 #include "mataccess.h"
 #include "seriesbenchsupport.h"
@@ -63,16 +64,6 @@ private:
     qint64 m_last = 0;
     bool m_afterEdge = false;
 };
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t index =
-        std::min(values.size() - 1, size_t(std::ceil(p * double(values.size())) - 1));
-    return values[index];
-}
 
 } // namespace
 
