@@ -132,10 +132,14 @@ CSV-Dateien, Mattentest und eine simulierte Matte für Schulungen.
 Die udev-Regel des Pakets erlaubt dem angemeldeten Benutzer den Zugriff auf
 den Adapter ohne Root-Rechte.]=])
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, so dpkg-shlibdeps cannot see them: the X11/Wayland
-# platform plugins, the browser opener for the guide and Qt's German texts.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
+# Loaded at run time, so dpkg-shlibdeps cannot see them. Needed: the X11/Wayland
+# platform plugins (no window without them) and the SQLite driver (the history
+# on this computer; libqt6sql6 only recommends one of five drivers).
+# Recommended, since the program works without them: the PostgreSQL driver for
+# a club server (its absence is said when a server is chosen), the browser
+# opener for the guide and Qt's German texts.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql, xdg-utils, qt6-translations-l10n")
 # udev applies a new rule only to adapters plugged in afterwards: re-trigger
 # the FTDI adapters that are attached already. Harmless where udev is absent.
 file(WRITE "${PROJECT_BINARY_DIR}/packaging/postinst" [=[#!/bin/sh

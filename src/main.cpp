@@ -3,26 +3,75 @@
 #include "commandline.h"
 #include "eventwait.h"
 #include "libftdibackend.h"
+#include "libftdiversion.h"
 #include "mataccess.h"
 #include "messageboxreport.h"
 #include "seriesstatistics.h"
 #include "seriesstore.h"
 #include "simulatedmatbackend.h"
+#include "settingsfile.h"
 #include "simulatedmatwindow.h"
 #include "stopwatch.h"
+#include "systemfacts.h"
 #include "tformmain.h"
 #include "translations.h"
 #include "usbhotplugwatcher.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
 #include <QIcon>
 #include <QLocale>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
+
+namespace {
+// plenvik --check: one line per part the program needs, exit status 0 when
+// everything needed is there. Runs without a display.
+int RunCheck(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Plenvik"));
+    const InterfaceTranslators translators(InterfaceLanguageFor(QLocale().uiLanguages()));
+    AppSettings settings;
+    ReadSettings(settings, nullptr); // an unreadable file: the defaults (no server)
+    const QList<SystemCheckLine> lines =
+        CheckSystem(CurrentSystemFacts(LibFtdiVersion(), settings.Datenbank.server));
+    std::fprintf(stdout, "%s", qUtf8Printable(SystemCheckText(lines)));
+    return SystemCheckPassed(lines) ? 0 : 1;
+}
+
+// Without a platform plugin Qt ends the program with its own English text
+// before any window: say first, in German, which package brings it.
+void SayWhenPlatformPluginMissing()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    const QDir folder(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+    if (folder.entryList({QStringLiteral("libqxcb.so"), QStringLiteral("libqwayland*.so")}, QDir::Files).isEmpty())
+        std::fprintf(stderr, "%s\n",
+                     qUtf8Printable(QCoreApplication::translate(
+                         "SystemCheck", "Das Plattform-Plugin fehlt (Paket qt6-qpa-plugins). Das "
+                                        "Fenster kann nicht erscheinen.")));
+}
+
+bool AskedForCheck(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--check") == 0)
+            return true;
+    }
+    return false;
+}
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    if (AskedForCheck(argc, argv))
+        return RunCheck(argc, argv);
+    SayWhenPlatformPluginMissing();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Plenvik"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/plenvik.png")));

@@ -25,6 +25,10 @@ bool parseCommandLine(const QStringList& arguments, CommandLine& result, QString
             parsed.help = true;
             continue;
         }
+        if (argument == QLatin1String("--check")) {
+            parsed.check = true;
+            continue;
+        }
         if (argument == simulate || argument.startsWith(simulatePrefix)) {
             if (matChosen)
                 return fail(Texts::tr("Die Option --simulate ist mehrfach angegeben."));
@@ -51,5 +55,6 @@ QString commandLineUsage()
                      "  (ohne Option)     Kontaktmatte am FTDI-USB-Adapter\n"
                      "  --simulate        simulierte Kontaktmatte, von Hand bedient\n"
                      "  --simulate=DATEI  simulierte Kontaktmatte, spielt das Skript DATEI ab\n"
-                     "  -h, --help        diese Hilfe\n");
+                     "  -h, --help        diese Hilfe\n"
+                     "  --check           prüft, ob alles Nötige installiert ist\n");
 }

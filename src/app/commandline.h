@@ -15,6 +15,7 @@ struct CommandLine
     Mat mat = Mat::Adapter;
     QString scriptFile; // for SimulatedScript
     bool help = false;
+    bool check = false; // --check: look at what the program needs, print it, end
 };
 
 // Reads the arguments after the program name:
@@ -22,6 +23,7 @@ struct CommandLine
 //   --simulate          a simulated mat worked by hand in its own window
 //   --simulate=FILE     a simulated mat replaying the script FILE
 //   -h, --help          the usage text
+//   --check             checks what the program needs on this computer
 // Returns false with a German error text for anything else.
 bool parseCommandLine(const QStringList& arguments, CommandLine& result, QString* errorMessage);
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QSqlDatabase>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -52,7 +53,10 @@ void HistoryController::startUp()
     connect(m_worker, &UploadWorker::uploaded, this, &HistoryController::uploaded,
             Qt::QueuedConnection);
     m_uploadThread.start();
-    if (!m_local.open(DatabaseTarget::sqlite(databaseFile)))
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        m_report.error(tr("Der Datenbanktreiber für SQLite fehlt (Paket libqt6sql6-sqlite). "
+                          "Messungen werden nicht gespeichert."));
+    else if (!m_local.open(DatabaseTarget::sqlite(databaseFile)))
         m_report.error(tr("Der Verlauf ist nicht verfügbar; Messungen werden im Speicher "
                           "gehalten.\n\n%1")
                            .arg(m_local.lastError()));

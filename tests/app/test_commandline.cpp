@@ -28,6 +28,8 @@ void TestCommandLine::parse_data()
         << QStringLiteral("/tmp/a b.txt") << false;
     QTest::newRow("help") << QStringList{QStringLiteral("-h")} << true << M::Adapter << QString()
                           << true;
+    QTest::newRow("check") << QStringList{QStringLiteral("--check")} << true << M::Adapter
+                           << QString() << false;
     QTest::newRow("no script name")
         << QStringList{QStringLiteral("--simulate=")} << false << M::Adapter << QString() << false;
     QTest::newRow("twice") << QStringList{QStringLiteral("--simulate"),
@@ -60,6 +62,7 @@ void TestCommandLine::parse()
     QCOMPARE(result.mat, mat);
     QCOMPARE(result.scriptFile, script);
     QCOMPARE(result.help, help);
+    QCOMPARE(result.check, arguments.contains(QStringLiteral("--check")));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

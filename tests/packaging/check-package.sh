@@ -61,7 +61,7 @@ done < <(cd "$root" && find . -type f -o -type l)
 # Runtime dependencies: dpkg-shlibdeps found the libraries, and the platform
 # plugins that Qt loads at run time are named by hand.
 depends=$(sed -n 's/^Depends: //p' "$scratch/DEBIAN/control")
-for dep in libqt6widgets6 libqt6charts6 libqt6printsupport6 libftdi1-2 libc6 qt6-qpa-plugins; do
+for dep in libqt6widgets6 libqt6charts6 libqt6printsupport6 libftdi1-2 libc6 qt6-qpa-plugins libqt6sql6-sqlite; do
   grep -q "\b$dep\b" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
 if readelf -d "$root/usr/bin/plenvik" | grep -Eq 'R(UN)?PATH'; then

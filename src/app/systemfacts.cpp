@@ -1,0 +1,85 @@
+#include "systemfacts.h"
+
+#include "historycontroller.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QPluginLoader>
+#include <QSqlDatabase>
+#include <QTemporaryFile>
+
+namespace {
+// The platform plugins whose libraries load (their own dependencies, such as
+// the xcb libraries, are there too), by short name: "xcb", "wayland", ...
+QStringList LoadablePlatformPlugins()
+{
+    QStringList names;
+    const QDir folder(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+    for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("libq*.so")}, QDir::Files)) {
+        QPluginLoader loader(file.absoluteFilePath());
+        if (!loader.load())
+            continue;
+        QString name = file.completeBaseName().mid(4); // without "libq"
+        if (name.startsWith(QLatin1String("wayland")))
+            name = QStringLiteral("wayland");
+        if (!names.contains(name))
+            names << name;
+        // Left loaded: unloading Qt's plugins while the program runs is not safe.
+    }
+    return names;
+}
+
+QString InstalledUdevRule()
+{
+    const QString rule = QStringLiteral("60-plenvik-ftdi.rules");
+    const QStringList folders = {
+        QStringLiteral("/etc/udev/rules.d"), QStringLiteral("/usr/lib/udev/rules.d"),
+        QStringLiteral("/lib/udev/rules.d"),
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/udev/rules.d")};
+    for (const QString& folder : folders) {
+        const QFileInfo file(QDir(folder).filePath(rule));
+        if (file.isFile())
+            return QDir::cleanPath(file.absoluteFilePath());
+    }
+    return QString();
+}
+
+bool CanWriteIn(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("schreibprobe-XXXXXX")));
+    return probe.open() && probe.write("x", 1) == 1 && probe.flush();
+}
+
+QString SoundOutput()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty()) {
+        if (QFileInfo::exists(runtime + QStringLiteral("/pulse/native")))
+            return QStringLiteral("PulseAudio (%1/pulse/native)").arg(runtime);
+        if (QFileInfo::exists(runtime + QStringLiteral("/pipewire-0")))
+            return QStringLiteral("PipeWire (%1/pipewire-0)").arg(runtime);
+    }
+    const QStringList devices = QDir(QStringLiteral("/dev/snd")).entryList({QStringLiteral("pcmC*p")}, QDir::System);
+    if (!devices.isEmpty())
+        return QStringLiteral("/dev/snd/%1").arg(devices.first());
+    return QString();
+}
+} // namespace
+
+SystemFacts CurrentSystemFacts(const QString& ftdiVersion, bool serverChosen)
+{
+    SystemFacts facts;
+    facts.platformPlugins = LoadablePlatformPlugins();
+    facts.sqlDrivers = QSqlDatabase::drivers();
+    facts.serverChosen = serverChosen;
+    facts.ftdiVersion = ftdiVersion;
+    facts.udevRule = InstalledUdevRule();
+    facts.dataFolder = QFileInfo(HistoryController::defaultDatabaseFile()).absolutePath();
+    facts.dataFolderWritable = CanWriteIn(facts.dataFolder);
+    facts.soundOutput = SoundOutput();
+    return facts;
+}
