@@ -115,12 +115,14 @@
   --simulate        simulierte Kontaktmatte, von Hand bedient
   --simulate=DATEI  simulierte Kontaktmatte, spielt das Skript DATEI ab
   -h, --help        diese Hilfe
+  --check           prüft, ob alles Nötige installiert ist
 </source>
         <translation>Usage: plenvik [--simulate | --simulate=FILE]
   (no option)       contact mat on the FTDI USB adapter
   --simulate        simulated contact mat, worked by hand
   --simulate=FILE   simulated contact mat, plays the script FILE
   -h, --help        this help
+  --check           checks that everything needed is installed
 </translation>
     </message>
 </context>
@@ -374,6 +376,10 @@ Nach „Optionen → Einstellungen“ und „Ok“ fragt Plenvik erneut nach dem
 After “Options → Settings” and “OK” Plenvik asks for the password again.
 
 %2</translation>
+    </message>
+    <message>
+        <source>Der Datenbanktreiber für SQLite fehlt (Paket libqt6sql6-sqlite). Messungen werden nicht gespeichert.</source>
+        <translation>The SQLite database driver is missing (package libqt6sql6-sqlite). Measurements are not saved.</translation>
     </message>
 </context>
 <context>
@@ -693,13 +699,6 @@ After “Options → Settings” and “OK” Plenvik asks for the password agai
     </message>
 </context>
 <context>
-    <name>SeriesReport</name>
-    <message>
-        <source>Der Bericht konnte nicht erstellt werden.</source>
-        <translation>The report could not be created.</translation>
-    </message>
-</context>
-<context>
     <name>SeriesFiles</name>
     <message>
         <source>Die Datei „%1“ kann nicht geschrieben werden: %2</source>
@@ -846,6 +845,13 @@ After “Options → Settings” and “OK” Plenvik asks for the password agai
     <message>
         <source>Es gibt noch keine Rohdaten: sie entstehen bei einer Serienmessung.</source>
         <translation>There is no raw data yet: it comes from a series measurement.</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesReport</name>
+    <message>
+        <source>Der Bericht konnte nicht erstellt werden.</source>
+        <translation>The report could not be created.</translation>
     </message>
 </context>
 <context>
@@ -1105,6 +1111,97 @@ Let go = not on the mat.</translation>
     <message>
         <source>Spannweite</source>
         <translation>Range</translation>
+    </message>
+</context>
+<context>
+    <name>SystemCheck</name>
+    <message>
+        <source>Plattform-Plugin: %1</source>
+        <translation>Platform plugin: %1</translation>
+    </message>
+    <message>
+        <source>Plattform-Plugin: fehlt, das Fenster kann nicht erscheinen. Paket qt6-qpa-plugins installieren.</source>
+        <translation>Platform plugin: missing, the window cannot appear. Install the package qt6-qpa-plugins.</translation>
+    </message>
+    <message>
+        <source>Datenbanktreiber SQLite: vorhanden</source>
+        <translation>SQLite database driver: present</translation>
+    </message>
+    <message>
+        <source>Datenbanktreiber SQLite: fehlt, Messungen werden nicht gespeichert. Paket %1 installieren.</source>
+        <translation>SQLite database driver: missing, measurements are not saved. Install the package %1.</translation>
+    </message>
+    <message>
+        <source>Datenbanktreiber PostgreSQL: vorhanden</source>
+        <translation>PostgreSQL database driver: present</translation>
+    </message>
+    <message>
+        <source>Datenbanktreiber PostgreSQL: fehlt, der eingestellte Vereinsserver ist nicht erreichbar. Paket %1 installieren.</source>
+        <translation>PostgreSQL database driver: missing, the chosen club server cannot be reached. Install the package %1.</translation>
+    </message>
+    <message>
+        <source>Datenbanktreiber PostgreSQL: fehlt (nur für einen Vereinsserver nötig: Paket %1).</source>
+        <translation>PostgreSQL database driver: missing (needed only for a club server: package %1).</translation>
+    </message>
+    <message>
+        <source>libftdi: Version %1</source>
+        <translation>libftdi: version %1</translation>
+    </message>
+    <message>
+        <source>libftdi: nicht nutzbar, die Matte lässt sich nicht öffnen. Paket libftdi1-2 installieren.</source>
+        <translation>libftdi: not usable, the mat cannot be opened. Install the package libftdi1-2.</translation>
+    </message>
+    <message>
+        <source>udev-Regel für den Adapter: %1</source>
+        <translation>udev rule for the adapter: %1</translation>
+    </message>
+    <message>
+        <source>udev-Regel für den Adapter: fehlt, ohne Root-Rechte lässt sich die Matte nicht öffnen. Das Paket plenvik neu installieren oder 60-plenvik-ftdi.rules nach /etc/udev/rules.d kopieren.</source>
+        <translation>udev rule for the adapter: missing, the mat cannot be opened without root rights. Reinstall the package plenvik or copy 60-plenvik-ftdi.rules to /etc/udev/rules.d.</translation>
+    </message>
+    <message>
+        <source>Datenordner %1: beschreibbar</source>
+        <translation>Data folder %1: writable</translation>
+    </message>
+    <message>
+        <source>Datenordner %1: nicht beschreibbar, Messungen werden nicht gespeichert. Rechte des Ordners prüfen.</source>
+        <translation>Data folder %1: not writable, measurements are not saved. Check the folder's permissions.</translation>
+    </message>
+    <message>
+        <source>Tonausgabe: %1</source>
+        <translation>Sound output: %1</translation>
+    </message>
+    <message>
+        <source>Tonausgabe: keine gefunden (zum Messen nicht nötig; für Töne ein Audiogerät oder das Paket pipewire-pulse bzw. pulseaudio).</source>
+        <translation>Sound output: none found (not needed for measuring; for tones a sound device or the package pipewire-pulse or pulseaudio).</translation>
+    </message>
+    <message>
+        <source>[ok]</source>
+        <translation>[ok]</translation>
+    </message>
+    <message>
+        <source>[FEHLT]</source>
+        <translation>[MISSING]</translation>
+    </message>
+    <message>
+        <source>[fehlt, optional]</source>
+        <translation>[missing, optional]</translation>
+    </message>
+    <message>
+        <source>Alles Nötige ist vorhanden.
+</source>
+        <translation>Everything needed is there.
+</translation>
+    </message>
+    <message>
+        <source>Es fehlt etwas, das das Programm braucht.
+</source>
+        <translation>Something the program needs is missing.
+</translation>
+    </message>
+    <message>
+        <source>Das Plattform-Plugin fehlt (Paket qt6-qpa-plugins). Das Fenster kann nicht erscheinen.</source>
+        <translation>The platform plugin is missing (package qt6-qpa-plugins). The window cannot appear.</translation>
     </message>
 </context>
 <context>
