@@ -4,10 +4,12 @@
 # recommended packages, then with them. In each: `plenvik --check` passes, and
 # one scripted single jump on the simulated mat, worked through the real X11
 # platform plugin on a virtual display, ends up in the history database.
+# Last, with the SQLite driver removed, the check fails naming its package
+# and the program says so at start.
 #
 #   check-fresh-root.sh BUILD_DIR SCRATCH_DIR VERSION
 #
-# The fresh root (mmdebstrap --variant=apt bookworm) and the downloaded
+# The fresh root (mmdebstrap --variant=apt bookworm, a folder) and the downloaded
 # packages are kept in a cache folder ($PLENVIK_TESTROOT_CACHE, by default
 # ~/.cache/plenvik-testroot), so a second run neither bootstraps nor
 # downloads again. Needs root (chroot, mounts). Exit code 77 (skipped) only
@@ -19,7 +21,7 @@ version=$3
 mirror=http://deb.debian.org/debian
 security=http://deb.debian.org/debian-security
 cache=${PLENVIK_TESTROOT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/plenvik-testroot}
-base=$cache/bookworm-apt.tar
+base=$cache/bookworm-apt
 status=0
 fail() { echo "FAIL: $*" >&2; status=1; }
 step() { echo "== $(date +%T) $*"; }
@@ -50,17 +52,17 @@ deb=$(ls "$scratch"/out/plenvik_"$version"_*.deb 2>/dev/null | head -n1)
 [ -n "$deb" ] || { echo "FAIL: no package plenvik_${version}_<arch>.deb" >&2; exit 1; }
 
 # The fresh root, made once and kept.
-if [ ! -f "$base" ]; then
+if [ ! -d "$base" ]; then
   if ! mirror_reachable; then
     echo "SKIP: the Debian mirror deb.debian.org cannot be reached, so no fresh Debian 12 root can be made" >&2
     exit 77
   fi
   step "making a fresh Debian 12 root (once; kept in $cache)"
-  if ! mmdebstrap --variant=apt --mode=root bookworm "$base.tmp" \
+  if ! mmdebstrap --variant=apt --mode=root --format=directory bookworm "$base.tmp" \
       "deb $mirror bookworm main" "deb $mirror bookworm-updates main" \
       "deb $security bookworm-security main" >"$scratch/mmdebstrap.log" 2>&1; then
     tail -n 30 "$scratch/mmdebstrap.log" >&2
-    rm -f "$base.tmp"
+    rm -rf "$base.tmp"
     echo "FAIL: mmdebstrap could not make a Debian 12 root" >&2
     exit 1
   fi
@@ -78,14 +80,14 @@ cleanup() {
 trap cleanup EXIT
 bind() { mkdir -p "$2" && mount --bind "$1" "$2" && mounts+=("$2"); }
 
-step "unpacking the fresh root"
-mkdir -p "$root"
-tar -C "$root" -xf "$base" || { echo "FAIL: cannot unpack $base" >&2; exit 1; }
+step "copying the fresh root"
+cp -a "$base" "$root" || { echo "FAIL: cannot copy $base" >&2; exit 1; }
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 mount -t proc proc "$root/proc" && mounts+=("$root/proc")
 bind /dev "$root/dev"
 bind "$cache/archives" "$root/var/cache/apt/archives"
-mkdir -p "$root/tmp/.X11-unix"
+# The virtual display's socket folder, seen from the root too.
+mkdir -p -m 1777 /tmp/.X11-unix
 bind /tmp/.X11-unix "$root/tmp/.X11-unix"
 cp "$deb" "$root/tmp/plenvik.deb"
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME=/root "$@"; }
@@ -113,8 +115,11 @@ measure_single_jump() {
     while [ $i -lt 100 ] && ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
       sleep 0.1; i=$((i + 1))
     done
+    # The display'"'"'s key, where the program in the root can read it.
+    cp "$XAUTHORITY" "$root/tmp/xauthority"
+    mkdir -p -m 700 "$root/tmp/runtime"
     chroot "$root" env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME=/root DISPLAY="$DISPLAY" \
-      XDG_RUNTIME_DIR=/tmp QT_QPA_PLATFORM=xcb \
+      XAUTHORITY=/tmp/xauthority XDG_RUNTIME_DIR=/tmp/runtime QT_QPA_PLATFORM=xcb \
       plenvik --simulate=/usr/share/plenvik/examples/single-jump.txt &
     program=$!
     window() { timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1; }
@@ -133,12 +138,21 @@ measure_single_jump() {
     eval "$(xdotool getwindowgeometry --shell "$sim")"
     xdotool mousemove --window "$sim" 40 $((HEIGHT - 18)) click 1
     sleep 4
+    # What the page shows, kept beside the logs.
+    import -window root "$2" 2>/dev/null || true
+    # Closed as a user does: the window manager asks the window to close.
     xdotool windowactivate --sync "$main" 2>/dev/null || true
-    xdotool key --window "$main" alt+F4
+    xdotool key alt+F4
+    # "Wollen Sie das Programm wirklich beenden?" – Ja. Without Qt'"'"'s German
+    # texts (a recommended package) the button is Qt'"'"'s English "Yes".
+    timeout 10 xdotool search --sync --onlyvisible --name "^Beenden\$" >/dev/null && sleep 0.5
+    xdotool key alt+j
+    sleep 1
+    kill -0 $program 2>/dev/null && xdotool key alt+y
     for i in $(seq 50); do kill -0 $program 2>/dev/null || break; sleep 0.2; done
     kill $program 2>/dev/null && { echo "the program did not end when closed" >&2; exit 1; }
     wait $program
-  ' sh "$root" >"$scratch/run-$label.log" 2>&1
+  ' sh "$root" "$scratch/screen-$label.png" >"$scratch/run-$label.log" 2>&1
   local rc=$?
   local db=$root/root/.local/share/Plenvik/verlauf.sqlite
   if [ $rc -ne 0 ]; then
@@ -190,6 +204,29 @@ else
   cat "$scratch/install-full.log" >&2
   fail "apt-get install of the package with recommends"
 fi
+
+# A driver taken away after the installation: the check names its package
+# and fails, and the program says so once at start and goes on.
+step "without the SQLite driver"
+in_root dpkg -r --force-depends libqt6sql6-sqlite >"$scratch/remove-sqlite.log" 2>&1 ||
+  { cat "$scratch/remove-sqlite.log" >&2; fail "dpkg -r libqt6sql6-sqlite"; }
+out=$(in_root plenvik --check 2>&1)
+rc=$?
+[ $rc -eq 1 ] || fail "without the SQLite driver plenvik --check exited with $rc, not 1"
+grep -q '\[FEHLT\] Datenbanktreiber SQLite.*libqt6sql6-sqlite' <<<"$out" ||
+  fail "without the SQLite driver plenvik --check did not name libqt6sql6-sqlite: $out"
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  root=$1
+  cp "$XAUTHORITY" "$root/tmp/xauthority"
+  chroot "$root" env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME=/root DISPLAY="$DISPLAY" \
+    XAUTHORITY=/tmp/xauthority XDG_RUNTIME_DIR=/tmp/runtime QT_QPA_PLATFORM=xcb plenvik --simulate &
+  program=$!
+  box=$(timeout 30 xdotool search --sync --onlyvisible --name "^Fehler\$" | head -n1)
+  import -window root "$2" 2>/dev/null || true
+  kill $program 2>/dev/null; wait $program 2>/dev/null
+  [ -n "$box" ]
+' sh "$root" "$scratch/screen-ohne-sqlite.png" >"$scratch/run-ohne-sqlite.log" 2>&1 ||
+  { cat "$scratch/run-ohne-sqlite.log" >&2; fail "without the SQLite driver no message appeared at start"; }
 
 [ $status -eq 0 ] && echo "fresh Debian 12 root: package installs and works with and without recommends"
 exit $status
