@@ -191,6 +191,16 @@ bool AthleteDialog::reload(const QUuid& current)
     return true;
 }
 
+void AthleteDialog::showEvent(QShowEvent* event)
+{
+    // Each opening starts with the search field, empty: typed letters must
+    // search, never go to the list, where Enter would choose the athlete
+    // chosen before (the dialog keeps the focus of its last use).
+    EditSuche->clear();
+    EditSuche->setFocus(Qt::OtherFocusReason);
+    QDialog::showEvent(event);
+}
+
 void AthleteDialog::applyFilter()
 {
     const QString search = EditSuche->text().simplified();

@@ -71,6 +71,9 @@ public slots:
     void BtnOhneAthletClick();
     void BtnWaehlenClick();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void applyFilter();
     void updateButtons();

@@ -1,6 +1,7 @@
 #include "athletedialog.h"
 #include "historydatabase.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -122,6 +123,47 @@ private slots:
         rig.dialog->BtnOhneAthletClick();
         QCOMPARE(rig.dialog->result(), int(QDialog::Accepted));
         QVERIFY(!rig.dialog->chosen());
+    }
+
+    // Keyboard only, as on a testing day: whatever had the focus when the
+    // dialog was last closed, typing searches and Enter takes the match, or
+    // nothing when nothing matches (never the athlete chosen before).
+    void keyboardChoiceTakesTheMatchNeverThePrevious_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("chosen"); // empty: Enter does nothing
+        QTest::newRow("a match") << QStringLiteral("anna") << QStringLiteral("anna Ohm");
+        QTest::newRow("no match") << QStringLiteral("zz") << QString();
+        QTest::newRow("nothing typed keeps the current") << QString() << QStringLiteral("Ben Graf");
+    }
+    void keyboardChoiceTakesTheMatchNeverThePrevious()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, chosen);
+        Rig rig;
+        const Athlete ben = rig.db.athletes()->at(2);
+        QVERIFY(rig.dialog->reload(ben.id));
+        // An earlier use left the focus on the list and a search typed.
+        rig.dialog->show();
+        rig.dialog->EditSuche->setText(QStringLiteral("Ben"));
+        rig.dialog->ListAthleten->setFocus();
+        rig.dialog->reject();
+
+        QVERIFY(rig.dialog->reload(ben.id));
+        rig.dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(rig.dialog.get()));
+        QCOMPARE(rig.dialog->focusWidget(), rig.dialog->EditSuche);
+        QVERIFY(rig.dialog->EditSuche->text().isEmpty());
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (chosen.isEmpty()) {
+            QVERIFY(rig.dialog->isVisible());
+            QCOMPARE(rig.dialog->result(), int(QDialog::Rejected));
+        } else {
+            QCOMPARE(rig.dialog->result(), int(QDialog::Accepted));
+            QVERIFY(rig.dialog->chosen());
+            QCOMPARE(rig.dialog->chosen()->name, chosen);
+        }
     }
 
     void databaseFailureIsShown()
