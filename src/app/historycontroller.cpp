@@ -116,10 +116,9 @@ void HistoryController::passServerToWorker()
         m_worker, [worker = m_worker, target] { worker->setServer(target); }, Qt::QueuedConnection);
 }
 
-bool HistoryController::keep(MeasurementRecord record)
+bool HistoryController::keep(MeasurementRecord record, const std::optional<Athlete>& athlete)
 {
-    if (m_athlete)
-        record.athleteId = m_athlete->id;
+    record.athleteId = athlete ? athlete->id : QUuid();
     record.prellSerie = m_settings.PrellSerie;
     record.zeitSerie = m_settings.ZeitSerie;
     const bool written = m_recorder.record(record);

@@ -38,10 +38,13 @@ public:
     // A server chosen now also gets the measurements kept before (not at
     // start, where the queue already holds what it lacks).
     void applySettings(bool sendEarlier = true);
-    // Keeps a finished measurement for the current athlete at once; a write
-    // failure is reported and the measurement held for the next attempt.
-    // The server gets it from the sending thread, without holding the window.
-    bool keep(MeasurementRecord record);
+    // Keeps a finished measurement at once for `athlete` (the one chosen at
+    // its Start; none: without athlete); a write failure is reported and the
+    // measurement held for the next attempt. The server gets it from the
+    // sending thread, without holding the window.
+    bool keep(MeasurementRecord record, const std::optional<Athlete>& athlete);
+    // The same for the athlete chosen now.
+    bool keep(const MeasurementRecord& record) { return keep(record, m_athlete); }
     // Writes what is still held; at close. False when something stays unwritten.
     bool flush();
 

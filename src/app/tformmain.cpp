@@ -298,31 +298,35 @@ void TFormMain::connectHistory()
         MeasurementRecord record = NewMeasurementRecord(MeasurementKind::Series);
         record.jumps = JumpsFromStore(m_store);
         record.rawChanges = RawChangesFromRecord(TabSheetSerie->measurement().rawChanges());
-        keepMeasurement(TabSheetSerie, record);
-        // Kept for the athlete chosen now, even if another was chosen while it ran.
-        m_seriesAthlete = m_history->athlete();
+        // Kept for the athlete chosen at its Start, even if another was chosen while it ran.
+        m_seriesAthlete = keepMeasurement(TabSheetSerie, record);
     });
     connect(TabSheetSerie, &SeriesPage::seriesStarted, this,
-            [this] { m_seriesAthlete = m_history->athlete(); });
+            [this] { m_seriesAthlete = m_startedFor.value(TabSheetSerie, m_history->athlete()); });
     connect(TabSheetSerie, &SeriesPage::seriesLoaded, this, [this] { m_seriesAthlete.reset(); });
     // The start of a measurement is when its Start button goes down.
     for (int index = 0; index < 3; ++index) {
         QWidget* page = Hauptfenster->widget(index);
         if (QPushButton* start = startButtonOf(index))
-            connect(start, &QPushButton::pressed, this,
-                    [this, page] { m_started[page] = QDateTime::currentDateTimeUtc(); });
+            connect(start, &QPushButton::pressed, this, [this, page] {
+                m_started[page] = QDateTime::currentDateTimeUtc();
+                m_startedFor[page] = m_history->athlete();
+            });
     }
     connect(m_history, &HistoryController::statusChanged, this, &TFormMain::showHistoryStatus);
     connect(m_history, &HistoryController::loadSeries, this, &TFormMain::loadSeriesFromHistory);
     showHistoryStatus();
 }
 
-void TFormMain::keepMeasurement(QObject* page, MeasurementRecord record)
+std::optional<Athlete> TFormMain::keepMeasurement(QObject* page, MeasurementRecord record)
 {
     const QDateTime started = m_started.take(page);
     if (started.isValid() && started <= record.startedUtc)
         record.startedUtc = QDateTime::fromMSecsSinceEpoch(started.toMSecsSinceEpoch(), Qt::UTC);
-    m_history->keep(record);
+    const std::optional<Athlete> athlete =
+        m_startedFor.contains(page) ? m_startedFor.take(page) : m_history->athlete();
+    m_history->keep(record, athlete);
+    return athlete;
 }
 
 void TFormMain::showHistoryStatus()

@@ -178,7 +178,8 @@ private:
     // there is no series.
     std::optional<SeriesReport> currentSeriesReport();
     void connectHistory();
-    void keepMeasurement(QObject* page, MeasurementRecord record);
+    // Keeps a finished measurement of `page`; returns the athlete it was kept for.
+    std::optional<Athlete> keepMeasurement(QObject* page, MeasurementRecord record);
     void showHistoryStatus();
     void loadSeriesFromHistory(const MeasurementRecord& series, const QString& athleteName);
     // The name of the series' athlete as it is now (renamed ones included);
@@ -192,6 +193,9 @@ private:
     HistoryController* m_history = nullptr;
     // When each measuring page's Start was pressed: the measurement's start time.
     QHash<QObject*, QDateTime> m_started;
+    // The athlete chosen when each measuring page's Start was pressed: the
+    // measurement is kept for that one, whoever is chosen while it runs.
+    QHash<QObject*, std::optional<Athlete>> m_startedFor;
     // The athlete the series in the store belongs to: the one it is measured
     // and kept for, or the one of a series loaded from the history. None for
     // a values file.

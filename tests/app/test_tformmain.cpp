@@ -170,6 +170,8 @@ QList<bool> graphSwitches(TFormMain& w)
 
 } // namespace
 
+Q_DECLARE_METATYPE(MeasurementKind)
+
 class TestTFormMain : public QObject
 {
     Q_OBJECT
@@ -217,6 +219,8 @@ private slots:
     void reportPrinted_data();
     void reportPrinted();
     void finishedMeasurementsAreKeptForTheAthlete();
+    void athleteChosenAtStartKeepsTheMeasurement_data();
+    void athleteChosenAtStartKeepsTheMeasurement();
     void reportNamesTheAthleteOfTheSeriesShown();
     void historyWriteFailureKeepsTheResultAndRetries();
 
@@ -1269,6 +1273,54 @@ void TestTFormMain::finishedMeasurementsAreKeptForTheAthlete()
     QCOMPARE(double(rig.store.SeriesFlight[2]), series.jumps[1].flightTime);
     QCOMPARE(w.TabSheetSerie->table().rowCount(), 4);
     QCOMPARE(w.TabSheetSerie->table().cell(0, 0), QStringLiteral("2"));
+}
+
+// Another athlete chosen while a measurement runs gets the next one: the
+// running one stays with the athlete chosen at its Start.
+void TestTFormMain::athleteChosenAtStartKeepsTheMeasurement_data()
+{
+    QTest::addColumn<MeasurementKind>("kind");
+    QTest::newRow("single jump") << MeasurementKind::SingleJump;
+    QTest::newRow("contact") << MeasurementKind::Contact;
+    QTest::newRow("series") << MeasurementKind::Series;
+}
+
+void TestTFormMain::athleteChosenAtStartKeepsTheMeasurement()
+{
+    QFETCH(MeasurementKind, kind);
+    Rig rig;
+    TFormMain& w = rig.start();
+    HistoryDatabase& history = w.history()->local();
+    QVERIFY2(history.isOpen(), qPrintable(history.lastError()));
+    const Athlete jana{QUuid::createUuid(), QStringLiteral("Jana"), 2008, QString()};
+    const Athlete paul{QUuid::createUuid(), QStringLiteral("Paul"), std::nullopt, QString()};
+    QVERIFY(history.saveAthlete(jana) && history.saveAthlete(paul));
+    w.history()->setAthlete(jana);
+
+    const double t = rig.time.nowNs() / 1e6 + 10;
+    rig.time.at(msToNs(t + 150), [&] { w.history()->setAthlete(paul); });
+    switch (kind) {
+    case MeasurementKind::SingleJump:
+        rig.matAt(t, true);
+        rig.matAt(t + 300, false);
+        rig.matAt(t + 800, true);
+        w.TabSheetEinzel->BitBtnStartEinzel->click();
+        break;
+    case MeasurementKind::Contact:
+        rig.matAt(t, false);
+        rig.matAt(t + 20, true);
+        rig.matAt(t + 310, false);
+        w.TabSheetKontaktzeit->BitBtnStartKontakt->click();
+        break;
+    default:
+        measureTwoJumps(rig);
+        break;
+    }
+    QCOMPARE(w.StatusPanelAthlet->text(), QStringLiteral("Athlet: Paul"));
+    const QList<MeasurementSummary> forJana = *history.summaries(jana.id);
+    QCOMPARE(forJana.size(), 1);
+    QCOMPARE(forJana.first().kind, kind);
+    QCOMPARE(history.summaries(paul.id)->size(), 0);
 }
 
 // The report names the athlete the series shown belongs to, whoever is
