@@ -216,8 +216,11 @@ void HistoryController::settlePassword()
 
 void HistoryController::setAthlete(const std::optional<Athlete>& athlete)
 {
+    const bool other = (m_athlete ? m_athlete->id : QUuid()) != (athlete ? athlete->id : QUuid());
     m_athlete = athlete;
     emit statusChanged();
+    if (other)
+        emit athleteChanged();
 }
 
 QString HistoryController::athleteText() const

@@ -79,6 +79,8 @@ public slots:
 
 signals:
     void statusChanged();
+    // Another athlete (or none) is chosen.
+    void athleteChanged();
     // "In Serie laden": a series of the history and the name of its athlete
     // (empty without one).
     void loadSeries(const MeasurementRecord& series, const QString& athleteName);

@@ -314,6 +314,15 @@ void TFormMain::connectHistory()
             });
     }
     connect(m_history, &HistoryController::statusChanged, this, &TFormMain::showHistoryStatus);
+    // The single-jump and contact results shown belong to the athlete chosen
+    // before: gone with the switch, so that they are not read as the new one's.
+    // A running measurement keeps its page; its results are its athlete's.
+    connect(m_history, &HistoryController::athleteChanged, this, [this] {
+        if (anyMeasurementRunning())
+            return;
+        TabSheetEinzel->BitBtnResetEinzelClick();
+        TabSheetKontaktzeit->BitBtnResetKontaktClick();
+    });
     connect(m_history, &HistoryController::loadSeries, this, &TFormMain::loadSeriesFromHistory);
     showHistoryStatus();
 }

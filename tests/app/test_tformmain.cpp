@@ -1321,6 +1321,21 @@ void TestTFormMain::athleteChosenAtStartKeepsTheMeasurement()
     QCOMPARE(forJana.size(), 1);
     QCOMPARE(forJana.first().kind, kind);
     QCOMPARE(history.summaries(paul.id)->size(), 0);
+
+    // A switch while nothing runs clears Jana's single-jump and contact
+    // results from the pages; choosing the same athlete again keeps them.
+    auto shown = [&] {
+        return QStringList{w.TabSheetEinzel->LblFlugzeitEinzel->text(),
+                           w.TabSheetKontaktzeit->findChild<QLabel*>(QStringLiteral("LblKontaktzeitKontakt"))->text()};
+    };
+    const QStringList measured = shown();
+    w.history()->setAthlete(paul);
+    QCOMPARE(shown(), measured);
+    const QStringList cleared{QStringLiteral("---- [ms]"), QStringLiteral("---- [ms]")};
+    if (kind != MeasurementKind::Series)
+        QVERIFY(measured != cleared);
+    w.history()->setAthlete(jana);
+    QCOMPARE(shown(), cleared);
 }
 
 // The report names the athlete the series shown belongs to, whoever is
