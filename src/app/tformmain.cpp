@@ -6,6 +6,7 @@
 #include "fileversion.h"
 #include "graphpage.h"
 #include "historycontroller.h"
+#include "athletedisplaycontroller.h"
 #include "historyrecords.h"
 #include "mataccess.h"
 #include "measurementgate.h"
@@ -116,6 +117,7 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
 
     buildStatusBar();
     connectHistory();
+    connectAthleteDisplay();
     setFixedSize(600, 400);
 
     FormCreate();
@@ -169,6 +171,9 @@ void TFormMain::buildMenu()
         item(MItemMessung, "MenuItemGrafik", tr("&Grafik"), &TFormMain::MenuItemGrafikClick);
     MenuItemStat =
         item(MItemMessung, "MenuItemStat", tr("St&atistik"), &TFormMain::MenuItemStatClick);
+    // After the described items: the large display for the athlete.
+    MItemAnzeige = item(MItemMessung, "MItemAnzeige", tr("A&nzeige für Athleten"),
+                        &TFormMain::MItemAnzeigeClick);
     MItemOptionen = menu("MItemOptionen", tr("&Optionen"));
     MItemEinstellungen = item(MItemOptionen, "MItemEinstellungen", tr("&Einstellungen"),
                               &TFormMain::MItemEinstellungenClick);
@@ -336,6 +341,36 @@ std::optional<Athlete> TFormMain::keepMeasurement(QObject* page, MeasurementReco
         m_startedFor.contains(page) ? m_startedFor.take(page) : m_history->athlete();
     m_history->keep(record, athlete);
     return athlete;
+}
+
+void TFormMain::connectAthleteDisplay()
+{
+    m_display = new AthleteDisplayController(*TabSheetEinzel, *TabSheetKontaktzeit, *TabSheetSerie,
+                                             m_store, *m_history, this);
+    // F5, F6 and F7 in the display act on the measuring page shown here, as
+    // the page's own keys do.
+    auto press = [this](const QString& prefix) {
+        if (Hauptfenster->currentIndex() > 2)
+            return; // graph and statistics measure nothing
+        QWidget* page = Hauptfenster->currentWidget();
+        for (QPushButton* button : page->findChildren<QPushButton*>()) {
+            if (button->objectName().startsWith(prefix) && button->isEnabled()) {
+                button->animateClick();
+                return;
+            }
+        }
+    };
+    connect(m_display, &AthleteDisplayController::startRequested, this,
+            [press] { press(QStringLiteral("BitBtnStart")); });
+    connect(m_display, &AthleteDisplayController::stopRequested, this,
+            [press] { press(QStringLiteral("BitBtnStop")); });
+    connect(m_display, &AthleteDisplayController::resetRequested, this,
+            [press] { press(QStringLiteral("BitBtnReset")); });
+}
+
+void TFormMain::MItemAnzeigeClick()
+{
+    m_display->open();
 }
 
 void TFormMain::showHistoryStatus()

@@ -23,6 +23,7 @@ class QStatusBar;
 class QTabWidget;
 class ContactTimePage;
 class HistoryController;
+class AthleteDisplayController;
 class EventWait;
 class GraphPage;
 class MatAccess;
@@ -107,6 +108,7 @@ public:
     QAction* MenuItemGrafik;
     QAction* MenuItemStat;
     QAction* MItemSimMatte = nullptr; // only while simulating
+    QAction* MItemAnzeige;
     QMenu* MItemOptionen;
     QAction* MItemEinstellungen;
     QMenu* MItemAthleten;
@@ -124,6 +126,7 @@ public:
     QLabel* StatusPanelWartend; // measurements waiting for the club server
 
     HistoryController* history() const { return m_history; }
+    AthleteDisplayController* athleteDisplay() const { return m_display; }
 
     TFormTest* FormTest;
     TFormAbout* FormAbout;
@@ -139,6 +142,7 @@ public slots:
     void MItemSerieClick();
     void MenuItemGrafikClick();
     void MenuItemStatClick();
+    void MItemAnzeigeClick();
     void MItemEinstellungenClick();
     void MItemAthletWaehlenClick();
     void MItemVerlaufClick();
@@ -178,6 +182,7 @@ private:
     // there is no series.
     std::optional<SeriesReport> currentSeriesReport();
     void connectHistory();
+    void connectAthleteDisplay();
     // Keeps a finished measurement of `page`; returns the athlete it was kept for.
     std::optional<Athlete> keepMeasurement(QObject* page, MeasurementRecord record);
     void showHistoryStatus();
@@ -191,6 +196,7 @@ private:
     UserReport& m_report;
     SeriesStore& m_store;
     HistoryController* m_history = nullptr;
+    AthleteDisplayController* m_display = nullptr;
     // When each measuring page's Start was pressed: the measurement's start time.
     QHash<QObject*, QDateTime> m_started;
     // The athlete chosen when each measuring page's Start was pressed: the

@@ -1,4 +1,5 @@
 #include "appsettings.h"
+#include "athletedisplaycontroller.h"
 #include "colourpanel.h"
 #include "contacttimepage.h"
 #include "fileversion.h"
@@ -220,6 +221,7 @@ private slots:
     void reportPrinted();
     void finishedMeasurementsAreKeptForTheAthlete();
     void athleteChosenAtStartKeepsTheMeasurement_data();
+    void athleteDisplayFollowsTheResults();
     void athleteChosenAtStartKeepsTheMeasurement();
     void reportNamesTheAthleteOfTheSeriesShown();
     void historyWriteFailureKeepsTheResultAndRetries();
@@ -283,7 +285,8 @@ void TestTFormMain::windowAndMenu()
         {QStringLiteral("MItemMessung|Messung"),
          {QStringLiteral("MItemMatteTest|Test"), QStringLiteral("MItemEinzel|Einzel"),
           QStringLiteral("MenuItemKontakt|Kontaktzeit"), QStringLiteral("MItemSerie|Serie"),
-          QStringLiteral("MenuItemGrafik|Grafik"), QStringLiteral("MenuItemStat|Statistik")}},
+          QStringLiteral("MenuItemGrafik|Grafik"), QStringLiteral("MenuItemStat|Statistik"),
+          QStringLiteral("MItemAnzeige|Anzeige für Athleten")}},
         {QStringLiteral("MItemOptionen|Optionen"),
          {QStringLiteral("MItemEinstellungen|Einstellungen")}},
         {QStringLiteral("MItemAthleten|Athleten"),
@@ -1336,6 +1339,75 @@ void TestTFormMain::athleteChosenAtStartKeepsTheMeasurement()
         QVERIFY(measured != cleared);
     w.history()->setAthlete(jana);
     QCOMPARE(shown(), cleared);
+}
+
+// "Anzeige für Athleten" shows each result as the page does, the running
+// series jump by jump, and starts the page's measurement with F5.
+void TestTFormMain::athleteDisplayFollowsTheResults()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    TFormMain& w = rig.start();
+    HistoryDatabase& history = w.history()->local();
+    const Athlete jana{QUuid::createUuid(), QStringLiteral("Jana"), 2008, QString()};
+    QVERIFY(history.saveAthlete(jana));
+    w.history()->setAthlete(jana);
+    AthleteDisplayController& display = *w.athleteDisplay();
+    display.stateFile = QDir::current().filePath(QStringLiteral("anzeige.ini"));
+    w.MItemAnzeige->trigger();
+    AthleteDisplayWindow* window = display.window();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->LblAnzeigeAthlet->accessibleName(), QStringLiteral("Jana"));
+
+    auto after = [&](double ms) { return rig.time.nowNs() / 1e6 + ms; };
+    double t = after(10);
+    rig.matAt(t, true);
+    rig.matAt(t + 300, false);
+    rig.matAt(t + 800, true);
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+    QCOMPARE(window->LblAnzeigeWert->text(), QStringLiteral("30,7 cm"));
+    QCOMPARE(window->LblAnzeigeDetails->text(),
+             QStringLiteral("Flugzeit: 500 ms\nKontaktzeit: 300 ms\nBester Sprung heute: 30,7 cm"));
+
+    t = after(10);
+    rig.matAt(t, false);
+    rig.matAt(t + 20, true);
+    rig.matAt(t + 310, false);
+    w.TabSheetKontaktzeit->BitBtnStartKontakt->click();
+    QCOMPARE(window->LblAnzeigeArt->text(), QStringLiteral("Kontaktzeit"));
+    const long double contact = w.TabSheetKontaktzeit->measurement().contactTime();
+    QVERIFY(contact > 0.2L);
+    QCOMPARE(window->LblAnzeigeWert->text(),
+             QStringLiteral("%1 ms").arg(std::lround(double(contact) * 1000)));
+
+    // The series: a frame after the first landing shows one jump.
+    std::optional<DisplayReading> afterFirstLanding;
+    const double series = after(10);
+    rig.time.at(msToNs(series + 920), [&] {
+        display.seriesTick();
+        afterFirstLanding = display.reading();
+    });
+    measureTwoJumps(rig);
+    QVERIFY(afterFirstLanding);
+    QCOMPARE(afterFirstLanding->mode, DisplayReading::Mode::SeriesRunning);
+    QCOMPARE(afterFirstLanding->jumps, 1);
+    QCOMPARE(afterFirstLanding->lastContactTime, double(rig.store.SeriesContact[1]));
+    QCOMPARE(display.reading().mode, DisplayReading::Mode::SeriesDone);
+    QCOMPARE(display.reading().jumps, 2);
+    QCOMPARE(window->LblAnzeigeWert->text(),
+             QLocale().toString((double(rig.store.SeriesHeight[1]) + double(rig.store.SeriesHeight[2])) / 2, 'f', 1) +
+                 QStringLiteral(" cm"));
+
+    // F5 pressed in the display starts the single jump page's measurement.
+    w.Hauptfenster->setCurrentIndex(0);
+    t = after(200);
+    rig.matAt(t, true);
+    rig.matAt(t + 250, false);
+    rig.matAt(t + 650, true);
+    QTest::keyClick(window, Qt::Key_F5);
+    QTRY_COMPARE(display.reading().mode, DisplayReading::Mode::SingleJump);
+    QCOMPARE(display.reading().flightTime, double(w.TabSheetEinzel->measurement().results().flightTime));
+    QVERIFY(qAbs(display.reading().flightTime - 0.4) < 0.001);
 }
 
 // The report names the athlete the series shown belongs to, whoever is

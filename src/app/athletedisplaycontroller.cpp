@@ -1,0 +1,181 @@
+#include "athletedisplaycontroller.h"
+
+#include "athletedisplaywindow.h"
+#include "contacttimepage.h"
+#include "historycontroller.h"
+#include "historydatabase.h"
+#include "historyrecords.h"
+#include "seriesrecord.h"
+#include "seriespage.h"
+#include "seriesstore.h"
+#include "singlejumppage.h"
+
+#include <QDate>
+#include <QDir>
+#include <QProgressBar>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+AthleteDisplayController::AthleteDisplayController(SingleJumpPage& single, ContactTimePage& contact,
+                                                   SeriesPage& series, const SeriesStore& store,
+                                                   HistoryController& history, QWidget* mainWindow)
+    : QObject(mainWindow), m_single(single), m_contact(contact), m_series(series), m_store(store),
+      m_history(history), m_mainWindow(mainWindow)
+{
+    stateFile = QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+                    .filePath(QStringLiteral("anzeige.ini"));
+    // About one frame: the count and the last jump follow each landing.
+    m_seriesTimer.setInterval(16);
+    connect(&m_seriesTimer, &QTimer::timeout, this, &AthleteDisplayController::seriesTick);
+    connect(&m_single, &SingleJumpPage::measurementFinished, this,
+            &AthleteDisplayController::singleJumpFinished);
+    connect(&m_contact, &ContactTimePage::measurementFinished, this,
+            &AthleteDisplayController::contactFinished);
+    connect(&m_series, &SeriesPage::seriesStarted, this, &AthleteDisplayController::seriesStarted);
+    connect(&m_series, &SeriesPage::measurementFinished, this,
+            &AthleteDisplayController::seriesFinished);
+    connect(&m_history, &HistoryController::athleteChanged, this, [this] {
+        if (m_seriesTimer.isActive())
+            return; // the running series stays its athlete's
+        DisplayReading waiting;
+        waiting.athlete = athleteName();
+        showReading(waiting);
+    });
+}
+
+AthleteDisplayController::~AthleteDisplayController()
+{
+    delete m_window;
+}
+
+void AthleteDisplayController::open()
+{
+    if (!m_window) {
+        // A window of its own (no parent), so it can go to another screen
+        // and be put full screen there.
+        m_window = new AthleteDisplayWindow(stateFile);
+        connect(m_window, &AthleteDisplayWindow::startRequested, this,
+                &AthleteDisplayController::startRequested);
+        connect(m_window, &AthleteDisplayWindow::stopRequested, this,
+                &AthleteDisplayController::stopRequested);
+        connect(m_window, &AthleteDisplayWindow::resetRequested, this,
+                &AthleteDisplayController::resetRequested);
+        if (m_last.mode == DisplayReading::Mode::Waiting)
+            m_last.athlete = athleteName();
+        m_window->show(m_last);
+    }
+    m_window->open();
+}
+
+void AthleteDisplayController::showReading(DisplayReading reading)
+{
+    m_last = reading;
+    if (m_window)
+        m_window->show(reading);
+}
+
+QString AthleteDisplayController::athleteName() const
+{
+    const std::optional<Athlete>& athlete = m_history.athlete();
+    return athlete ? athlete->name : QString();
+}
+
+std::optional<double> AthleteDisplayController::bestSingleJumpToday()
+{
+    const std::optional<Athlete>& athlete = m_history.athlete();
+    if (!athlete || !m_history.local().isOpen())
+        return std::nullopt;
+    const std::optional<QList<MeasurementSummary>> kept = m_history.local().summaries(athlete->id);
+    if (!kept)
+        return std::nullopt;
+    std::optional<double> best;
+    const QDate today = QDate::currentDate();
+    for (const MeasurementSummary& each : *kept) {
+        if (each.kind == MeasurementKind::SingleJump && each.startedUtc.toLocalTime().date() == today)
+            best = std::max(best.value_or(0.0), each.bestHeight);
+    }
+    return best;
+}
+
+void AthleteDisplayController::singleJumpFinished()
+{
+    const SingleJumpResults& results = m_single.measurement().results();
+    if (results.contactTime == 0 && results.flightTime == 0)
+        return; // stopped before anything was timed
+    DisplayReading reading;
+    reading.mode = DisplayReading::Mode::SingleJump;
+    reading.athlete = athleteName();
+    reading.height = double(results.height);
+    reading.flightTime = double(results.flightTime);
+    reading.contactTime = double(results.contactTime);
+    reading.bestToday = bestSingleJumpToday();
+    showReading(reading);
+}
+
+void AthleteDisplayController::contactFinished()
+{
+    const long double contact = m_contact.measurement().contactTime();
+    if (contact == 0)
+        return;
+    DisplayReading reading;
+    reading.mode = DisplayReading::Mode::Contact;
+    reading.athlete = athleteName();
+    reading.contactTime = double(contact);
+    showReading(reading);
+}
+
+void AthleteDisplayController::seriesStarted()
+{
+    m_seriesAthlete = athleteName();
+    // The store still holds the previous series until the measurement
+    // clears it: the first frame reads nothing of it.
+    DisplayReading reading;
+    reading.mode = DisplayReading::Mode::SeriesRunning;
+    reading.athlete = m_seriesAthlete;
+    if (const auto* progress = m_series.findChild<QProgressBar*>(QStringLiteral("ProgressBarSerie")))
+        reading.remainingSeconds = progress->maximum();
+    showReading(reading);
+    m_seriesTimer.start();
+}
+
+void AthleteDisplayController::seriesTick()
+{
+    DisplayReading reading;
+    reading.mode = DisplayReading::Mode::SeriesRunning;
+    reading.athlete = m_seriesAthlete;
+    // The page's progress counts the series' seconds.
+    if (const auto* progress = m_series.findChild<QProgressBar*>(QStringLiteral("ProgressBarSerie")))
+        reading.remainingSeconds = progress->maximum() - progress->value();
+    // While the series runs the store's count is not yet set: a jump is
+    // complete once its flight is (the store is cleared at the start).
+    int jumps = m_last.mode == DisplayReading::Mode::SeriesRunning ? m_last.jumps : 0;
+    while (jumps < SeriesCapacity && m_store.SeriesFlight[jumps + 1] > 0)
+        ++jumps;
+    reading.jumps = jumps;
+    if (reading.jumps > 0) {
+        reading.lastHeight = double(m_store.SeriesHeight[reading.jumps]);
+        reading.lastContactTime = double(m_store.SeriesContact[reading.jumps]);
+    }
+    if (m_window && reading.remainingSeconds == m_last.remainingSeconds &&
+        reading.jumps == m_last.jumps && m_last.mode == reading.mode)
+        return; // nothing new since the last frame
+    showReading(reading);
+}
+
+void AthleteDisplayController::seriesFinished()
+{
+    m_seriesTimer.stop();
+    DisplayReading reading;
+    reading.mode = DisplayReading::Mode::SeriesDone;
+    reading.athlete = m_seriesAthlete;
+    // The same figures as the history shows for this series.
+    MeasurementRecord record;
+    record.kind = MeasurementKind::Series;
+    record.jumps = JumpsFromStore(m_store);
+    const MeasurementSummary summary = SummaryOf(record);
+    reading.jumps = summary.jumpCount;
+    reading.meanHeight = summary.meanHeight;
+    reading.reactiveStrengthIndex = summary.reactiveStrengthIndex();
+    showReading(reading);
+}
