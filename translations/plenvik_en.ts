@@ -53,6 +53,96 @@
     </message>
 </context>
 <context>
+    <name>AthleteDisplay</name>
+    <message>
+        <source>%1 cm</source>
+        <translation>%1 cm</translation>
+    </message>
+    <message>
+        <source>---- ms</source>
+        <translation>---- ms</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>Ohne Athlet</source>
+        <translation>No athlete</translation>
+    </message>
+    <message>
+        <source>–</source>
+        <translation>–</translation>
+    </message>
+    <message>
+        <source>Bereit</source>
+        <translation>Ready</translation>
+    </message>
+    <message>
+        <source>Freier Sprung</source>
+        <translation>Free jump</translation>
+    </message>
+    <message>
+        <source>Flugzeit: %1</source>
+        <translation>Flight: %1</translation>
+    </message>
+    <message>
+        <source>Kontaktzeit: %1</source>
+        <translation>Contact: %1</translation>
+    </message>
+    <message>
+        <source>Bester Sprung heute: %1</source>
+        <translation>Best jump today: %1</translation>
+    </message>
+    <message>
+        <source>Kontaktzeit</source>
+        <translation>Contact time</translation>
+    </message>
+    <message>
+        <source>Sprungserie</source>
+        <translation>Jump series</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>Sprünge: %1</source>
+        <translation>Jumps: %1</translation>
+    </message>
+    <message>
+        <source>Letzte Höhe: %1</source>
+        <translation>Last height: %1</translation>
+    </message>
+    <message>
+        <source>Letzte Kontaktzeit: %1</source>
+        <translation>Last contact: %1</translation>
+    </message>
+    <message>
+        <source>Mittlere Höhe aus %1 Sprüngen</source>
+        <translation>Mean height of %1 jumps</translation>
+    </message>
+    <message>
+        <source>RSI: %1</source>
+        <translation>RSI: %1</translation>
+    </message>
+</context>
+<context>
+    <name>AthleteDisplayWindow</name>
+    <message>
+        <source>Anzeige für Athleten</source>
+        <translation>Display for athletes</translation>
+    </message>
+    <message>
+        <source>Vollbild (F11)</source>
+        <translation>Full screen (F11)</translation>
+    </message>
+    <message>
+        <source>Dunkle Darstellung (Projektor)</source>
+        <translation>Dark style (projector)</translation>
+    </message>
+</context>
+<context>
     <name>AthleteEditDialog</name>
     <message>
         <source>Athlet bearbeiten</source>
@@ -1165,7 +1255,7 @@ Let go = not on the mat.</translation>
     </message>
     <message>
         <source>Datenordner %1: nicht beschreibbar, Messungen werden nicht gespeichert. Rechte des Ordners prüfen.</source>
-        <translation>Data folder %1: not writable, measurements are not saved. Check the folder's permissions.</translation>
+        <translation>Data folder %1: not writable, measurements are not saved. Check the folder&apos;s permissions.</translation>
     </message>
     <message>
         <source>Tonausgabe: %1</source>
@@ -1485,6 +1575,10 @@ Exit anyway?</translation>
     <message>
         <source>Matte getrennt</source>
         <translation>Mat disconnected</translation>
+    </message>
+    <message>
+        <source>A&amp;nzeige für Athleten</source>
+        <translation>&amp;Display for athletes</translation>
     </message>
 </context>
 <context>
