@@ -273,8 +273,8 @@ void TFormMain::connectHistory()
     // loop, so before its results are painted.
     connect(TabSheetEinzel, &SingleJumpPage::measurementFinished, this, [this] {
         const SingleJumpResults& r = TabSheetEinzel->measurement().results();
-        if (r.contactTime == 0 && r.flightTime == 0)
-            return; // stopped before anything was timed
+        if (!r.complete)
+            return; // stopped or ended by a failing read before the landing
         MeasurementRecord record = NewMeasurementRecord(MeasurementKind::SingleJump);
         record.contactTime = double(r.contactTime);
         record.flightTime = double(r.flightTime);

@@ -219,6 +219,8 @@ private slots:
     void finishedMeasurementsAreKeptForTheAthlete();
     void reportNamesTheAthleteOfTheSeriesShown();
     void historyWriteFailureKeepsTheResultAndRetries();
+    void singleJumpWithoutLandingIsNotKept_data();
+    void singleJumpWithoutLandingIsNotKept();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -1458,6 +1460,47 @@ void TestTFormMain::commandsLookForAMatPluggedInLater()
     w.MItemMatteTest->trigger();
     QCOMPARE(rig.backend.callsOf(Call::ListDeviceCount).size(), scans);
     QCOMPARE(rig.backend.callsOf(Call::OpenByDescription).size(), 1);
+}
+
+void TestTFormMain::singleJumpWithoutLandingIsNotKept_data()
+{
+    QTest::addColumn<bool>("failingRead");
+    QTest::newRow("stopped in the air") << false;
+    QTest::newRow("failing read in the air") << true;
+}
+
+// Only a whole jump goes into the history: one that ends in the air shows
+// its contact time on the page but would be a 0 cm jump in best, mean and RSI.
+void TestTFormMain::singleJumpWithoutLandingIsNotKept()
+{
+    QFETCH(bool, failingRead);
+    Rig rig;
+    TFormMain& w = rig.start();
+    HistoryDatabase& history = w.history()->local();
+    QVERIFY2(history.isOpen(), qPrintable(history.lastError()));
+    const double t = rig.time.nowNs() / 1e6 + 10;
+    rig.matAt(t, true);
+    rig.matAt(t + 300, false);
+    rig.time.at(msToNs(t + 600), [&] {
+        if (failingRead)
+            rig.backend.setStatus(Call::GetModemStatus, FT_IO_ERROR);
+        else
+            w.TabSheetEinzel->BitBtnStopEinzel->click();
+    });
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+    QVERIFY(qAbs(w.TabSheetEinzel->measurement().results().contactTime - 0.3L) < 0.001L);
+    QCOMPARE(rig.report.errors.size(), failingRead ? 1 : 0);
+    QCOMPARE(history.summaries(QUuid())->size(), 0);
+
+    // The next whole jump is kept.
+    rig.backend.clearStatuses();
+    const double u = rig.time.nowNs() / 1e6 + 10;
+    rig.matAt(u, true);
+    rig.matAt(u + 300, false);
+    rig.matAt(u + 800, true);
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+    QCOMPARE(history.summaries(QUuid())->size(), 1);
+    QCOMPARE(history.summaries(QUuid())->first().kind, MeasurementKind::SingleJump);
 }
 
 QTEST_MAIN(TestTFormMain)
