@@ -297,6 +297,7 @@ void TFormMain::connectHistory()
             return;
         MeasurementRecord record = NewMeasurementRecord(MeasurementKind::Series);
         record.jumps = JumpsFromStore(m_store);
+        record.contactTime = FinalContactFromStore(m_store);
         record.rawChanges = RawChangesFromRecord(TabSheetSerie->measurement().rawChanges());
         keepMeasurement(TabSheetSerie, record);
         // Kept for the athlete chosen now, even if another was chosen while it ran.
@@ -339,7 +340,7 @@ void TFormMain::loadSeriesFromHistory(const MeasurementRecord& series, const QSt
         m_report.message(tr("Während einer Serienmessung können keine Werte geladen werden."));
         return;
     }
-    LoadSeriesRecord(series.jumps, TabSheetSerie->table(), m_store);
+    LoadSeriesRecord(series.jumps, series.contactTime, TabSheetSerie->table(), m_store);
     RefillSeriesCharts(m_store, *TabSheetSerie->chart(), *TabSheetGrafik);
     if (series.athleteId.isNull())
         m_seriesAthlete.reset();

@@ -1215,6 +1215,15 @@ void TestTFormMain::finishedMeasurementsAreKeptForTheAthlete()
     QVERIFY(contact > 0.2L);
     measureTwoJumps(rig);
     QCOMPARE(rig.store.SeriesCount, 2);
+    auto rows = [](const StringGrid& table) {
+        QList<QStringList> all;
+        for (int row = 0; row < table.rowCount(); ++row)
+            all << table.row(row);
+        return all;
+    };
+    const QList<QStringList> measuredTable = rows(w.TabSheetSerie->table());
+    QCOMPARE(measuredTable.last()[1], QStringLiteral("0,200"));
+    const long double finalContact = rig.store.SeriesContact[3];
     // A single jump stopped before anything was timed is not kept.
     rig.time.at(rig.time.nowNs() + msToNs(50),
                 [&] { w.TabSheetEinzel->BitBtnStopEinzel->click(); });
@@ -1269,8 +1278,9 @@ void TestTFormMain::finishedMeasurementsAreKeptForTheAthlete()
     QCOMPARE(w.Hauptfenster->currentIndex(), 2);
     QCOMPARE(rig.store.SeriesCount, 2);
     QCOMPARE(double(rig.store.SeriesFlight[2]), series.jumps[1].flightTime);
-    QCOMPARE(w.TabSheetSerie->table().rowCount(), 4);
-    QCOMPARE(w.TabSheetSerie->table().cell(0, 0), QStringLiteral("2"));
+    // It looks as it did when measured, its last contact included.
+    QCOMPARE(rows(w.TabSheetSerie->table()), measuredTable);
+    QCOMPARE(rig.store.SeriesContact[3], (long double)(double(finalContact)));
 }
 
 // The report names the athlete the series shown belongs to, whoever is
