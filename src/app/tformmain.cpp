@@ -342,6 +342,8 @@ void TFormMain::loadSeriesFromHistory(const MeasurementRecord& series, const QSt
     }
     LoadSeriesRecord(series.jumps, series.contactTime, TabSheetSerie->table(), m_store);
     RefillSeriesCharts(m_store, *TabSheetSerie->chart(), *TabSheetGrafik);
+    const MatRecord raw = RecordFromRawChanges(series.rawChanges);
+    TabSheetSerie->keptSeriesShown(raw, FirstContactInRecord(raw));
     if (series.athleteId.isNull())
         m_seriesAthlete.reset();
     else

@@ -30,6 +30,27 @@ QList<RawChange> RawChangesFromRecord(const MatRecord& record)
     return changes;
 }
 
+MatRecord RecordFromRawChanges(const QList<RawChange>& changes)
+{
+    MatRecord record;
+    record.initialPressed = !changes.isEmpty() && !changes.first().pressed;
+    record.changes.reserve(size_t(changes.size()));
+    for (const RawChange& change : changes)
+        record.changes.push_back({change.pressed, change.timeNs, change.uncertaintyNs});
+    record.seenUntilNs = changes.isEmpty() ? 0 : changes.last().timeNs;
+    return record;
+}
+
+qint64 FirstContactInRecord(const MatRecord& record)
+{
+    if (record.initialPressed)
+        return record.startNs;
+    for (const MatChange& change : record.changes)
+        if (change.pressed)
+            return change.tNs;
+    return record.startNs;
+}
+
 void LoadSeriesRecord(const QList<JumpRecord>& jumps, double finalContact, StringGrid& table,
                       SeriesStore& store)
 {

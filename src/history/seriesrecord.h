@@ -13,6 +13,12 @@ double FinalContactFromStore(const SeriesStore& store);
 
 // A measurement's raw changes as kept: times since the recording began.
 QList<RawChange> RawChangesFromRecord(const MatRecord& record);
+// Kept raw changes back as a record that began at 0. The state at the start
+// is not kept: a first change that is a release means the mat was pressed.
+MatRecord RecordFromRawChanges(const QList<RawChange>& changes);
+// The moment a series loop takes as the first contact in such a record: the
+// start when the mat was pressed then, else the first press (0 without one).
+qint64 FirstContactInRecord(const MatRecord& record);
 
 // Puts a kept series back as it was measured: the table with its header row
 // (corner cell empty), one row per jump and the last contact's row with its

@@ -221,6 +221,7 @@ private slots:
     void historyWriteFailureKeepsTheResultAndRetries();
     void singleJumpWithoutLandingIsNotKept_data();
     void singleJumpWithoutLandingIsNotKept();
+    void rawDataAreThoseOfTheSeriesShown();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -1511,6 +1512,65 @@ void TestTFormMain::singleJumpWithoutLandingIsNotKept()
     w.TabSheetEinzel->BitBtnStartEinzel->click();
     QCOMPARE(history.summaries(QUuid())->size(), 1);
     QCOMPARE(history.summaries(QUuid())->first().kind, MeasurementKind::SingleJump);
+}
+
+// "Rohdaten speichern" writes the raw changes of the series shown: one
+// loaded from the history brings its own, a values file has none.
+void TestTFormMain::rawDataAreThoseOfTheSeriesShown()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    TFormMain& w = rig.start();
+    HistoryDatabase& history = w.history()->local();
+    QVERIFY2(history.isOpen(), qPrintable(history.lastError()));
+    SeriesPage* page = w.TabSheetSerie;
+    QString target;
+    page->chooseSaveFileName = [&](const QString&) { return target; };
+    auto saveRaw = [&](const QString& name) {
+        target = QDir::current().filePath(name);
+        page->MenuItemSaveRawClick();
+        QFile file(target);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    auto* saveRawItem = page->findChild<QAction*>(QStringLiteral("MenuItemSaveRaw"));
+    QVERIFY(saveRawItem);
+
+    measureTwoJumps(rig);
+    const QByteArray first = saveRaw(QStringLiteral("erste.csv"));
+    QVERIFY(first.count("\r\n") == 7);
+    const MeasurementRecord kept = *history.measurement(history.summaries(QUuid())->first().id);
+    // Another athlete's series, with other times.
+    const double t = rig.time.nowNs() / 1e6 + 10;
+    rig.matAt(t + 100, true);
+    rig.matAt(t + 350, false);
+    rig.matAt(t + 800, true);
+    rig.matAt(t + 1000, false);
+    rig.time.at(msToNs(t + 1500), [page] { page->BitBtnStopSerieClick(); });
+    page->startButton()->click();
+    QCOMPARE(rig.store.SeriesCount, 1);
+    const QByteArray second = saveRaw(QStringLiteral("zweite.csv"));
+    QVERIFY(!second.isEmpty() && second != first);
+
+    emit w.history()->loadSeries(kept, QString());
+    QCOMPARE(rig.store.SeriesCount, 2);
+    QVERIFY(saveRawItem->isEnabled());
+    QCOMPARE(saveRaw(QStringLiteral("verlauf.csv")), first);
+
+    // A values file: the item is disabled and says why; nothing is written.
+    const QString values = QDir::current().filePath(QStringLiteral("werte.txt"));
+    target = values;
+    page->MenuItemSaveClick();
+    page->chooseOpenFileName = [&](const QString&) { return values; };
+    page->MenuItemLoadClick();
+    QVERIFY(!saveRawItem->isEnabled());
+    QVERIFY(saveRawItem->toolTip().contains(QStringLiteral("Wertedatei")));
+    QVERIFY(saveRaw(QStringLiteral("werte-roh.csv")).isEmpty());
+    QVERIFY(!QFile::exists(QStringLiteral("werte-roh.csv")));
+    // A new series has its own again.
+    measureTwoJumps(rig);
+    QVERIFY(saveRawItem->isEnabled());
+    QCOMPARE(saveRaw(QStringLiteral("neu.csv")).count("\r\n"), 7);
+    QVERIFY(rig.report.errors.isEmpty());
 }
 
 QTEST_MAIN(TestTFormMain)
