@@ -298,14 +298,24 @@ void TFormMain::connectHistory()
         MeasurementRecord record = NewMeasurementRecord(MeasurementKind::Series);
         record.jumps = JumpsFromStore(m_store);
         record.contactTime = FinalContactFromStore(m_store);
+        // The settings of its Start, as the report states them.
+        record.prellSerie = m_seriesFacts.debounceMs.value_or(m_settings.PrellSerie);
+        record.zeitSerie = m_seriesFacts.seriesSeconds.value_or(m_settings.ZeitSerie);
         record.rawChanges = RawChangesFromRecord(TabSheetSerie->measurement().rawChanges());
         keepMeasurement(TabSheetSerie, record);
         // Kept for the athlete chosen now, even if another was chosen while it ran.
         m_seriesAthlete = m_history->athlete();
     });
-    connect(TabSheetSerie, &SeriesPage::seriesStarted, this,
-            [this] { m_seriesAthlete = m_history->athlete(); });
-    connect(TabSheetSerie, &SeriesPage::seriesLoaded, this, [this] { m_seriesAthlete.reset(); });
+    connect(TabSheetSerie, &SeriesPage::seriesStarted, this, [this] {
+        m_seriesAthlete = m_history->athlete();
+        m_seriesFacts.measuredAt = m_started.value(TabSheetSerie, QDateTime::currentDateTimeUtc());
+        m_seriesFacts.debounceMs = m_settings.PrellSerie;
+        m_seriesFacts.seriesSeconds = m_settings.ZeitSerie;
+    });
+    connect(TabSheetSerie, &SeriesPage::seriesLoaded, this, [this] {
+        m_seriesAthlete.reset();
+        m_seriesFacts = SeriesFacts{};
+    });
     // The start of a measurement is when its Start button goes down.
     for (int index = 0; index < 3; ++index) {
         QWidget* page = Hauptfenster->widget(index);
@@ -344,6 +354,9 @@ void TFormMain::loadSeriesFromHistory(const MeasurementRecord& series, const QSt
     RefillSeriesCharts(m_store, *TabSheetSerie->chart(), *TabSheetGrafik);
     const MatRecord raw = RecordFromRawChanges(series.rawChanges);
     TabSheetSerie->keptSeriesShown(raw, FirstContactInRecord(raw));
+    m_seriesFacts.measuredAt = series.startedUtc;
+    m_seriesFacts.debounceMs = series.prellSerie;
+    m_seriesFacts.seriesSeconds = series.zeitSerie;
     if (series.athleteId.isNull())
         m_seriesAthlete.reset();
     else
@@ -620,8 +633,10 @@ std::optional<SeriesReport> TFormMain::currentSeriesReport()
     SeriesReportInput input;
     input.createdAt = QDateTime::currentDateTime();
     input.athlete = seriesAthleteName();
-    input.debounceMs = m_settings.PrellSerie;
-    input.seriesSeconds = m_settings.ZeitSerie;
+    if (m_seriesFacts.measuredAt)
+        input.measuredAt = m_seriesFacts.measuredAt->toLocalTime();
+    input.debounceMs = m_seriesFacts.debounceMs;
+    input.seriesSeconds = m_seriesFacts.seriesSeconds;
     return buildSeriesReport(m_store, TabSheetSerie->table(), input);
 }
 

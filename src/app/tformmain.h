@@ -196,6 +196,15 @@ private:
     // and kept for, or the one of a series loaded from the history. None for
     // a values file.
     std::optional<Athlete> m_seriesAthlete;
+    // When and with which settings the series in the store was measured
+    // (those of its Start, or kept in the history); unknown for a values file.
+    struct SeriesFacts
+    {
+        std::optional<QDateTime> measuredAt;
+        std::optional<qint32> debounceMs;
+        std::optional<qint32> seriesSeconds;
+    };
+    SeriesFacts m_seriesFacts;
     QString m_softwareVersionText = QStringLiteral("1.0");
     QString m_caption;
     QList<MeasurementControl*> m_measurements;

@@ -222,6 +222,7 @@ private slots:
     void singleJumpWithoutLandingIsNotKept_data();
     void singleJumpWithoutLandingIsNotKept();
     void rawDataAreThoseOfTheSeriesShown();
+    void reportStatesTheFactsOfTheSeriesShown();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -1319,7 +1320,7 @@ void TestTFormMain::reportNamesTheAthleteOfTheSeriesShown()
     page->MenuItemLoadClick();
     QVERIFY(rig.report.errors.isEmpty());
     text = reportText(w, QStringLiteral("geladen.pdf"));
-    QVERIFY2(text.contains(QStringLiteral("Uhr Prellzeit")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Uhr Sprünge")), qPrintable(text));
     QVERIFY(!text.contains(QStringLiteral("Athlet")));
 
     // "In Serie laden" of Jana's series from "Verlauf", Paul still chosen.
@@ -1570,6 +1571,50 @@ void TestTFormMain::rawDataAreThoseOfTheSeriesShown()
     measureTwoJumps(rig);
     QVERIFY(saveRawItem->isEnabled());
     QCOMPARE(saveRaw(QStringLiteral("neu.csv")).count("\r\n"), 7);
+    QVERIFY(rig.report.errors.isEmpty());
+}
+
+// "Prellzeit", "Serienzeit" and "Gemessen am" are those of the series shown,
+// not the settings of the moment; a values file knows none of them.
+void TestTFormMain::reportStatesTheFactsOfTheSeriesShown()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    TFormMain& w = rig.start();
+    HistoryDatabase& history = w.history()->local();
+    QVERIFY2(history.isOpen(), qPrintable(history.lastError()));
+    rig.settings.PrellSerie = 60;
+    rig.settings.ZeitSerie = 30;
+    measureTwoJumps(rig);
+    QCOMPARE(rig.store.SeriesCount, 2);
+    rig.settings.PrellSerie = 150;
+    rig.settings.ZeitSerie = 45;
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    QString text = reportText(w, QStringLiteral("gemessen.pdf"));
+    QVERIFY2(text.contains(u"Prellzeit: 60 ms Serienzeit: 30 s"_qs), qPrintable(text));
+    QVERIFY2(text.contains(u"Gemessen am: "_qs + today), qPrintable(text));
+
+    // Kept with the settings of its Start, and reported with them when loaded back.
+    const QList<MeasurementSummary> kept = *history.summaries(QUuid());
+    QCOMPARE(kept.size(), 1);
+    const MeasurementRecord series = *history.measurement(kept[0].id);
+    QCOMPARE(series.prellSerie, 60);
+    QCOMPARE(series.zeitSerie, 30);
+    SeriesPage* page = w.TabSheetSerie;
+    const QString values = QDir::current().filePath(QStringLiteral("werte.txt"));
+    page->chooseSaveFileName = [&](const QString&) { return values; };
+    page->chooseOpenFileName = [&](const QString&) { return values; };
+    page->MenuItemSaveClick();
+    page->MenuItemLoadClick();
+    text = reportText(w, QStringLiteral("geladen.pdf"));
+    for (const char* caption : {"Prellzeit", "Serienzeit", "Gemessen am"})
+        QVERIFY2(!text.contains(QString::fromUtf8(caption)), qPrintable(text));
+    emit w.history()->loadSeries(series, QString());
+    text = reportText(w, QStringLiteral("verlauf.pdf"));
+    QVERIFY2(text.contains(u"Prellzeit: 60 ms Serienzeit: 30 s"_qs), qPrintable(text));
+    QVERIFY2(text.contains(u"Gemessen am: "_qs +
+                           series.startedUtc.toLocalTime().toString(u"dd.MM.yyyy, HH:mm"_qs)),
+             qPrintable(text));
     QVERIFY(rig.report.errors.isEmpty());
 }
 
