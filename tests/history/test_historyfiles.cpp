@@ -1,3 +1,4 @@
+#include "csvfile.h"
 #include "historycsv.h"
 #include "seriesrecord.h"
 #include "seriestable.h"
@@ -73,6 +74,34 @@ private slots:
         QCOMPARE(table.rowCount(), SeriesTableMaxRows);
         // The contact after jump 1000 has no place in the store or the table.
         QCOMPARE(table.cell(1, SeriesTableMaxRows - 1), QString());
+    }
+
+    void spreadsheetSafeCells_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("formula") << u"=HYPERLINK(\"x\")"_qs << u"'=HYPERLINK(\"x\")"_qs;
+        QTest::newRow("plus") << u"+49 170 1234"_qs << u"'+49 170 1234"_qs;
+        QTest::newRow("minus") << u"-Jana"_qs << u"'-Jana"_qs;
+        QTest::newRow("at") << u"@SUMME(A1)"_qs << u"'@SUMME(A1)"_qs;
+        QTest::newRow("negative number") << u"-0,250"_qs << u"-0,250"_qs;
+        QTest::newRow("signed number, C locale") << u"+1.5"_qs << u"+1.5"_qs;
+        QTest::newRow("sum of numbers") << u"-1+1"_qs << u"'-1+1"_qs;
+        QTest::newRow("name") << u"Jana = Anna"_qs << u"Jana = Anna"_qs;
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void spreadsheetSafeCells()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, written);
+        QCOMPARE(SpreadsheetSafeCell(cell), written);
+        // In the export, such a name keeps its apostrophe inside the quoting.
+        MeasurementRecord contact;
+        contact.kind = MeasurementKind::Contact;
+        contact.contactTime = 0.3;
+        const QList<QByteArray> lines = HistoryCsvText({{cell, contact}}).split('\n');
+        QVERIFY(lines[1].startsWith(CsvCell(written).toUtf8() + ','));
     }
 
     void csvHasOneLinePerJump()

@@ -3,6 +3,7 @@
 #include "historycsv.h"
 #include "historydatabase.h"
 #include "numberformat.h"
+#include "replacequestion.h"
 #include "savepath.h"
 
 #include <QChart>
@@ -170,6 +171,7 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QDialog(parent)
         return QFileDialog::getSaveFileName(this, QString(), QString(),
                                             tr("CSV-Trennzeichen getrennt (*.csv)"));
     };
+    askReplace = [this](const QString& path) { return askReplaceFile(this, path); };
     showError = [this](const QString& text) {
         QMessageBox box(QMessageBox::Critical, windowTitle(), text, QMessageBox::Ok, this);
         box.exec();
@@ -390,10 +392,12 @@ void HistoryWindow::BtnExportierenClick()
     const QList<QUuid> ids = selectedIds();
     if (ids.isEmpty() || !m_shown)
         return;
-    QString path = chooseSaveFileName();
+    const QString chosen = chooseSaveFileName();
+    if (chosen.isEmpty())
+        return;
+    const QString path = confirmedSavePath(chosen, QStringLiteral(".csv"), askReplace);
     if (path.isEmpty())
         return;
-    path = withSaveExtension(path, QStringLiteral(".csv"));
     QList<ExportedMeasurement> exported;
     for (const QUuid& id : ids) {
         std::optional<MeasurementRecord> record = m_shown->measurement(id);
