@@ -9,6 +9,7 @@
 #include "historyrecords.h"
 #include "mataccess.h"
 #include "measurementgate.h"
+#include "onelinetext.h"
 #include "plenvikguide.h"
 #include "replacequestion.h"
 #include "savepath.h"
@@ -338,10 +339,31 @@ void TFormMain::keepMeasurement(QObject* page, MeasurementRecord record)
 
 void TFormMain::showHistoryStatus()
 {
-    StatusPanelAthlet->setText(m_history->athleteText());
     const QString waiting = m_history->waitingText();
     StatusPanelWartend->setText(waiting);
     StatusPanelWartend->setVisible(!waiting.isEmpty());
+    fitAthletePanel();
+}
+
+void TFormMain::fitAthletePanel()
+{
+    // One line, and no wider than the room the other panels leave, so that
+    // the simulation warning stays in sight; the tooltip has it whole.
+    const QString full = OneLineText(m_history->athleteText());
+    int others = 0;
+    for (const QWidget* panel :
+         {StatusPanelDaxo, StatusPanelMatte, StatusPanelWartend, StatusPanelSimulation})
+        if (!panel->isHidden())
+            others += panel->sizeHint().width() + StatusPanelGap;
+    const int room = std::max(40, width() - others - 2 * StatusPanelGap);
+    const int textRoom =
+        room - 2 * StatusPanelAthlet->frameWidth() - StatusPanelAthlet->margin() * 2 - 4;
+    const QString shown =
+        StatusPanelAthlet->fontMetrics().elidedText(full, Qt::ElideRight, textRoom);
+    StatusPanelAthlet->setMaximumWidth(room);
+    StatusPanelAthlet->setText(shown);
+    StatusPanelAthlet->setToolTip(shown == full ? QString() : full);
+    StatusPanelAthlet->setAccessibleName(full);
 }
 
 void TFormMain::loadSeriesFromHistory(const MeasurementRecord& series, const QString& athleteName)
@@ -380,6 +402,7 @@ void TFormMain::setSimulationMode(bool simulated)
 {
     setWindowTitle(simulated ? m_caption + tr(" – SIMULATION") : m_caption);
     StatusPanelSimulation->setVisible(simulated);
+    fitAthletePanel();
 }
 
 QUrl TFormMain::manualUrl()

@@ -180,6 +180,9 @@ private:
     void connectHistory();
     void keepMeasurement(QObject* page, MeasurementRecord record);
     void showHistoryStatus();
+    // The athlete's panel on one line, elided to the room left in the status bar.
+    void fitAthletePanel();
+    static constexpr int StatusPanelGap = 8; // the status bar's spacing and frames, per panel
     void loadSeriesFromHistory(const MeasurementRecord& series, const QString& athleteName);
     // The name of the series' athlete as it is now (renamed ones included);
     // empty when the series has none.

@@ -1,6 +1,7 @@
 #include "seriesreport.h"
 
 #include "numberformat.h"
+#include "onelinetext.h"
 #include "seriesstatistics.h"
 
 #include <algorithm>
@@ -38,8 +39,10 @@ SeriesReport buildSeriesReport(const SeriesStore& store, const StringGrid& table
     report.facts.append({QStringLiteral("Erstellt am"), dateTime(input.createdAt)});
     if (input.measuredAt)
         report.facts.append({QStringLiteral("Gemessen am"), dateTime(*input.measuredAt)});
-    if (!input.athlete.trimmed().isEmpty())
-        report.facts.append({QStringLiteral("Athlet"), input.athlete.trimmed()});
+    // One line: a name with line breaks would overprint the lines below it.
+    const QString athlete = OneLineText(input.athlete);
+    if (!athlete.isEmpty())
+        report.facts.append({QStringLiteral("Athlet"), athlete});
     if (input.debounceMs)
         report.facts.append({QStringLiteral("Prellzeit"),
                              QString::number(*input.debounceMs) + QStringLiteral(" ms")});

@@ -223,6 +223,7 @@ private slots:
     void singleJumpWithoutLandingIsNotKept();
     void rawDataAreThoseOfTheSeriesShown();
     void reportStatesTheFactsOfTheSeriesShown();
+    void athleteNameOnOneLineInTheStatusBar();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -1616,6 +1617,41 @@ void TestTFormMain::reportStatesTheFactsOfTheSeriesShown()
                            series.startedUtc.toLocalTime().toString(u"dd.MM.yyyy, HH:mm"_qs)),
              qPrintable(text));
     QVERIFY(rig.report.errors.isEmpty());
+}
+
+// A name from the server with line breaks and of any length: one line in
+// the status bar, elided with the whole name as tooltip, and the simulation
+// warning stays in sight beside it.
+void TestTFormMain::athleteNameOnOneLineInTheStatusBar()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    w.setSimulationMode(true);
+    const QString longName = u"Maximiliane\r\nvon Hohenzollern-Sigmaringen-Weilburg\tzu "
+                             u"Oberstdorf und Unterammergau"_qs;
+    const QString oneLine = u"Athlet: Maximiliane von Hohenzollern-Sigmaringen-Weilburg zu "
+                            u"Oberstdorf und Unterammergau"_qs;
+    w.history()->setAthlete(Athlete{QUuid::createUuid(), longName, std::nullopt, QString()});
+    QCoreApplication::processEvents();
+    QLabel* athlete = w.StatusPanelAthlet;
+    QLabel* simulation = w.findChild<QLabel*>(QStringLiteral("StatusPanelSimulation"));
+    QVERIFY(simulation && simulation->isVisible());
+    QVERIFY2(!athlete->text().contains(u'\n') && !athlete->text().contains(u'\t'),
+             qPrintable(athlete->text()));
+    QVERIFY2(athlete->text().startsWith(u"Athlet: Maxim"_qs), qPrintable(athlete->text()));
+    QVERIFY(athlete->text().endsWith(u'…'));
+    QCOMPARE(athlete->toolTip(), oneLine);
+    // Both lie inside the status bar, the warning beside the name, whole.
+    const QRect bar = w.StatusBar1->rect();
+    const QRect warning = simulation->geometry();
+    QVERIFY(bar.contains(warning));
+    QVERIFY(athlete->geometry().right() < warning.left());
+    QVERIFY(warning.width() >= simulation->sizeHint().width());
+
+    // A short name is shown whole, without a tooltip.
+    w.history()->setAthlete(Athlete{QUuid::createUuid(), u"Jana\nBerg"_qs, 2008, QString()});
+    QCOMPARE(athlete->text(), u"Athlet: Jana Berg"_qs);
+    QVERIFY(athlete->toolTip().isEmpty());
 }
 
 QTEST_MAIN(TestTFormMain)

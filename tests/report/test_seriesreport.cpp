@@ -106,6 +106,13 @@ void TestSeriesReport::head_data()
         << QStringList{QStringLiteral("Erstellt am"), QStringLiteral("Gemessen am"),
                        QStringLiteral("Athlet"),      QStringLiteral("Prellzeit"),
                        QStringLiteral("Serienzeit"),  QStringLiteral("Sprünge")};
+    // Line breaks and control characters of a name from a server would
+    // overprint the lines below it.
+    QTest::newRow("athlete on several lines")
+        << QStringLiteral("Jana\r\n\tMüller\u2028\x1b") << true
+        << QStringList{QStringLiteral("Erstellt am"), QStringLiteral("Gemessen am"),
+                       QStringLiteral("Athlet"),      QStringLiteral("Prellzeit"),
+                       QStringLiteral("Serienzeit"),  QStringLiteral("Sprünge")};
     // A values file does not say when or how it was measured.
     QTest::newRow("values file") << QString() << false
                                  << QStringList{QStringLiteral("Erstellt am"),

@@ -3,6 +3,7 @@
 #include "historycsv.h"
 #include "historydatabase.h"
 #include "numberformat.h"
+#include "onelinetext.h"
 #include "replacequestion.h"
 #include "savepath.h"
 
@@ -218,8 +219,9 @@ bool HistoryWindow::reload(const QUuid& athlete)
     int current = 0;
     for (qsizetype row = 0; row < m_athletes.size(); ++row) {
         const Athlete& a = m_athletes[row];
-        ListAthleten->addItem(a.birthYear ? QStringLiteral("%1 (%2)").arg(a.name).arg(*a.birthYear)
-                                          : a.name);
+        const QString name = OneLineText(a.name);
+        ListAthleten->addItem(a.birthYear ? QStringLiteral("%1 (%2)").arg(name).arg(*a.birthYear)
+                                          : name);
         if (a.id == athlete)
             current = int(row);
     }

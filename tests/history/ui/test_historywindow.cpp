@@ -213,6 +213,16 @@ private slots:
         QVERIFY(asked.isEmpty());
         QVERIFY(rig.errors.isEmpty());
     }
+
+    // A name from the server with line breaks is listed on one line.
+    void namesAreListedOnOneLine()
+    {
+        Rig rig;
+        const Athlete ben{QUuid::createUuid(), QStringLiteral("Ben\r\nOtto\t"), 2010, QString()};
+        QVERIFY(rig.db.saveAthlete(ben));
+        QVERIFY(rig.window.reload(ben.id));
+        QCOMPARE(rig.window.ListAthleten->currentItem()->text(), QStringLiteral("Ben Otto (2010)"));
+    }
 };
 
 QTEST_MAIN(TestHistoryWindow)
