@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QIcon>
 #include <QLocale>
@@ -96,11 +97,17 @@ int main(int argc, char* argv[])
         backend = std::make_unique<LibFtdiBackend>();
     } else {
         auto simulation = std::make_unique<SimulatedMatBackend>();
+        // Started from the desktop there is no terminal: the fault comes in a
+        // box, except where no screen shows it (offscreen, minimal), as the
+        // box could never be closed there.
+        MessageBoxReport startReport;
+        const bool boxesSeen =
+            !QStringList{QStringLiteral("offscreen"), QStringLiteral("minimal")}.contains(
+                QGuiApplication::platformName());
         if (commandLine.mat == CommandLine::Mat::SimulatedScript &&
-            !simulation->loadScript(commandLine.scriptFile, &error)) {
-            std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+            !LoadSimulationScript(*simulation, commandLine.scriptFile,
+                                  boxesSeen ? &startReport : nullptr))
             return 2;
-        }
         simulated = simulation.get();
         backend = std::move(simulation);
     }

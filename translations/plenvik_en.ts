@@ -936,6 +936,10 @@ After “Options → Settings” and “OK” Plenvik asks for the password agai
         <source>Es gibt noch keine Rohdaten: sie entstehen bei einer Serienmessung.</source>
         <translation>There is no raw data yet: it comes from a series measurement.</translation>
     </message>
+    <message>
+        <source>Eine Wertedatei enthält keine Rohdaten.</source>
+        <translation>A values file holds no raw data.</translation>
+    </message>
 </context>
 <context>
     <name>SeriesReport</name>

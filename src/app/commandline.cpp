@@ -1,6 +1,11 @@
 #include "commandline.h"
 
+#include "simulatedmatbackend.h"
+#include "userreport.h"
+
 #include <QCoreApplication>
+
+#include <cstdio>
 
 namespace {
 struct Texts
@@ -57,4 +62,16 @@ QString commandLineUsage()
                      "  --simulate=DATEI  simulierte Kontaktmatte, spielt das Skript DATEI ab\n"
                      "  -h, --help        diese Hilfe\n"
                      "  --check           prüft, ob alles Nötige installiert ist\n");
+}
+
+bool LoadSimulationScript(SimulatedMatBackend& mat, const QString& path, UserReport* report)
+{
+    QString error;
+    if (mat.loadScript(path, &error))
+        return true;
+    // Started from the desktop, there is no terminal to read it on.
+    std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+    if (report)
+        report->error(error);
+    return false;
 }

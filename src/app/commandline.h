@@ -29,3 +29,12 @@ bool parseCommandLine(const QStringList& arguments, CommandLine& result, QString
 
 // The usage text (German).
 QString commandLineUsage();
+
+class SimulatedMatBackend;
+class UserReport;
+
+// Loads the script of --simulate=FILE into `mat`. A script that cannot be
+// read or has a fault is said on the terminal and through `report` when
+// given (a message box at start, naming the line), and false tells the
+// program to end.
+bool LoadSimulationScript(SimulatedMatBackend& mat, const QString& path, UserReport* report);

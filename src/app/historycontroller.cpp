@@ -119,8 +119,11 @@ void HistoryController::passServerToWorker()
 bool HistoryController::keep(MeasurementRecord record, const std::optional<Athlete>& athlete)
 {
     record.athleteId = athlete ? athlete->id : QUuid();
-    record.prellSerie = m_settings.PrellSerie;
-    record.zeitSerie = m_settings.ZeitSerie;
+    // A series brings the settings of its Start; the others are timed now.
+    if (record.kind != MeasurementKind::Series) {
+        record.prellSerie = m_settings.PrellSerie;
+        record.zeitSerie = m_settings.ZeitSerie;
+    }
     const bool written = m_recorder.record(record);
     if (!written)
         m_report.error(m_recorder.lastError());

@@ -10,6 +10,7 @@
 #include "historyrecords.h"
 #include "mataccess.h"
 #include "measurementgate.h"
+#include "onelinetext.h"
 #include "plenvikguide.h"
 #include "replacequestion.h"
 #include "savepath.h"
@@ -278,8 +279,8 @@ void TFormMain::connectHistory()
     // loop, so before its results are painted.
     connect(TabSheetEinzel, &SingleJumpPage::measurementFinished, this, [this] {
         const SingleJumpResults& r = TabSheetEinzel->measurement().results();
-        if (r.contactTime == 0 && r.flightTime == 0)
-            return; // stopped before anything was timed
+        if (!r.complete)
+            return; // stopped or ended by a failing read before the landing
         MeasurementRecord record = NewMeasurementRecord(MeasurementKind::SingleJump);
         record.contactTime = double(r.contactTime);
         record.flightTime = double(r.flightTime);
@@ -302,13 +303,24 @@ void TFormMain::connectHistory()
             return;
         MeasurementRecord record = NewMeasurementRecord(MeasurementKind::Series);
         record.jumps = JumpsFromStore(m_store);
+        record.contactTime = FinalContactFromStore(m_store);
+        // The settings of its Start, as the report states them.
+        record.prellSerie = m_seriesFacts.debounceMs.value_or(m_settings.PrellSerie);
+        record.zeitSerie = m_seriesFacts.seriesSeconds.value_or(m_settings.ZeitSerie);
         record.rawChanges = RawChangesFromRecord(TabSheetSerie->measurement().rawChanges());
         // Kept for the athlete chosen at its Start, even if another was chosen while it ran.
         m_seriesAthlete = keepMeasurement(TabSheetSerie, record);
     });
-    connect(TabSheetSerie, &SeriesPage::seriesStarted, this,
-            [this] { m_seriesAthlete = m_startedFor.value(TabSheetSerie, m_history->athlete()); });
-    connect(TabSheetSerie, &SeriesPage::seriesLoaded, this, [this] { m_seriesAthlete.reset(); });
+    connect(TabSheetSerie, &SeriesPage::seriesStarted, this, [this] {
+        m_seriesAthlete = m_startedFor.value(TabSheetSerie, m_history->athlete());
+        m_seriesFacts.measuredAt = m_started.value(TabSheetSerie, QDateTime::currentDateTimeUtc());
+        m_seriesFacts.debounceMs = m_settings.PrellSerie;
+        m_seriesFacts.seriesSeconds = m_settings.ZeitSerie;
+    });
+    connect(TabSheetSerie, &SeriesPage::seriesLoaded, this, [this] {
+        m_seriesAthlete.reset();
+        m_seriesFacts = SeriesFacts{};
+    });
     // The start of a measurement is when its Start button goes down.
     for (int index = 0; index < 3; ++index) {
         QWidget* page = Hauptfenster->widget(index);
@@ -375,10 +387,31 @@ void TFormMain::MItemAnzeigeClick()
 
 void TFormMain::showHistoryStatus()
 {
-    StatusPanelAthlet->setText(m_history->athleteText());
     const QString waiting = m_history->waitingText();
     StatusPanelWartend->setText(waiting);
     StatusPanelWartend->setVisible(!waiting.isEmpty());
+    fitAthletePanel();
+}
+
+void TFormMain::fitAthletePanel()
+{
+    // One line, and no wider than the room the other panels leave, so that
+    // the simulation warning stays in sight; the tooltip has it whole.
+    const QString full = OneLineText(m_history->athleteText());
+    int others = 0;
+    for (const QWidget* panel :
+         {StatusPanelDaxo, StatusPanelMatte, StatusPanelWartend, StatusPanelSimulation})
+        if (!panel->isHidden())
+            others += panel->sizeHint().width() + StatusPanelGap;
+    const int room = std::max(40, width() - others - 2 * StatusPanelGap);
+    const int textRoom =
+        room - 2 * StatusPanelAthlet->frameWidth() - StatusPanelAthlet->margin() * 2 - 4;
+    const QString shown =
+        StatusPanelAthlet->fontMetrics().elidedText(full, Qt::ElideRight, textRoom);
+    StatusPanelAthlet->setMaximumWidth(room);
+    StatusPanelAthlet->setText(shown);
+    StatusPanelAthlet->setToolTip(shown == full ? QString() : full);
+    StatusPanelAthlet->setAccessibleName(full);
 }
 
 void TFormMain::loadSeriesFromHistory(const MeasurementRecord& series, const QString& athleteName)
@@ -387,8 +420,13 @@ void TFormMain::loadSeriesFromHistory(const MeasurementRecord& series, const QSt
         m_report.message(tr("Während einer Serienmessung können keine Werte geladen werden."));
         return;
     }
-    LoadSeriesRecord(series.jumps, TabSheetSerie->table(), m_store);
+    LoadSeriesRecord(series.jumps, series.contactTime, TabSheetSerie->table(), m_store);
     RefillSeriesCharts(m_store, *TabSheetSerie->chart(), *TabSheetGrafik);
+    const MatRecord raw = RecordFromRawChanges(series.rawChanges);
+    TabSheetSerie->keptSeriesShown(raw, FirstContactInRecord(raw));
+    m_seriesFacts.measuredAt = series.startedUtc;
+    m_seriesFacts.debounceMs = series.prellSerie;
+    m_seriesFacts.seriesSeconds = series.zeitSerie;
     if (series.athleteId.isNull())
         m_seriesAthlete.reset();
     else
@@ -412,6 +450,7 @@ void TFormMain::setSimulationMode(bool simulated)
 {
     setWindowTitle(simulated ? m_caption + tr(" – SIMULATION") : m_caption);
     StatusPanelSimulation->setVisible(simulated);
+    fitAthletePanel();
 }
 
 QUrl TFormMain::manualUrl()
@@ -665,8 +704,10 @@ std::optional<SeriesReport> TFormMain::currentSeriesReport()
     SeriesReportInput input;
     input.createdAt = QDateTime::currentDateTime();
     input.athlete = seriesAthleteName();
-    input.debounceMs = m_settings.PrellSerie;
-    input.seriesSeconds = m_settings.ZeitSerie;
+    if (m_seriesFacts.measuredAt)
+        input.measuredAt = m_seriesFacts.measuredAt->toLocalTime();
+    input.debounceMs = m_seriesFacts.debounceMs;
+    input.seriesSeconds = m_seriesFacts.seriesSeconds;
     return buildSeriesReport(m_store, TabSheetSerie->table(), input);
 }
 

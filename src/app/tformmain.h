@@ -186,6 +186,9 @@ private:
     // Keeps a finished measurement of `page`; returns the athlete it was kept for.
     std::optional<Athlete> keepMeasurement(QObject* page, MeasurementRecord record);
     void showHistoryStatus();
+    // The athlete's panel on one line, elided to the room left in the status bar.
+    void fitAthletePanel();
+    static constexpr int StatusPanelGap = 8; // the status bar's spacing and frames, per panel
     void loadSeriesFromHistory(const MeasurementRecord& series, const QString& athleteName);
     // The name of the series' athlete as it is now (renamed ones included);
     // empty when the series has none.
@@ -206,6 +209,15 @@ private:
     // and kept for, or the one of a series loaded from the history. None for
     // a values file.
     std::optional<Athlete> m_seriesAthlete;
+    // When and with which settings the series in the store was measured
+    // (those of its Start, or kept in the history); unknown for a values file.
+    struct SeriesFacts
+    {
+        std::optional<QDateTime> measuredAt;
+        std::optional<qint32> debounceMs;
+        std::optional<qint32> seriesSeconds;
+    };
+    SeriesFacts m_seriesFacts;
     QString m_softwareVersionText = QStringLiteral("1.0");
     QString m_caption;
     QList<MeasurementControl*> m_measurements;

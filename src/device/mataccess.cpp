@@ -224,6 +224,7 @@ void MatAccess::OpenMatDevice()
         m_modemStatus = m_sampler->modemStatus();
         m_lastReadNs = m_sampler->lastReadNs();
         m_lostSeen = 0;
+        m_lostBeforeRecord = 0;
     }
 }
 
@@ -333,11 +334,18 @@ void MatAccess::takeSampled()
         m_record.seenUntilNs = seen;
 
     const quint64 lost = m_sampler->lostEvents();
-    if (lost != m_lostSeen) {
+    if (lost != m_lostSeen && !m_recording) {
+        // Nobody takes the changes while nothing is measured, so a long time
+        // on the mat fills the queue: those changes concern no measurement.
+        // Only the state of the latest read counts; the queued ones are stale.
         m_lostSeen = lost;
-        if (m_recording)
-            m_record.overflowed = true;
-        const qint64 lostCount = qint64(std::min<quint64>(lost, quint64(LLONG_MAX)));
+        m_pressed = (m_modemStatus & 0x10u) != 0;
+    } else if (lost != m_lostSeen) {
+        // Counted from the start of this measurement.
+        const qint64 lostCount =
+            qint64(std::min<quint64>(lost - m_lostBeforeRecord, quint64(LLONG_MAX)));
+        m_lostSeen = lost;
+        m_record.overflowed = true;
         m_report.error(QCoreApplication::translate("MatAccess",
                                                    "Die Kontaktmatte wurde schneller gelesen, als "
                                                    "das Programm die Änderungen übernehmen konnte. "
@@ -360,6 +368,7 @@ void MatAccess::beginRecord()
     m_recording = false;
     if (m_sampler)
         takeSampled();
+    m_lostBeforeRecord = m_lostSeen;
     m_record = MatRecord{};
     m_record.initialPressed = m_pressed;
     m_record.startNs = m_sampler ? MatSampler::nowNs() : m_clock->counter();

@@ -144,6 +144,7 @@ private:
     bool m_pressed = false;  // as of the latest read taken
     qint64 m_lastReadNs = 0; // when that read was made
     quint64 m_lostSeen = 0;
+    quint64 m_lostBeforeRecord = 0; // m_lostSeen when the record began
     int m_fastHolds = 0;
     bool m_recording = false;
     MatRecord m_record;

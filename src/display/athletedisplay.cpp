@@ -1,5 +1,7 @@
 #include "athletedisplay.h"
 
+#include "onelinetext.h"
+
 #include <QCoreApplication>
 
 #include <cmath>
@@ -22,24 +24,13 @@ QString milliseconds(double seconds, const QLocale& locale)
     return Texts::tr("%1 ms").arg(locale.toString(qlonglong(std::lround(seconds * 1000.0))));
 }
 
-// One line at most: a name from another laptop may hold line breaks.
-QString oneLine(const QString& text)
-{
-    QString line = text;
-    for (QChar& c : line) {
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator)
-            c = QLatin1Char(' ');
-    }
-    return line.simplified();
-}
 } // namespace
 
 DisplayTexts DisplayTextsFor(const DisplayReading& reading, const QLocale& locale)
 {
     using Mode = DisplayReading::Mode;
     DisplayTexts texts;
-    texts.athlete = reading.athlete.isEmpty() ? Texts::tr("Ohne Athlet") : oneLine(reading.athlete);
+    texts.athlete = reading.athlete.isEmpty() ? Texts::tr("Ohne Athlet") : OneLineText(reading.athlete);
     switch (reading.mode) {
     case Mode::Waiting:
         texts.value = Texts::tr("–");

@@ -4,6 +4,19 @@
 #include "csvfile.h"
 #include "seriestable.h"
 
+#include <QLocale>
+
+QString SpreadsheetSafeCell(const QString& cell)
+{
+    if (cell.isEmpty() || !QStringView(u"=+-@").contains(cell.front()))
+        return cell;
+    bool number = false;
+    QLocale().toDouble(cell, &number);
+    if (!number)
+        QLocale::c().toDouble(cell, &number);
+    return number ? cell : QLatin1Char('\'') + cell;
+}
+
 QByteArray HistoryCsvText(const QList<ExportedMeasurement>& measurements)
 {
     QByteArray text =
@@ -19,7 +32,10 @@ QByteArray HistoryCsvText(const QList<ExportedMeasurement>& measurements)
             record.startedUtc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
             MeasurementKindName(record.kind)};
         auto line = [&](const QStringList& values) {
-            text += CsvLine(head + values).toUtf8() + "\r\n";
+            QStringList cells = head + values;
+            for (QString& cell : cells)
+                cell = SpreadsheetSafeCell(cell);
+            text += CsvLine(cells).toUtf8() + "\r\n";
         };
         switch (record.kind) {
         case MeasurementKind::SingleJump:

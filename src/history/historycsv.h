@@ -6,6 +6,11 @@
 #include <QList>
 #include <QString>
 
+// A cell that a spreadsheet would take for a formula (it begins with "=",
+// "+", "-" or "@", as a name from a server may) gets a leading apostrophe,
+// so it is shown as text and never run. Numbers stay numbers.
+QString SpreadsheetSafeCell(const QString& cell);
+
 // One measurement with the name of its athlete (empty: none) for the export.
 struct ExportedMeasurement
 {
@@ -18,7 +23,8 @@ struct ExportedMeasurement
 // time and flight time in seconds with 3 decimals, height in centimetres
 // with 1 decimal. A single jump gives one line, a contact one line without
 // flight and height, a series without jumps one line without values. Cells
-// are written as the series CSV file writes them; CR LF, UTF-8.
+// are written as the series CSV file writes them, made formula-safe first
+// (SpreadsheetSafeCell); CR LF, UTF-8.
 QByteArray HistoryCsvText(const QList<ExportedMeasurement>& measurements);
 // Writes that text, replacing any file at `path` in one step. On failure:
 // false, a German message, any previous file kept whole.

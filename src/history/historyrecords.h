@@ -50,8 +50,9 @@ struct RawChange
 
 // A finished measurement as it is kept. A single jump keeps its contact
 // time, flight time, height and EKA in the result fields and no jumps; a
-// contact keeps only its contact time; a series keeps its jumps, and the
-// result fields hold nothing.
+// contact keeps only its contact time; a series keeps its jumps and, as its
+// contact time, the contact after the last jump (the measured table's last
+// row; 0 when that has none); its other result fields hold nothing.
 struct MeasurementRecord
 {
     QUuid id;

@@ -13,6 +13,14 @@ QList<JumpRecord> JumpsFromStore(const SeriesStore& store)
     return jumps;
 }
 
+double FinalContactFromStore(const SeriesStore& store)
+{
+    const int last = store.SeriesCount + 1;
+    if (last < 1 || last > SeriesCapacity)
+        return 0;
+    return double(store.SeriesContact[last]);
+}
+
 QList<RawChange> RawChangesFromRecord(const MatRecord& record)
 {
     QList<RawChange> changes;
@@ -22,7 +30,29 @@ QList<RawChange> RawChangesFromRecord(const MatRecord& record)
     return changes;
 }
 
-void LoadSeriesRecord(const QList<JumpRecord>& jumps, StringGrid& table, SeriesStore& store)
+MatRecord RecordFromRawChanges(const QList<RawChange>& changes)
+{
+    MatRecord record;
+    record.initialPressed = !changes.isEmpty() && !changes.first().pressed;
+    record.changes.reserve(size_t(changes.size()));
+    for (const RawChange& change : changes)
+        record.changes.push_back({change.pressed, change.timeNs, change.uncertaintyNs});
+    record.seenUntilNs = changes.isEmpty() ? 0 : changes.last().timeNs;
+    return record;
+}
+
+qint64 FirstContactInRecord(const MatRecord& record)
+{
+    if (record.initialPressed)
+        return record.startNs;
+    for (const MatChange& change : record.changes)
+        if (change.pressed)
+            return change.tNs;
+    return record.startNs;
+}
+
+void LoadSeriesRecord(const QList<JumpRecord>& jumps, double finalContact, StringGrid& table,
+                      SeriesStore& store)
 {
     const int count = int(std::min<qsizetype>(jumps.size(), SeriesCapacity));
     StringGrid loaded(SeriesTableColumns, count + 2);
@@ -36,9 +66,15 @@ void LoadSeriesRecord(const QList<JumpRecord>& jumps, StringGrid& table, SeriesS
         loaded.setCell(2, i, formatSeriesTime(jump.flightTime));
         loaded.setCell(3, i, formatSeriesHeight(jump.height));
     }
+    if (finalContact > 0 && count < SeriesCapacity)
+        loaded.setCell(1, count + 1, formatSeriesTime(finalContact));
     table.assign(loaded);
     store.ClearSeries();
     LoadSeriesFromTable(table, store);
+    // A measured series shows no count in the corner (a values file does).
+    table.setCell(0, 0, QString());
+    if (finalContact > 0 && count < SeriesCapacity)
+        store.SeriesContact[count + 1] = finalContact;
     // The table shows rounded texts; the store gets the values as measured.
     for (int i = 1; i <= count; ++i) {
         store.SeriesContact[i] = jumps[i - 1].contactTime;

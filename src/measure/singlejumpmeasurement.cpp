@@ -64,6 +64,7 @@ bool SingleJumpMeasurement::run()
                 if (touchdowns > 0) {
                     m_results.flightTime = m_stopwatch.secondsBetween(takeoffNs, touchNs);
                     m_results.height = HeightFromFlightTime(m_results.flightTime);
+                    m_results.complete = true;
                 }
                 onMat = true;
                 m_observer.panelStateChanged(MatPanelState::OnMat);

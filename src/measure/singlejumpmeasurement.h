@@ -25,6 +25,10 @@ struct SingleJumpResults
     long double flightTime = 0;  // s
     long double height = 0;      // cm
     long double eka = 0;         // s: flight time squared / contact time, 0 without a contact time
+    // The landing was taken: contact and flight are both timed. A jump
+    // stopped in the air or ended by a failing read shows what it has but
+    // is no whole jump.
+    bool complete = false;
 };
 
 // One jump: contact time, flight time, height and EKA. The loop runs on the

@@ -1,6 +1,7 @@
 #include "seriesreport.h"
 
 #include "numberformat.h"
+#include "onelinetext.h"
 #include "seriesstatistics.h"
 
 #include <algorithm>
@@ -32,15 +33,22 @@ SeriesReport buildSeriesReport(const SeriesStore& store, const StringGrid& table
     SeriesReport report;
     const int jumps = std::clamp<int>(store.SeriesCount, 0, SeriesCapacity);
     report.title = QStringLiteral("Plenvik – Bericht der Serienmessung");
-    report.facts.append(
-        {QStringLiteral("Erstellt am"),
-         input.createdAt.toString(QStringLiteral("dd.MM.yyyy, HH:mm")) + QStringLiteral(" Uhr")});
-    if (!input.athlete.trimmed().isEmpty())
-        report.facts.append({QStringLiteral("Athlet"), input.athlete.trimmed()});
-    report.facts.append(
-        {QStringLiteral("Prellzeit"), QString::number(input.debounceMs) + QStringLiteral(" ms")});
-    report.facts.append({QStringLiteral("Serienzeit"),
-                         QString::number(input.seriesSeconds) + QStringLiteral(" s")});
+    auto dateTime = [](const QDateTime& at) {
+        return at.toString(QStringLiteral("dd.MM.yyyy, HH:mm")) + QStringLiteral(" Uhr");
+    };
+    report.facts.append({QStringLiteral("Erstellt am"), dateTime(input.createdAt)});
+    if (input.measuredAt)
+        report.facts.append({QStringLiteral("Gemessen am"), dateTime(*input.measuredAt)});
+    // One line: a name with line breaks would overprint the lines below it.
+    const QString athlete = OneLineText(input.athlete);
+    if (!athlete.isEmpty())
+        report.facts.append({QStringLiteral("Athlet"), athlete});
+    if (input.debounceMs)
+        report.facts.append({QStringLiteral("Prellzeit"),
+                             QString::number(*input.debounceMs) + QStringLiteral(" ms")});
+    if (input.seriesSeconds)
+        report.facts.append({QStringLiteral("Serienzeit"),
+                             QString::number(*input.seriesSeconds) + QStringLiteral(" s")});
     report.facts.append({QStringLiteral("Sprünge"), QString::number(jumps)});
 
     if (jumps >= StatisticsMinJumps) {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What a series report is made from. The report is a file: its texts are
 // German and never translated; numbers carry the locale's decimal separator
 // as on screen.
@@ -18,8 +20,12 @@ struct SeriesReportInput
     // The athlete the series belongs to; empty when not known (then the
     // report has no line for it).
     QString athlete;
-    qint32 debounceMs = 0;    // PrellSerie
-    qint32 seriesSeconds = 0; // ZeitSerie
+    // When and with which settings the series was measured (those of its
+    // Start); unknown for a values file, and then the report leaves the
+    // lines out.
+    std::optional<QDateTime> measuredAt;
+    std::optional<qint32> debounceMs;    // PrellSerie
+    std::optional<qint32> seriesSeconds; // ZeitSerie
 };
 
 // One line of the report's head: a caption and its value.

@@ -225,6 +225,11 @@ private slots:
     void athleteChosenAtStartKeepsTheMeasurement();
     void reportNamesTheAthleteOfTheSeriesShown();
     void historyWriteFailureKeepsTheResultAndRetries();
+    void singleJumpWithoutLandingIsNotKept_data();
+    void singleJumpWithoutLandingIsNotKept();
+    void rawDataAreThoseOfTheSeriesShown();
+    void reportStatesTheFactsOfTheSeriesShown();
+    void athleteNameOnOneLineInTheStatusBar();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -1220,6 +1225,15 @@ void TestTFormMain::finishedMeasurementsAreKeptForTheAthlete()
     QVERIFY(contact > 0.2L);
     measureTwoJumps(rig);
     QCOMPARE(rig.store.SeriesCount, 2);
+    auto rows = [](const StringGrid& table) {
+        QList<QStringList> all;
+        for (int row = 0; row < table.rowCount(); ++row)
+            all << table.row(row);
+        return all;
+    };
+    const QList<QStringList> measuredTable = rows(w.TabSheetSerie->table());
+    QCOMPARE(measuredTable.last()[1], QStringLiteral("0,200"));
+    const long double finalContact = rig.store.SeriesContact[3];
     // A single jump stopped before anything was timed is not kept.
     rig.time.at(rig.time.nowNs() + msToNs(50),
                 [&] { w.TabSheetEinzel->BitBtnStopEinzel->click(); });
@@ -1274,8 +1288,9 @@ void TestTFormMain::finishedMeasurementsAreKeptForTheAthlete()
     QCOMPARE(w.Hauptfenster->currentIndex(), 2);
     QCOMPARE(rig.store.SeriesCount, 2);
     QCOMPARE(double(rig.store.SeriesFlight[2]), series.jumps[1].flightTime);
-    QCOMPARE(w.TabSheetSerie->table().rowCount(), 4);
-    QCOMPARE(w.TabSheetSerie->table().cell(0, 0), QStringLiteral("2"));
+    // It looks as it did when measured, its last contact included.
+    QCOMPARE(rows(w.TabSheetSerie->table()), measuredTable);
+    QCOMPARE(rig.store.SeriesContact[3], (long double)(double(finalContact)));
 }
 
 // Another athlete chosen while a measurement runs gets the next one: the
@@ -1445,7 +1460,7 @@ void TestTFormMain::reportNamesTheAthleteOfTheSeriesShown()
     page->MenuItemLoadClick();
     QVERIFY(rig.report.errors.isEmpty());
     text = reportText(w, QStringLiteral("geladen.pdf"));
-    QVERIFY2(text.contains(QStringLiteral("Uhr Prellzeit")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Uhr Sprünge")), qPrintable(text));
     QVERIFY(!text.contains(QStringLiteral("Athlet")));
 
     // "In Serie laden" of Jana's series from "Verlauf", Paul still chosen.
@@ -1597,6 +1612,185 @@ void TestTFormMain::commandsLookForAMatPluggedInLater()
     w.MItemMatteTest->trigger();
     QCOMPARE(rig.backend.callsOf(Call::ListDeviceCount).size(), scans);
     QCOMPARE(rig.backend.callsOf(Call::OpenByDescription).size(), 1);
+}
+
+void TestTFormMain::singleJumpWithoutLandingIsNotKept_data()
+{
+    QTest::addColumn<bool>("failingRead");
+    QTest::newRow("stopped in the air") << false;
+    QTest::newRow("failing read in the air") << true;
+}
+
+// Only a whole jump goes into the history: one that ends in the air shows
+// its contact time on the page but would be a 0 cm jump in best, mean and RSI.
+void TestTFormMain::singleJumpWithoutLandingIsNotKept()
+{
+    QFETCH(bool, failingRead);
+    Rig rig;
+    TFormMain& w = rig.start();
+    HistoryDatabase& history = w.history()->local();
+    QVERIFY2(history.isOpen(), qPrintable(history.lastError()));
+    const double t = rig.time.nowNs() / 1e6 + 10;
+    rig.matAt(t, true);
+    rig.matAt(t + 300, false);
+    rig.time.at(msToNs(t + 600), [&] {
+        if (failingRead)
+            rig.backend.setStatus(Call::GetModemStatus, FT_IO_ERROR);
+        else
+            w.TabSheetEinzel->BitBtnStopEinzel->click();
+    });
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+    QVERIFY(qAbs(w.TabSheetEinzel->measurement().results().contactTime - 0.3L) < 0.001L);
+    QCOMPARE(rig.report.errors.size(), failingRead ? 1 : 0);
+    QCOMPARE(history.summaries(QUuid())->size(), 0);
+
+    // The next whole jump is kept.
+    rig.backend.clearStatuses();
+    const double u = rig.time.nowNs() / 1e6 + 10;
+    rig.matAt(u, true);
+    rig.matAt(u + 300, false);
+    rig.matAt(u + 800, true);
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+    QCOMPARE(history.summaries(QUuid())->size(), 1);
+    QCOMPARE(history.summaries(QUuid())->first().kind, MeasurementKind::SingleJump);
+}
+
+// "Rohdaten speichern" writes the raw changes of the series shown: one
+// loaded from the history brings its own, a values file has none.
+void TestTFormMain::rawDataAreThoseOfTheSeriesShown()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    TFormMain& w = rig.start();
+    HistoryDatabase& history = w.history()->local();
+    QVERIFY2(history.isOpen(), qPrintable(history.lastError()));
+    SeriesPage* page = w.TabSheetSerie;
+    QString target;
+    page->chooseSaveFileName = [&](const QString&) { return target; };
+    auto saveRaw = [&](const QString& name) {
+        target = QDir::current().filePath(name);
+        page->MenuItemSaveRawClick();
+        QFile file(target);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    auto* saveRawItem = page->findChild<QAction*>(QStringLiteral("MenuItemSaveRaw"));
+    QVERIFY(saveRawItem);
+
+    measureTwoJumps(rig);
+    const QByteArray first = saveRaw(QStringLiteral("erste.csv"));
+    QVERIFY(first.count("\r\n") == 7);
+    const MeasurementRecord kept = *history.measurement(history.summaries(QUuid())->first().id);
+    // Another athlete's series, with other times.
+    const double t = rig.time.nowNs() / 1e6 + 10;
+    rig.matAt(t + 100, true);
+    rig.matAt(t + 350, false);
+    rig.matAt(t + 800, true);
+    rig.matAt(t + 1000, false);
+    rig.time.at(msToNs(t + 1500), [page] { page->BitBtnStopSerieClick(); });
+    page->startButton()->click();
+    QCOMPARE(rig.store.SeriesCount, 1);
+    const QByteArray second = saveRaw(QStringLiteral("zweite.csv"));
+    QVERIFY(!second.isEmpty() && second != first);
+
+    emit w.history()->loadSeries(kept, QString());
+    QCOMPARE(rig.store.SeriesCount, 2);
+    QVERIFY(saveRawItem->isEnabled());
+    QCOMPARE(saveRaw(QStringLiteral("verlauf.csv")), first);
+
+    // A values file: the item is disabled and says why; nothing is written.
+    const QString values = QDir::current().filePath(QStringLiteral("werte.txt"));
+    target = values;
+    page->MenuItemSaveClick();
+    page->chooseOpenFileName = [&](const QString&) { return values; };
+    page->MenuItemLoadClick();
+    QVERIFY(!saveRawItem->isEnabled());
+    QVERIFY(saveRawItem->toolTip().contains(QStringLiteral("Wertedatei")));
+    QVERIFY(saveRaw(QStringLiteral("werte-roh.csv")).isEmpty());
+    QVERIFY(!QFile::exists(QStringLiteral("werte-roh.csv")));
+    // A new series has its own again.
+    measureTwoJumps(rig);
+    QVERIFY(saveRawItem->isEnabled());
+    QCOMPARE(saveRaw(QStringLiteral("neu.csv")).count("\r\n"), 7);
+    QVERIFY(rig.report.errors.isEmpty());
+}
+
+// "Prellzeit", "Serienzeit" and "Gemessen am" are those of the series shown,
+// not the settings of the moment; a values file knows none of them.
+void TestTFormMain::reportStatesTheFactsOfTheSeriesShown()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    TFormMain& w = rig.start();
+    HistoryDatabase& history = w.history()->local();
+    QVERIFY2(history.isOpen(), qPrintable(history.lastError()));
+    rig.settings.PrellSerie = 60;
+    rig.settings.ZeitSerie = 30;
+    measureTwoJumps(rig);
+    QCOMPARE(rig.store.SeriesCount, 2);
+    rig.settings.PrellSerie = 150;
+    rig.settings.ZeitSerie = 45;
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    QString text = reportText(w, QStringLiteral("gemessen.pdf"));
+    QVERIFY2(text.contains(u"Prellzeit: 60 ms Serienzeit: 30 s"_qs), qPrintable(text));
+    QVERIFY2(text.contains(u"Gemessen am: "_qs + today), qPrintable(text));
+
+    // Kept with the settings of its Start, and reported with them when loaded back.
+    const QList<MeasurementSummary> kept = *history.summaries(QUuid());
+    QCOMPARE(kept.size(), 1);
+    const MeasurementRecord series = *history.measurement(kept[0].id);
+    QCOMPARE(series.prellSerie, 60);
+    QCOMPARE(series.zeitSerie, 30);
+    SeriesPage* page = w.TabSheetSerie;
+    const QString values = QDir::current().filePath(QStringLiteral("werte.txt"));
+    page->chooseSaveFileName = [&](const QString&) { return values; };
+    page->chooseOpenFileName = [&](const QString&) { return values; };
+    page->MenuItemSaveClick();
+    page->MenuItemLoadClick();
+    text = reportText(w, QStringLiteral("geladen.pdf"));
+    for (const char* caption : {"Prellzeit", "Serienzeit", "Gemessen am"})
+        QVERIFY2(!text.contains(QString::fromUtf8(caption)), qPrintable(text));
+    emit w.history()->loadSeries(series, QString());
+    text = reportText(w, QStringLiteral("verlauf.pdf"));
+    QVERIFY2(text.contains(u"Prellzeit: 60 ms Serienzeit: 30 s"_qs), qPrintable(text));
+    QVERIFY2(text.contains(u"Gemessen am: "_qs +
+                           series.startedUtc.toLocalTime().toString(u"dd.MM.yyyy, HH:mm"_qs)),
+             qPrintable(text));
+    QVERIFY(rig.report.errors.isEmpty());
+}
+
+// A name from the server with line breaks and of any length: one line in
+// the status bar, elided with the whole name as tooltip, and the simulation
+// warning stays in sight beside it.
+void TestTFormMain::athleteNameOnOneLineInTheStatusBar()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    w.setSimulationMode(true);
+    const QString longName = u"Maximiliane\r\nvon Hohenzollern-Sigmaringen-Weilburg\tzu "
+                             u"Oberstdorf und Unterammergau"_qs;
+    const QString oneLine = u"Athlet: Maximiliane von Hohenzollern-Sigmaringen-Weilburg zu "
+                            u"Oberstdorf und Unterammergau"_qs;
+    w.history()->setAthlete(Athlete{QUuid::createUuid(), longName, std::nullopt, QString()});
+    QCoreApplication::processEvents();
+    QLabel* athlete = w.StatusPanelAthlet;
+    QLabel* simulation = w.findChild<QLabel*>(QStringLiteral("StatusPanelSimulation"));
+    QVERIFY(simulation && simulation->isVisible());
+    QVERIFY2(!athlete->text().contains(u'\n') && !athlete->text().contains(u'\t'),
+             qPrintable(athlete->text()));
+    QVERIFY2(athlete->text().startsWith(u"Athlet: Maxim"_qs), qPrintable(athlete->text()));
+    QVERIFY(athlete->text().endsWith(u'…'));
+    QCOMPARE(athlete->toolTip(), oneLine);
+    // Both lie inside the status bar, the warning beside the name, whole.
+    const QRect bar = w.StatusBar1->rect();
+    const QRect warning = simulation->geometry();
+    QVERIFY(bar.contains(warning));
+    QVERIFY(athlete->geometry().right() < warning.left());
+    QVERIFY(warning.width() >= simulation->sizeHint().width());
+
+    // A short name is shown whole, without a tooltip.
+    w.history()->setAthlete(Athlete{QUuid::createUuid(), u"Jana\nBerg"_qs, 2008, QString()});
+    QCOMPARE(athlete->text(), u"Athlet: Jana Berg"_qs);
+    QVERIFY(athlete->toolTip().isEmpty());
 }
 
 QTEST_MAIN(TestTFormMain)

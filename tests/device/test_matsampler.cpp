@@ -68,6 +68,8 @@ private slots:
     void realtimeKitWithoutSystemBusIsQuiet();
     void matAccessReportsOverflowAndUnplugOnce();
     void matAccessRecordsTheSimulatedScript();
+    void changesLostWhileIdleAreNoAlarm_data();
+    void changesLostWhileIdleAreNoAlarm();
 };
 
 void TestMatSampler::changesAreQueuedInOrderWithTheirReads()
@@ -281,6 +283,51 @@ void TestMatSampler::matAccessRecordsTheSimulatedScript()
     QVERIFY(report.errors.isEmpty());
     mat.CloseMatDevice();
     QVERIFY(!mat.sampler());
+}
+
+// Nobody takes the changes between measurements: a long warm-up on the mat
+// fills the queue. The next measurement says nothing of it and starts from
+// the state the mat is in, not from the last change the queue still held
+// (one of the two rows ends opposite to that change, whatever the queue's
+// real size).
+void TestMatSampler::changesLostWhileIdleAreNoAlarm_data()
+{
+    QTest::addColumn<bool>("endPressed");
+    QTest::newRow("ends on the mat") << true;
+    QTest::newRow("ends off the mat") << false;
+}
+
+void TestMatSampler::changesLostWhileIdleAreNoAlarm()
+{
+    QFETCH(bool, endPressed);
+    SimulatedMatBackend backend;
+    RecordingReport report;
+    MatAccess mat(backend, report);
+    MatSampler::Options options = fastOptions(4);
+    options.idlePeriodNs = options.fastPeriodNs;
+    mat.sampleOnOwnThread(options);
+    mat.ScanUsbDevices();
+    mat.OpenMatDevice();
+    QVERIFY(mat.sampler() && mat.sampler()->isRunning());
+    for (int i = 0; i < 60; ++i) {
+        backend.setManualPressed(i % 2 == 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    backend.setManualPressed(endPressed);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    QVERIFY(mat.sampler()->lostEvents() > 0);
+
+    mat.beginRecord();
+    QCOMPARE(mat.record().initialPressed, endPressed);
+    QCOMPARE(mat.ReadContact(), endPressed);
+    backend.setManualPressed(!endPressed);
+    QVERIFY(QTest::qWaitFor([&] { return mat.ReadContact() != endPressed; }, 5000));
+    mat.endRecord();
+    QVERIFY(!mat.record().overflowed);
+    QCOMPARE(mat.record().changes.size(), size_t(1));
+    QCOMPARE(mat.record().changes[0].pressed, !endPressed);
+    QVERIFY2(report.errors.isEmpty(), qPrintable(report.errors.join(u'\n')));
+    mat.CloseMatDevice();
 }
 
 QTEST_GUILESS_MAIN(TestMatSampler)

@@ -37,6 +37,8 @@ private slots:
     void tooFewJumpsKeepTheRecord_data();
     void tooFewJumpsKeepTheRecord();
     void shorterSeriesKeepsTheLastFigures();
+    void axisHoldsBarAndUpperLine_data();
+    void axisHoldsBarAndUpperLine();
 };
 
 void TestSeriesStatistics::figures_data()
@@ -168,6 +170,47 @@ void TestSeriesStatistics::shorterSeriesKeepsTheLastFigures()
     fillAll(store, QList<long double>(5, 0.1L));
     ComputeSeriesStatistics(store, statistics);
     QCOMPARE(statistics == ofTwelve, true);
+}
+
+void TestSeriesStatistics::axisHoldsBarAndUpperLine_data()
+{
+    QTest::addColumn<double>("mean");
+    QTest::addColumn<double>("sd");
+    QTest::addColumn<double>("leastMax");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<int>("decimals");
+    // The described scales are the least range.
+    QTest::newRow("contact inside") << 0.211 << 0.006 << 0.5 << 0.1 << 0.5 << 6 << 1;
+    QTest::newRow("line on the top") << 0.45 << 0.05 << 0.5 << 0.1 << 0.5 << 6 << 1;
+    QTest::newRow("height inside") << 25.5 << 2.87 << 40.0 << 10.0 << 40.0 << 5 << 0;
+    // Widened to the next mark that holds bar and upper line.
+    QTest::newRow("flight 0,602") << 0.602 << 0.02 << 0.5 << 0.1 << 0.7 << 8 << 1;
+    QTest::newRow("only the line above") << 0.48 << 0.05 << 0.5 << 0.1 << 0.6 << 7 << 1;
+    QTest::newRow("height 44 cm") << 44.0 << 3.0 << 40.0 << 10.0 << 50.0 << 6 << 0;
+    // A long contact: round steps instead of a hundred marks.
+    QTest::newRow("contact 12 s") << 12.0 << 0.5 << 0.5 << 0.1 << 14.0 << 8 << 0;
+    QTest::newRow("huge height") << 480.0 << 10.0 << 40.0 << 10.0 << 500.0 << 11 << 0;
+}
+
+void TestSeriesStatistics::axisHoldsBarAndUpperLine()
+{
+    QFETCH(double, mean);
+    QFETCH(double, sd);
+    QFETCH(double, leastMax);
+    QFETCH(double, step);
+    QFETCH(double, max);
+    QFETCH(int, ticks);
+    QFETCH(int, decimals);
+    QuantityStatistics q;
+    q.Mean = mean;
+    q.StdDev = sd;
+    const StatisticsAxis axis = StatisticsAxisFor(q, leastMax, step);
+    QCOMPARE(axis.max, max);
+    QCOMPARE(axis.tickCount, ticks);
+    QCOMPARE(axis.decimals, decimals);
+    QVERIFY(axis.max >= mean + sd);
 }
 
 QTEST_APPLESS_MAIN(TestSeriesStatistics)

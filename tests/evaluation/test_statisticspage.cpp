@@ -45,7 +45,7 @@ private slots:
     void showsAllFiguresAndCharts();
     void shorterSeriesShowsTheStartingPage();
     void showingTwiceGivesTheSamePicture();
-    void equalValuesAndCutOffBars();
+    void equalValuesAndBarsAboveTheScale();
     void germanSeparator();
 
 private:
@@ -234,7 +234,7 @@ void TestStatisticsPage::showingTwiceGivesTheSamePicture()
     QCOMPARE(m_page->grab().toImage(), first);
 }
 
-void TestStatisticsPage::equalValuesAndCutOffBars()
+void TestStatisticsPage::equalValuesAndBarsAboveTheScale()
 {
     fill(m_store, 10);
     for (int i = 1; i <= 10; ++i) {
@@ -249,10 +249,14 @@ void TestStatisticsPage::equalValuesAndCutOffBars()
     QCOMPARE(label("Spannweite", 'K')->text(), QStringLiteral("0.000"));
     QCOMPARE(line('K', "Min")->at(0).y(), bar('K')->at(0));
     QCOMPARE(line('K', "Max")->at(0).y(), bar('K')->at(0));
-    // The range stays fixed: the bar is cut off at 0.5 s.
+    // A bar above 0.5 s widens the scale to hold it and its upper line
+    // (mean 0,65 s, deviation 0,05 s); the contact chart keeps 0 to 0.5 s.
     auto* axis = static_cast<QValueAxis*>(chart('F')->axes(Qt::Vertical).first());
-    QCOMPARE(axis->max(), 0.5);
     QVERIFY(bar('F')->at(0) > 0.5);
+    QCOMPARE(axis->max(), 0.7);
+    QCOMPARE(axis->tickCount(), 8);
+    QVERIFY(line('F', "Max")->at(0).y() <= axis->max());
+    QCOMPARE(static_cast<QValueAxis*>(chart('K')->axes(Qt::Vertical).first())->max(), 0.5);
 }
 
 void TestStatisticsPage::germanSeparator()

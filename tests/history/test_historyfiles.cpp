@@ -1,3 +1,4 @@
+#include "csvfile.h"
 #include "historycsv.h"
 #include "seriesrecord.h"
 #include "seriestable.h"
@@ -14,8 +15,20 @@ class TestHistoryFiles : public QObject
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
 
-    void seriesComesBackLikeALoadedValuesFile()
+    void seriesComesBackAsMeasured_data()
     {
+        QTest::addColumn<double>("finalContact");
+        QTest::addColumn<QString>("finalText");
+        QTest::newRow("last contact timed") << 0.206 << QStringLiteral("0,206");
+        QTest::newRow("stopped on the mat") << 0.0 << QString();
+    }
+
+    // The table looks as it did at the end of the measurement: the corner
+    // empty, the last contact's row with its contact time; the store keeps it.
+    void seriesComesBackAsMeasured()
+    {
+        QFETCH(double, finalContact);
+        QFETCH(QString, finalText);
         SeriesStore measured;
         measured.SeriesCount = 3;
         const long double contacts[] = {0, 0.2151L, 0.1984L, 0.2302L};
@@ -25,28 +38,30 @@ private slots:
             measured.SeriesFlight[i] = flights[i];
             measured.SeriesHeight[i] = flights[i] * flights[i] * 981 / 8;
         }
-        // A value past the count belongs to no jump.
-        measured.SeriesContact[4] = 0.3L;
+        // The contact after the last jump is no jump, but the table shows it.
+        measured.SeriesContact[4] = finalContact;
         const QList<JumpRecord> jumps = JumpsFromStore(measured);
         QCOMPARE(jumps.size(), 3);
         QCOMPARE(jumps[1].contactTime, double(0.1984L));
+        QCOMPARE(FinalContactFromStore(measured), finalContact);
 
         StringGrid table(SeriesTableColumns, 7);
         table.setCell(2, 6, QStringLiteral("alt"));
         SeriesStore store;
         store.SeriesContact[5] = 9;
-        LoadSeriesRecord(jumps, table, store);
+        LoadSeriesRecord(jumps, FinalContactFromStore(measured), table, store);
 
         QCOMPARE(store.SeriesCount, 3);
         QCOMPARE(double(store.SeriesContact[1]), jumps[0].contactTime);
         QCOMPARE(double(store.SeriesHeight[3]), jumps[2].height);
+        QCOMPARE(double(store.SeriesContact[4]), finalContact);
         QCOMPARE(double(store.SeriesContact[5]), 0.0);
         QCOMPARE(table.rowCount(), 5);
-        QCOMPARE(table.row(0), (QStringList{QStringLiteral("3"), QStringLiteral("Kontaktzeit"),
+        QCOMPARE(table.row(0), (QStringList{QString(), QStringLiteral("Kontaktzeit"),
                                             QStringLiteral("Flugzeit"), QStringLiteral("Höhe")}));
         QCOMPARE(table.row(2), (QStringList{QStringLiteral("2"), QStringLiteral("0,198"),
                                             QStringLiteral("0,500"), QStringLiteral("30,7")}));
-        QCOMPARE(table.row(4), (QStringList{QStringLiteral("4"), QString(), QString(), QString()}));
+        QCOMPARE(table.row(4), (QStringList{QStringLiteral("4"), finalText, QString(), QString()}));
     }
 
     void seriesLongerThanTheStoreIsCut()
@@ -54,9 +69,39 @@ private slots:
         QList<JumpRecord> jumps(SeriesCapacity + 5, JumpRecord{0.2, 0.4, 19.6});
         StringGrid table;
         SeriesStore store;
-        LoadSeriesRecord(jumps, table, store);
+        LoadSeriesRecord(jumps, 0.2, table, store);
         QCOMPARE(store.SeriesCount, SeriesCapacity);
         QCOMPARE(table.rowCount(), SeriesTableMaxRows);
+        // The contact after jump 1000 has no place in the store or the table.
+        QCOMPARE(table.cell(1, SeriesTableMaxRows - 1), QString());
+    }
+
+    void spreadsheetSafeCells_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("formula") << u"=HYPERLINK(\"x\")"_qs << u"'=HYPERLINK(\"x\")"_qs;
+        QTest::newRow("plus") << u"+49 170 1234"_qs << u"'+49 170 1234"_qs;
+        QTest::newRow("minus") << u"-Jana"_qs << u"'-Jana"_qs;
+        QTest::newRow("at") << u"@SUMME(A1)"_qs << u"'@SUMME(A1)"_qs;
+        QTest::newRow("negative number") << u"-0,250"_qs << u"-0,250"_qs;
+        QTest::newRow("signed number, C locale") << u"+1.5"_qs << u"+1.5"_qs;
+        QTest::newRow("sum of numbers") << u"-1+1"_qs << u"'-1+1"_qs;
+        QTest::newRow("name") << u"Jana = Anna"_qs << u"Jana = Anna"_qs;
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void spreadsheetSafeCells()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, written);
+        QCOMPARE(SpreadsheetSafeCell(cell), written);
+        // In the export, such a name keeps its apostrophe inside the quoting.
+        MeasurementRecord contact;
+        contact.kind = MeasurementKind::Contact;
+        contact.contactTime = 0.3;
+        const QList<QByteArray> lines = HistoryCsvText({{cell, contact}}).split('\n');
+        QVERIFY(lines[1].startsWith(CsvCell(written).toUtf8() + ','));
     }
 
     void csvHasOneLinePerJump()

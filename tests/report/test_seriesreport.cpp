@@ -89,36 +89,62 @@ private slots:
 void TestSeriesReport::head_data()
 {
     QTest::addColumn<QString>("athlete");
+    QTest::addColumn<bool>("measured"); // false: from a values file
     QTest::addColumn<QStringList>("captions");
     QTest::newRow("athlete unknown")
-        << QString()
-        << QStringList{QStringLiteral("Erstellt am"), QStringLiteral("Prellzeit"),
-                       QStringLiteral("Serienzeit"), QStringLiteral("Sprünge")};
-    QTest::newRow("blank athlete")
-        << QStringLiteral("  ")
-        << QStringList{QStringLiteral("Erstellt am"), QStringLiteral("Prellzeit"),
-                       QStringLiteral("Serienzeit"), QStringLiteral("Sprünge")};
-    QTest::newRow("athlete known")
-        << QStringLiteral(" Jana Müller ")
-        << QStringList{QStringLiteral("Erstellt am"), QStringLiteral("Athlet"),
+        << QString() << true
+        << QStringList{QStringLiteral("Erstellt am"), QStringLiteral("Gemessen am"),
                        QStringLiteral("Prellzeit"), QStringLiteral("Serienzeit"),
                        QStringLiteral("Sprünge")};
+    QTest::newRow("blank athlete")
+        << QStringLiteral("  ") << true
+        << QStringList{QStringLiteral("Erstellt am"), QStringLiteral("Gemessen am"),
+                       QStringLiteral("Prellzeit"), QStringLiteral("Serienzeit"),
+                       QStringLiteral("Sprünge")};
+    QTest::newRow("athlete known")
+        << QStringLiteral(" Jana Müller ") << true
+        << QStringList{QStringLiteral("Erstellt am"), QStringLiteral("Gemessen am"),
+                       QStringLiteral("Athlet"),      QStringLiteral("Prellzeit"),
+                       QStringLiteral("Serienzeit"),  QStringLiteral("Sprünge")};
+    // Line breaks and control characters of a name from a server would
+    // overprint the lines below it.
+    QTest::newRow("athlete on several lines")
+        << QStringLiteral("Jana\r\n\tMüller\u2028\x1b") << true
+        << QStringList{QStringLiteral("Erstellt am"), QStringLiteral("Gemessen am"),
+                       QStringLiteral("Athlet"),      QStringLiteral("Prellzeit"),
+                       QStringLiteral("Serienzeit"),  QStringLiteral("Sprünge")};
+    // A values file does not say when or how it was measured.
+    QTest::newRow("values file") << QString() << false
+                                 << QStringList{QStringLiteral("Erstellt am"),
+                                                QStringLiteral("Sprünge")};
 }
 
 void TestSeriesReport::head()
 {
     QFETCH(QString, athlete);
+    QFETCH(bool, measured);
     QFETCH(QStringList, captions);
     const Series series(12);
-    const SeriesReport report = buildSeriesReport(series.store, series.table, input(athlete));
+    SeriesReportInput in = input(athlete);
+    if (measured) {
+        in.measuredAt = QDateTime(QDate(2026, 2, 28), QTime(17, 45, 10));
+    } else {
+        in.debounceMs.reset();
+        in.seriesSeconds.reset();
+    }
+    const SeriesReport report = buildSeriesReport(series.store, series.table, in);
     QStringList got;
     for (const ReportFact& f : report.facts)
         got.append(f.caption);
     QCOMPARE(got, captions);
     QCOMPARE(fact(report, QStringLiteral("Erstellt am")), QStringLiteral("07.03.2026, 09:05 Uhr"));
-    QCOMPARE(fact(report, QStringLiteral("Prellzeit")), QStringLiteral("80 ms"));
-    QCOMPARE(fact(report, QStringLiteral("Serienzeit")), QStringLiteral("45 s"));
     QCOMPARE(fact(report, QStringLiteral("Sprünge")), QStringLiteral("12"));
+    if (measured) {
+        QCOMPARE(fact(report, QStringLiteral("Gemessen am")),
+                 QStringLiteral("28.02.2026, 17:45 Uhr"));
+        QCOMPARE(fact(report, QStringLiteral("Prellzeit")), QStringLiteral("80 ms"));
+        QCOMPARE(fact(report, QStringLiteral("Serienzeit")), QStringLiteral("45 s"));
+    }
     if (captions.contains(QStringLiteral("Athlet")))
         QCOMPARE(fact(report, QStringLiteral("Athlet")), QStringLiteral("Jana Müller"));
 }

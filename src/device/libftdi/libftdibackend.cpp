@@ -88,21 +88,40 @@ QString LibFtdiBackend::accessDeniedText()
                                        "60-plenvik-ftdi.rules installieren (siehe README)");
 }
 
+namespace {
+
+// The last failure of each thread: the sampling thread's reads and the
+// window thread's scans (during a hot-plug) fail at the same time, and each
+// asks for the text of its own failure right after it.
+struct LastFailure
+{
+    const LibFtdiBackend* backend = nullptr;
+    FT_STATUS status = FT_OK;
+    QString text;
+};
+thread_local LastFailure lastFailure;
+
+} // namespace
+
 FT_STATUS LibFtdiBackend::fail(FT_STATUS status, ftdi_context* context)
 {
-    m_errorStatus = status;
+    LastFailure& last = lastFailure;
+    last.backend = this;
+    last.status = status;
     if (status == LibFtdi::AccessDenied)
-        m_errorText = accessDeniedText();
+        last.text = accessDeniedText();
     else if (status >= FT_BACKEND_ERROR && context)
-        m_errorText = QString::fromUtf8(ftdi_get_error_string(context));
+        last.text = QString::fromUtf8(ftdi_get_error_string(context));
     else
-        m_errorText.clear();
+        last.text.clear();
     return status;
 }
 
 QString LibFtdiBackend::errorText(FT_STATUS status) const
 {
-    return status >= FT_BACKEND_ERROR && status == m_errorStatus ? m_errorText : QString();
+    const LastFailure& last = lastFailure;
+    return last.backend == this && status >= FT_BACKEND_ERROR && status == last.status ? last.text
+                                                                                       : QString();
 }
 
 FT_STATUS LibFtdiBackend::ensureListContext()

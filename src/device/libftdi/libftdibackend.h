@@ -39,6 +39,7 @@ public:
     FT_STATUS close(FT_HANDLE handle) override;
     FT_STATUS chipIdLibraryVersion(char* buffer, quint32 size) override;
     FT_STATUS deviceChipId(quint32 index, quint32& chipId) override;
+    // The text of the latest failure of the calling thread, if it is `status`.
     QString errorText(FT_STATUS status) const override;
 
     // The text of a permission failure, pointing the user to the udev rule.
@@ -57,6 +58,4 @@ private:
     bool m_listed = false;
     std::map<FT_HANDLE, ftdi_context*> m_opened;
     FT_HANDLE m_lastHandle = 0;
-    FT_STATUS m_errorStatus = FT_OK;
-    QString m_errorText;
 };

@@ -180,9 +180,10 @@ void StatisticsPage::TabSheetStatistikShow()
     for (Quantity* q : {&m_contact, &m_flight, &m_height})
         q->bar->remove(0, q->bar->count());
 
-    showQuantity(m_contact, m_statistics.Contact, 0.5);
-    showQuantity(m_flight, m_statistics.Flight, 0.5);
-    showQuantity(m_height, m_statistics.Height, 40);
+    showQuantity(m_contact, m_statistics.Contact,
+                 StatisticsAxisFor(m_statistics.Contact, 0.5, 0.1));
+    showQuantity(m_flight, m_statistics.Flight, StatisticsAxisFor(m_statistics.Flight, 0.5, 0.1));
+    showQuantity(m_height, m_statistics.Height, StatisticsAxisFor(m_statistics.Height, 40, 10));
 }
 
 void StatisticsPage::rememberStart(Quantity& q)
@@ -207,7 +208,8 @@ void StatisticsPage::showStart(Quantity& q)
     placeLine(q.lineMax, q.axisX, 0);
 }
 
-void StatisticsPage::showQuantity(Quantity& q, const QuantityStatistics& s, double axisMax)
+void StatisticsPage::showQuantity(Quantity& q, const QuantityStatistics& s,
+                                  const StatisticsAxis& axis)
 {
     q.values[0]->setText(QString::number(m_store.SeriesCount));
     q.values[1]->setText(formatFixed(s.Minimum, 3));
@@ -216,10 +218,11 @@ void StatisticsPage::showQuantity(Quantity& q, const QuantityStatistics& s, doub
     q.values[4]->setText(formatFixed(s.StdDev, 3));
     q.values[5]->setText(formatFixed(s.Range, 3));
 
-    // Fixed from the first evaluation on, so that series compare at a glance.
-    q.axisY->setRange(0, axisMax);
-    q.axisY->setLabelFormat(axisMax < 1 ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
-    q.axisY->setTickCount(axisMax < 1 ? 6 : 5);
+    // The same scale for every series, so that they compare at a glance;
+    // wider only when the bar or the upper line would be cut off.
+    q.axisY->setRange(0, axis.max);
+    q.axisY->setLabelFormat(QStringLiteral("%.%1f").arg(axis.decimals));
+    q.axisY->setTickCount(axis.tickCount);
 
     q.bar->append(double(s.Mean));
     placeLine(q.lineMin, q.axisX, double(s.Mean - s.StdDev));

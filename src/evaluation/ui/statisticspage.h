@@ -54,7 +54,7 @@ private:
     QWidget* makeGroup(const QString& title, QChar suffix, Quantity& q);
     void makeChart(const QString& title, QChar suffix, const QColor& colour, Qt::Alignment axisSide,
                    Quantity& q);
-    void showQuantity(Quantity& q, const QuantityStatistics& s, double axisMax);
+    void showQuantity(Quantity& q, const QuantityStatistics& s, const StatisticsAxis& axis);
     static void rememberStart(Quantity& q);
     static void showStart(Quantity& q);
     static void placeLine(QLineSeries* line, const QValueAxis* axisX, double y);

@@ -1,6 +1,7 @@
 #include "athletedialog.h"
 
 #include "historydatabase.h"
+#include "onelinetext.h"
 
 #include <QDate>
 #include <QDialogButtonBox>
@@ -30,8 +31,8 @@ QPushButton* makeButton(const char* objectName, const QString& text)
 
 QString listText(const Athlete& athlete)
 {
-    return athlete.birthYear ? QStringLiteral("%1 (%2)").arg(athlete.name).arg(*athlete.birthYear)
-                             : athlete.name;
+    const QString name = OneLineText(athlete.name);
+    return athlete.birthYear ? QStringLiteral("%1 (%2)").arg(name).arg(*athlete.birthYear) : name;
 }
 
 } // namespace

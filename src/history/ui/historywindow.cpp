@@ -3,6 +3,8 @@
 #include "historycsv.h"
 #include "historydatabase.h"
 #include "numberformat.h"
+#include "onelinetext.h"
+#include "replacequestion.h"
 #include "savepath.h"
 
 #include <QChart>
@@ -170,6 +172,7 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QDialog(parent)
         return QFileDialog::getSaveFileName(this, QString(), QString(),
                                             tr("CSV-Trennzeichen getrennt (*.csv)"));
     };
+    askReplace = [this](const QString& path) { return askReplaceFile(this, path); };
     showError = [this](const QString& text) {
         QMessageBox box(QMessageBox::Critical, windowTitle(), text, QMessageBox::Ok, this);
         box.exec();
@@ -216,8 +219,9 @@ bool HistoryWindow::reload(const QUuid& athlete)
     int current = 0;
     for (qsizetype row = 0; row < m_athletes.size(); ++row) {
         const Athlete& a = m_athletes[row];
-        ListAthleten->addItem(a.birthYear ? QStringLiteral("%1 (%2)").arg(a.name).arg(*a.birthYear)
-                                          : a.name);
+        const QString name = OneLineText(a.name);
+        ListAthleten->addItem(a.birthYear ? QStringLiteral("%1 (%2)").arg(name).arg(*a.birthYear)
+                                          : name);
         if (a.id == athlete)
             current = int(row);
     }
@@ -390,10 +394,12 @@ void HistoryWindow::BtnExportierenClick()
     const QList<QUuid> ids = selectedIds();
     if (ids.isEmpty() || !m_shown)
         return;
-    QString path = chooseSaveFileName();
+    const QString chosen = chooseSaveFileName();
+    if (chosen.isEmpty())
+        return;
+    const QString path = confirmedSavePath(chosen, QStringLiteral(".csv"), askReplace);
     if (path.isEmpty())
         return;
-    path = withSaveExtension(path, QStringLiteral(".csv"));
     QList<ExportedMeasurement> exported;
     for (const QUuid& id : ids) {
         std::optional<MeasurementRecord> record = m_shown->measurement(id);

@@ -44,6 +44,9 @@ public:
     // (empty: cancelled) and the error box.
     std::function<bool(const QString&)> confirm;
     std::function<QString()> chooseSaveFileName;
+    // Asked before the export replaces a file its dialog did not ask about
+    // (the extension rule changed the chosen name); true replaces it.
+    std::function<bool(const QString& path)> askReplace;
     std::function<void(const QString&)> showError;
 
     QLabel* LabelQuelle;

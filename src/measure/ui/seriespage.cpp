@@ -85,6 +85,8 @@ SeriesPage::SeriesPage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch, Ev
     m_saveRaw =
         m_popup->addAction(tr("Rohdaten speichern"), this, &SeriesPage::MenuItemSaveRawClick);
     m_saveRaw->setObjectName(QStringLiteral("MenuItemSaveRaw"));
+    // The disabled raw data item says why.
+    m_popup->setToolTipsVisible(true);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_popup->popup(m_grid->viewport()->mapToGlobal(pos)); });
     // The file commands' keys work anywhere on the page while it is shown
@@ -264,7 +266,10 @@ void SeriesPage::BitBtnResetSerieClick()
 {
     if (m_gate && m_gate->refuse(*this, m_report, true))
         return;
+    if (m_series.isRunning())
+        return;
     m_series.Reset();
+    setRawSource(RawSource::Measured);
 }
 
 void SeriesPage::MenuItemSaveClick()
@@ -319,6 +324,7 @@ void SeriesPage::MenuItemLoadClick()
     }
     LoadSeriesFromTable(m_table, m_store);
     RefillSeriesCharts(m_store, *m_chart, m_graph);
+    setRawSource(RawSource::ValuesFile);
     emit seriesLoaded();
 }
 
@@ -329,15 +335,38 @@ void SeriesPage::MenuItemSaveCSVClick()
         [this](const QString& path, QString* error) { return WriteCsvFile(m_table, path, error); });
 }
 
+void SeriesPage::keptSeriesShown(const MatRecord& raw, qint64 firstContactNs)
+{
+    m_keptRaw = raw;
+    m_keptFirstContactNs = firstContactNs;
+    setRawSource(RawSource::Kept);
+}
+
+void SeriesPage::setRawSource(RawSource source)
+{
+    m_rawSource = source;
+    if (source != RawSource::Kept)
+        m_keptRaw = MatRecord{};
+    const bool fromValuesFile = source == RawSource::ValuesFile;
+    m_saveRaw->setEnabled(!fromValuesFile);
+    m_saveRaw->setToolTip(fromValuesFile ? tr("Eine Wertedatei enthält keine Rohdaten.")
+                                         : QString());
+}
+
 void SeriesPage::MenuItemSaveRawClick()
 {
-    if (!m_series.hasRawChanges()) {
+    if (m_rawSource == RawSource::ValuesFile) {
+        m_report.message(m_saveRaw->toolTip());
+        return;
+    }
+    const bool kept = m_rawSource == RawSource::Kept;
+    if (kept ? m_keptRaw.changes.empty() : !m_series.hasRawChanges()) {
         m_report.message(tr("Es gibt noch keine Rohdaten: sie entstehen bei einer Serienmessung."));
         return;
     }
     // Taken now: the dialog's event loop could let a new series start meanwhile.
-    const MatRecord raw = m_series.rawChanges();
-    const qint64 referenceNs = m_series.firstContactNs();
+    const MatRecord raw = kept ? m_keptRaw : m_series.rawChanges();
+    const qint64 referenceNs = kept ? m_keptFirstContactNs : m_series.firstContactNs();
     saveAs(tr("CSV-Trennzeichen getrennt (*.csv)"), QStringLiteral(".csv"),
            [&raw, referenceNs](const QString& path, QString* error) {
                return WriteRawChangesFile(raw, referenceNs, path, error);
@@ -352,8 +381,10 @@ void SeriesPage::panelStateChanged(MatPanelState state)
 void SeriesPage::setStatus(Status status)
 {
     m_status->setText(seriesStatusText(status));
-    if (status == Status::Waiting)
+    if (status == Status::Waiting) {
+        setRawSource(RawSource::Measured);
         emit seriesStarted();
+    }
 }
 
 void SeriesPage::setProgressMaximum(int maximum)

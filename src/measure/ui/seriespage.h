@@ -56,6 +56,9 @@ public:
     const StringGrid& table() const { return m_table; }
     SeriesMeasurement& measurement() { return m_series; }
     SeriesChartView* chart() const { return m_chart; }
+    // A kept series from the history now fills table and store: "Rohdaten
+    // speichern" writes its kept raw changes, timed from `firstContactNs`.
+    void keptSeriesShown(const MatRecord& raw, qint64 firstContactNs);
 
     // File dialogs: return the chosen path or an empty text when cancelled.
     // Tests replace them; the default shows the standard dialog with `filter`.
@@ -92,6 +95,14 @@ private:
     void rowAdded(int row) override;
     void refillCharts() override;
     void layoutChildren();
+    // Whose raw changes "Rohdaten speichern" writes: those of the series shown.
+    enum class RawSource
+    {
+        Measured,   // the series measured last (none after Reset)
+        Kept,       // a series loaded from the history
+        ValuesFile, // a values file holds no raw changes
+    };
+    void setRawSource(RawSource source);
     // The file a save command writes, or empty when cancelled or declined.
     QString confirmedSavePath(const QString& chosen, const QString& extension) const;
     // Asks for the file (filter, extension rule, replace question), then
@@ -120,5 +131,8 @@ private:
     QAction* m_saveCsv = nullptr;
     QAction* m_menuKey = nullptr;
     QAction* m_saveRaw = nullptr;
+    RawSource m_rawSource = RawSource::Measured;
+    MatRecord m_keptRaw;
+    qint64 m_keptFirstContactNs = 0;
     SeriesMeasurement m_series;
 };

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -114,6 +115,7 @@ private slots:
     void openWithoutMatFails();
     void openFailsWhileAnotherProgramHoldsTheMat();
     void missingPermissionPointsToTheUdevRule();
+    void eachThreadGetsTheTextOfItsOwnFailure();
 };
 
 void TestLibFtdiBackend::initTestCase()
@@ -469,6 +471,37 @@ void TestLibFtdiBackend::missingPermissionPointsToTheUdevRule()
     QCOMPARE(rig.mat->usbDeviceList().rows[0].location, QStringLiteral("01200000"));
     QCOMPARE(rig.mat->usbDeviceList().rows[0].chipId, QStringLiteral("???"));
     QVERIFY(!device.rtsRaised());
+}
+
+// A hot-plug scan on the window's thread and a failing read on the sampling
+// thread fail at the same time: neither overwrites the other's text.
+void TestLibFtdiBackend::eachThreadGetsTheTextOfItsOwnFailure()
+{
+    Rig rig;
+    EmulatedFtdiSetup setup = matSpec();
+    setup.accessible = false;
+    rig.bus.addFtdi(setup);
+    rig.start();
+    {
+        FilePermissionsApply permissions;
+        quint32 count = 0;
+        QCOMPARE(rig.backend->listDeviceCount(count), FT_STATUS(FT_OK));
+        char serial[FtBackend::SerialBufferSize] = {};
+        QCOMPARE(rig.backend->listSerialNumber(0, serial), FT_STATUS(LibFtdi::AccessDenied));
+    }
+    const FT_STATUS denied = LibFtdi::AccessDenied;
+    QCOMPARE(rig.backend->errorText(denied), LibFtdiBackend::accessDeniedText());
+
+    QString otherThreadsText = QStringLiteral("<not asked>");
+    std::thread other([&] {
+        quint32 word = 0;
+        // A read on a handle that is not open fails without a text.
+        if (rig.backend->getModemStatus(FT_HANDLE(0x4711), word) == FT_INVALID_HANDLE)
+            otherThreadsText = rig.backend->errorText(denied);
+    });
+    other.join();
+    QCOMPARE(otherThreadsText, QString());
+    QCOMPARE(rig.backend->errorText(denied), LibFtdiBackend::accessDeniedText());
 }
 
 QTEST_GUILESS_MAIN(TestLibFtdiBackend)

@@ -178,6 +178,51 @@ private slots:
         rig.window.BtnExportierenClick();
         QCOMPARE(rig.errors.size(), 1);
     }
+
+    // The extension rule gave another name than the dialog asked about: the
+    // export asks before it replaces that file, as the other save commands do.
+    void exportAsksBeforeReplacingARenamedFile()
+    {
+        Rig rig;
+        QVERIFY(rig.window.reload(rig.anna.id));
+        const QString path = rig.dir.filePath(QStringLiteral("anna.csv"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("alt") == 3);
+        old.close();
+        QStringList asked;
+        bool replace = false;
+        rig.window.askReplace = [&](const QString& p) {
+            asked << p;
+            return replace;
+        };
+        rig.window.chooseSaveFileName = [&] { return rig.dir.filePath(QStringLiteral("anna")); };
+        rig.select({1});
+        rig.window.BtnExportierenClick();
+        QCOMPARE(asked, QStringList{path});
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("alt"));
+        old.close();
+        replace = true;
+        rig.window.BtnExportierenClick();
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QVERIFY(old.readAll().startsWith("Athlet,"));
+        // The name the dialog asked about itself is not asked again.
+        asked.clear();
+        rig.window.chooseSaveFileName = [&] { return path; };
+        rig.window.BtnExportierenClick();
+        QVERIFY(asked.isEmpty());
+        QVERIFY(rig.errors.isEmpty());
+    }
+
+    // A name from the server with line breaks is listed on one line.
+    void namesAreListedOnOneLine()
+    {
+        Rig rig;
+        const Athlete ben{QUuid::createUuid(), QStringLiteral("Ben\r\nOtto\t"), 2010, QString()};
+        QVERIFY(rig.db.saveAthlete(ben));
+        QVERIFY(rig.window.reload(ben.id));
+        QCOMPARE(rig.window.ListAthleten->currentItem()->text(), QStringLiteral("Ben Otto (2010)"));
+    }
 };
 
 QTEST_MAIN(TestHistoryWindow)
