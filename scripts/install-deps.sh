@@ -12,7 +12,7 @@ packages=(
   xdotool imagemagick openbox x11-utils poppler-utils
   libqt6sql6-sqlite libqt6sql6-psql postgresql sqlite3
   libdbus-1-dev ccache libreaderwriterqueue-dev
-  mmdebstrap
+  mmdebstrap tzdata
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1265,20 +1265,31 @@ void TestTFormMain::finishedMeasurementsAreKeptForTheAthlete()
     QVERIFY(series.startedUtc <= QDateTime::currentDateTimeUtc());
     QCOMPARE(history.summaries(QUuid())->size(), 0);
 
-    // Each keeps its raw changes, timed from the start of its recording:
+    // Each keeps its raw changes, timed from the start of its recording
+    // (each began 10 ms before its first scripted change), to within a read:
     // the jump's three, the contact's three (it began on the mat), the series' six.
-    auto gaps = [](const QList<RawChange>& raw) {
-        QList<int> ms;
-        for (qsizetype i = 1; i < raw.size(); ++i)
-            ms << int(std::lround(double(raw[i].timeNs - raw[i - 1].timeNs) / 1e6));
-        return ms;
+    auto fromStart = [](const QList<RawChange>& raw) {
+        QStringList ms;
+        for (const RawChange& change : raw)
+            ms << QString::number(double(change.timeNs) / 1e6, 'f', 1);
+        return ms.join(u' ');
     };
-    QCOMPARE(gaps(single.rawChanges), (QList<int>{300, 500}));
+    auto withinARead = [](const QList<RawChange>& raw, const QList<double>& ms) {
+        if (raw.size() != ms.size())
+            return false;
+        for (qsizetype i = 0; i < raw.size(); ++i)
+            if (std::abs(double(raw[i].timeNs) / 1e6 - ms[i]) > 1.0)
+                return false;
+        return true;
+    };
+    QVERIFY2(withinARead(single.rawChanges, {10, 310, 810}),
+             qPrintable(fromStart(single.rawChanges)));
     QCOMPARE(single.rawChanges.first().pressed, true);
-    QVERIFY(single.rawChanges.first().timeNs >= 0);
     const MeasurementRecord kontakt = *history.measurement(kept[1].id);
-    QCOMPARE(gaps(kontakt.rawChanges), (QList<int>{20, 290}));
-    QCOMPARE(gaps(series.rawChanges), (QList<int>{200, 400, 250, 400, 200}));
+    QVERIFY2(withinARead(kontakt.rawChanges, {10, 30, 320}),
+             qPrintable(fromStart(kontakt.rawChanges)));
+    QVERIFY2(withinARead(series.rawChanges, {110, 310, 710, 960, 1360, 1560}),
+             qPrintable(fromStart(series.rawChanges)));
     QCOMPARE(series.rawChanges.last().pressed, false);
 
     // "In Serie laden" of that series after a reset of the page.

@@ -63,6 +63,7 @@ private slots:
     void changesAreQueuedInOrderWithTheirReads();
     void failingReadsAreQueuedOncePerRun();
     void fullQueueCountsTheLostChanges();
+    void stalledReadBringsNoBurstOfReads();
     void priorityFallsBackQuietly_data();
     void priorityFallsBackQuietly();
     void realtimeKitWithoutSystemBusIsQuiet();
@@ -161,6 +162,43 @@ void TestMatSampler::fullQueueCountsTheLostChanges()
     // Nothing disappears unnoticed: every change is queued or counted.
     QVERIFY(sampler.lostEvents() > 0);
     QCOMPARE(quint64(queued) + sampler.lostEvents(), quint64(40));
+}
+
+void TestMatSampler::stalledReadBringsNoBurstOfReads()
+{
+    // One read that hangs in the adapter for 30 periods, as a USB transfer
+    // can; afterwards the thread reads at its pace again instead of making
+    // up the missed reads back to back.
+    constexpr qint64 periodNs = 10'000'000;
+    constexpr int stalledRead = 5;
+    constexpr int readsAfter = 20;
+    std::atomic<int> reads{0};
+    std::vector<qint64> returnedNs(stalledRead + readsAfter + 1);
+    MatSampler::Options options = fastOptions();
+    options.fastPeriodNs = periodNs;
+    MatSampler sampler(
+        [&](quint32& word) {
+            const int read = reads.fetch_add(1);
+            if (read == stalledRead)
+                std::this_thread::sleep_for(std::chrono::nanoseconds(30 * periodNs));
+            if (size_t(read) < returnedNs.size())
+                returnedNs[size_t(read)] = MatSampler::nowNs();
+            word = 0x01u;
+            return FT_OK;
+        },
+        describe, options);
+    sampler.holdFast();
+    sampler.start();
+    while (reads.load() <= stalledRead + readsAfter)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    sampler.stop(); // the join makes the stamps visible here
+
+    // The read right after the stall follows at once; a late wake-up of the
+    // loaded test machine may add one more, but not a run of them.
+    int nearZero = 0;
+    for (int i = stalledRead + 1; i <= stalledRead + readsAfter; ++i)
+        nearZero += returnedNs[size_t(i)] - returnedNs[size_t(i - 1)] < periodNs / 10 ? 1 : 0;
+    QVERIFY2(nearZero <= 3, qPrintable(QStringLiteral("%1 reads back to back").arg(nearZero)));
 }
 
 void TestMatSampler::priorityFallsBackQuietly_data()

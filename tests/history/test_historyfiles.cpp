@@ -114,6 +114,7 @@ private slots:
         single.height = 30.65625;
         MeasurementRecord contact = single;
         contact.kind = MeasurementKind::Contact;
+        contact.startedUtc = QDateTime(QDate(2026, 1, 15), QTime(8, 0, 0), Qt::UTC);
         contact.contactTime = 0.3;
         MeasurementRecord series = single;
         series.kind = MeasurementKind::Series;
@@ -121,8 +122,6 @@ private slots:
         MeasurementRecord empty = series;
         empty.jumps.clear();
 
-        const QString date =
-            single.startedUtc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         const QByteArray text = HistoryCsvText({{QStringLiteral("Jana, \"JJ\""), single},
                                                 {QString(), contact},
                                                 {QStringLiteral("Ben"), series},
@@ -130,11 +129,14 @@ private slots:
         const QList<QByteArray> lines = text.split('\n');
         QCOMPARE(lines.size(), 7); // six lines, each ended by CR LF
         QVERIFY(text.endsWith("\r\n"));
-        const QByteArray d = ",\"" + date.toUtf8() + "\",";
+        // The coach's local time (the test runs in Europe/Berlin): summer
+        // time in May, winter time in January.
+        const QByteArray d = ",\"2026-05-01 10:00:00\",";
+        const QByteArray winter = ",\"2026-01-15 09:00:00\",";
         QCOMPARE(lines[0], QByteArray("Athlet,Datum,Art,Sprung,Kontaktzeit,Flugzeit,Höhe\r"));
         QCOMPARE(lines[1],
                  "\"Jana, \"\"JJ\"\"\"" + d + "Einzelsprung,1,\"0,215\",\"0,500\",\"30,7\"\r");
-        QCOMPARE(lines[2], d + "Kontakt,,\"0,300\",,\r");
+        QCOMPARE(lines[2], winter + "Kontakt,,\"0,300\",,\r");
         QCOMPARE(lines[3], "Ben" + d + "Serie,1,\"0,200\",\"0,400\",\"19,6\"\r");
         QCOMPARE(lines[4], "Ben" + d + "Serie,2,\"0,250\",\"0,450\",\"24,8\"\r");
         QCOMPARE(lines[5], "Ben" + d + "Serie,,,,\r");

@@ -90,6 +90,45 @@ private slots:
         QVERIFY(*back == sampleSeries(id, QUuid(), 1000));
     }
 
+    void changedServerGetsTheNextUploads()
+    {
+        // The club's server changes in the settings while the program runs:
+        // the connection to the old one must not carry on.
+        QString error;
+        const DatabaseTarget first =
+            freshTestDatabase(QStringLiteral("club_a"), m_dir.path(), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const DatabaseTarget second =
+            freshTestDatabase(QStringLiteral("club_b"), m_dir.path(), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        HistoryDatabase local;
+        QVERIFY(local.open(DatabaseTarget::sqlite(localFile("moving-laptop"))));
+        MeasurementRecorder recorder(local);
+        const MeasurementRecord before = sampleSeries(QUuid::createUuid(), QUuid(), 3);
+        const MeasurementRecord after = sampleSeries(QUuid::createUuid(), QUuid(), 4);
+
+        recorder.setServer(first);
+        QVERIFY(recorder.record(before));
+        QVERIFY2(recorder.upload(), qPrintable(recorder.lastError()));
+        recorder.setServer(second);
+        QVERIFY(recorder.record(after));
+        QVERIFY2(recorder.upload(), qPrintable(recorder.lastError()));
+        QCOMPARE(recorder.waitingForServer(), 0);
+
+        HistoryDatabase a;
+        QVERIFY2(a.open(first), qPrintable(a.lastError()));
+        QCOMPARE(serverCount(a, QStringLiteral("measurements")), 1);
+        QVERIFY(*a.measurement(before.id) == before);
+        a.close();
+        HistoryDatabase b;
+        QVERIFY2(b.open(second), qPrintable(b.lastError()));
+        QCOMPARE(serverCount(b, QStringLiteral("measurements")), 1);
+        const std::optional<MeasurementRecord> arrived = b.measurement(after.id);
+        QVERIFY2(arrived, "the measurement went to the old server");
+        QVERIFY(*arrived == after);
+    }
+
     void serverStoppedAndStartedAgainGetsEveryMeasurementOnce()
     {
         if (!testingPostgres())

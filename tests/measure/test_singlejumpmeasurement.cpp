@@ -61,8 +61,9 @@ void TestSingleJumpMeasurement::run_data()
 {
     QTest::addColumn<Script>("script");
     QTest::addColumn<int>("prell");
-    QTest::addColumn<double>("stopAtMs");   // < 0: no Stop
-    QTest::addColumn<double>("failFromMs"); // < 0: no failing reads
+    QTest::addColumn<double>("stopAtMs");     // < 0: no Stop
+    QTest::addColumn<double>("failFromMs");   // < 0: no failing reads
+    QTest::addColumn<double>("overflowAtMs"); // < 0: no changes lost
     QTest::addColumn<double>("contact");
     QTest::addColumn<double>("flight");
     QTest::addColumn<double>("endMs"); // time at which the loop has ended
@@ -73,32 +74,38 @@ void TestSingleJumpMeasurement::run_data()
     // with the pass that takes the landing, and with the pass that handles a
     // Stop: no debounce wait delays either.
     QTest::newRow("on the mat at Start")
-        << Script{{0, true}, {500, false}, {1000, true}} << 100 << -1.0 << -1.0 << 0.5 << 0.5
-        << 1000.1 << QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat};
+        << Script{{0, true}, {500, false}, {1000, true}} << 100 << -1.0 << -1.0 << -1.0 << 0.5
+        << 0.5 << 1000.1 << QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat};
     QTest::newRow("drop onto the mat, rebound")
-        << Script{{0, false}, {200, true}, {450, false}, {800, true}} << 100 << -1.0 << -1.0 << 0.25
-        << 0.35 << 800.1 << QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat};
+        << Script{{0, false}, {200, true}, {450, false}, {800, true}} << 100 << -1.0 << -1.0 << -1.0
+        << 0.25 << 0.35 << 800.1 << QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat};
     QTest::newRow("Stop before the first contact")
-        << Script{{0, false}} << 100 << 50.0 << -1.0 << 0.0 << 0.0 << 50.0 << QList<S>{S::Armed};
-    QTest::newRow("Stop on the mat") << Script{{0, true}} << 100 << 300.0 << -1.0 << 0.0 << 0.0
-                                     << 300.0 << QList<S>{S::Armed, S::OnMat};
+        << Script{{0, false}} << 100 << 50.0 << -1.0 << -1.0 << 0.0 << 0.0 << 50.0
+        << QList<S>{S::Armed};
+    QTest::newRow("Stop on the mat") << Script{{0, true}} << 100 << 300.0 << -1.0 << -1.0 << 0.0
+                                     << 0.0 << 300.0 << QList<S>{S::Armed, S::OnMat};
     // Stop clicked within the take-off's debounce time ends the loop at once.
     QTest::newRow("Stop in the air")
-        << Script{{0, true}, {400, false}} << 100 << 450.0 << -1.0 << 0.4 << 0.0 << 450.0
+        << Script{{0, true}, {400, false}} << 100 << 450.0 << -1.0 << -1.0 << 0.4 << 0.0 << 450.0
         << QList<S>{S::Armed, S::OnMat, S::InAir};
     // Contact of 30 ms inside the 100 ms wait: taken at the wait's nominal end.
     QTest::newRow("contact shorter than PrellSerie")
-        << Script{{0, false}, {100, true}, {130, false}, {400, true}} << 100 << -1.0 << -1.0 << 0.1
-        << 0.2 << 400.1 << QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat};
+        << Script{{0, false}, {100, true}, {130, false}, {400, true}} << 100 << -1.0 << -1.0 << -1.0
+        << 0.1 << 0.2 << 400.1 << QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat};
     // Without a wait every bounce of the switch is a change.
     QTest::newRow("PrellSerie 0 counts bounces")
         << Script{{0, false}, {100, true}, {100.3, false}, {100.6, true}, {150, false}, {400, true}}
-        << 0 << -1.0 << -1.0 << 0.0003 << 0.0003 << 100.7
+        << 0 << -1.0 << -1.0 << -1.0 << 0.0003 << 0.0003 << 100.7
         << QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat};
     // A failing read reads as the last state and ends the measurement after that pass.
     QTest::newRow("failing read in the air")
-        << Script{{0, true}, {200, false}, {900, true}} << 100 << -1.0 << 350.0 << 0.2 << 0.0
-        << 350.1 << QList<S>{S::Armed, S::OnMat, S::InAir};
+        << Script{{0, true}, {200, false}, {900, true}} << 100 << -1.0 << 350.0 << -1.0 << 0.2
+        << 0.0 << 350.1 << QList<S>{S::Armed, S::OnMat, S::InAir};
+    // Changes lost between two reads: what follows cannot be timed, the
+    // measurement ends after that pass with what it had.
+    QTest::newRow("changes lost in the air")
+        << Script{{0, true}, {200, false}, {900, true}} << 100 << -1.0 << -1.0 << 350.0 << 0.2
+        << 0.0 << 350.1 << QList<S>{S::Armed, S::OnMat, S::InAir};
 }
 
 void TestSingleJumpMeasurement::run()
@@ -107,6 +114,7 @@ void TestSingleJumpMeasurement::run()
     QFETCH(int, prell);
     QFETCH(double, stopAtMs);
     QFETCH(double, failFromMs);
+    QFETCH(double, overflowAtMs);
     QFETCH(double, contact);
     QFETCH(double, flight);
     QFETCH(double, endMs);
@@ -117,6 +125,8 @@ void TestSingleJumpMeasurement::run()
     rig.settings.PrellSerie = prell;
     if (failFromMs >= 0)
         rig.mat.failReads(msToNs(failFromMs));
+    if (overflowAtMs >= 0)
+        rig.mat.overflowAt(msToNs(overflowAtMs));
     if (stopAtMs >= 0)
         rig.time.at(msToNs(stopAtMs), [&] { rig.measurement.requestStop(); });
     QList<long double> stamps;

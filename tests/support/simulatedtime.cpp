@@ -51,6 +51,12 @@ ScriptedMat& ScriptedMat::failReads(qint64 fromNs, qint64 untilNs)
     return *this;
 }
 
+ScriptedMat& ScriptedMat::overflowAt(qint64 atNs)
+{
+    m_overflowAt = atNs;
+    return *this;
+}
+
 bool ScriptedMat::pressedAt(qint64 ns) const
 {
     auto it = m_states.upper_bound(ns);
@@ -87,6 +93,8 @@ bool ScriptedMat::ReadContact()
             }
         }
         m_record.seenUntilNs = now;
+        if (now >= m_overflowAt)
+            m_record.overflowed = true;
     }
     m_last = pressedAt(now);
     return m_last;

@@ -90,6 +90,9 @@ public:
     ScriptedMat& set(qint64 fromNs, bool pressed);
     // Reads from `fromNs` on fail (reading as the last known state) until `untilNs`.
     ScriptedMat& failReads(qint64 fromNs, qint64 untilNs = std::numeric_limits<qint64>::max());
+    // The first read at or after `atNs` finds changes lost, as when the
+    // sampling thread's queue was full: the record says it overflowed.
+    ScriptedMat& overflowAt(qint64 atNs);
 
     bool MatFound() const override { return m_found; }
     void setFound(bool found) { m_found = found; }
@@ -112,6 +115,7 @@ private:
     bool m_found;
     std::map<qint64, bool> m_states;
     std::vector<std::pair<qint64, qint64>> m_failures;
+    qint64 m_overflowAt = std::numeric_limits<qint64>::max();
     bool m_last = false;
     bool m_lastFailed = false;
     bool m_reported = false;

@@ -137,6 +137,12 @@ void EmulatedFtdi::unplug()
     m_unplugged = true;
 }
 
+void EmulatedFtdi::unplugDuringNextTransfer()
+{
+    std::lock_guard lock(m_mutex);
+    m_unplugAtNextSubmit = true;
+}
+
 void EmulatedFtdi::setBusy(bool busy)
 {
     std::lock_guard lock(m_mutex);
@@ -250,13 +256,25 @@ void EmulatedFtdi::completeControl(UMockdevIoctlData* urbData)
     g_object_unref(buffer);
 }
 
+// A URB in flight when the device went away: the kernel kills it, and
+// reaping it reports the shutdown (libusb: LIBUSB_TRANSFER_NO_DEVICE).
+void EmulatedFtdi::killUrb(UMockdevIoctlData* urbData)
+{
+    auto* urb = reinterpret_cast<usbdevfs_urb*>(urbData->data);
+    urb->status = -ESHUTDOWN;
+    urb->actual_length = 0;
+}
+
 bool EmulatedFtdi::handleIoctl(UMockdevIoctlClient* client)
 {
     const gulong request = umockdev_ioctl_client_get_request(client);
     UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
     std::lock_guard lock(m_mutex);
 
-    if (m_unplugged) {
+    // As usbfs after a disconnect: URBs still in flight can be reaped (they
+    // were killed), every other request fails.
+    const bool reap = request == USBDEVFS_REAPURB || request == USBDEVFS_REAPURBNDELAY;
+    if (m_unplugged && !reap) {
         umockdev_ioctl_client_complete(client, -1, ENODEV);
         return true;
     }
@@ -313,17 +331,24 @@ bool EmulatedFtdi::handleIoctl(UMockdevIoctlClient* client)
         }
         m_submitted.push_back(data); // keeps the reference until reaped
         data = nullptr;
+        if (m_unplugAtNextSubmit) {
+            m_unplugAtNextSubmit = false;
+            m_unplugged = true;
+        }
         break;
     }
     case USBDEVFS_REAPURB:
     case USBDEVFS_REAPURBNDELAY:
         if (m_submitted.empty()) {
             result = -1;
-            errorNumber = EAGAIN;
+            errorNumber = m_unplugged ? ENODEV : EAGAIN;
         } else {
             UMockdevIoctlData* urb = m_submitted.front();
             m_submitted.pop_front();
-            completeControl(urb);
+            if (m_unplugged)
+                killUrb(urb);
+            else
+                completeControl(urb);
             umockdev_ioctl_data_set_ptr(data, 0, urb);
             umockdev_ioctl_client_complete(client, 0, 0);
             g_object_unref(urb);

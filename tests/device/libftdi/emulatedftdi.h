@@ -46,8 +46,11 @@ public:
     // scripted state; once the script is used up, the last state stays.
     void scriptCts(const std::vector<bool>& states);
     void setCts(bool pressed) { scriptCts({pressed}); }
-    // From now on every request fails as on a device that is gone.
+    // From now on every request fails as on a device that is gone; URBs in
+    // flight are reaped as killed by the disconnect.
     void unplug();
+    // Pulled out right after the next URB was submitted, before it is reaped.
+    void unplugDuringNextTransfer();
     // Claiming the interface fails as when another program holds the adapter.
     void setBusy(bool busy);
 
@@ -60,6 +63,7 @@ public:
 private:
     struct Urb;
     void completeControl(UMockdevIoctlData* urb);
+    static void killUrb(UMockdevIoctlData* urb);
     QByteArray answerIn(quint8 requestType, quint8 request, quint16 value, quint16 index,
                         bool& stall);
     void answerOut(quint8 request, quint16 value);
@@ -70,6 +74,7 @@ private:
     std::vector<bool> m_cts{false};
     size_t m_ctsNext = 0;
     bool m_unplugged = false;
+    bool m_unplugAtNextSubmit = false;
     bool m_busy = false;
     bool m_rts = false;
     int m_polls = 0;

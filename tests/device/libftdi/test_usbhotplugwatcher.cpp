@@ -32,6 +32,7 @@ private slots:
     void pluggedInPulledOutPluggedInAgain();
     void matPluggedInLaterBecomesUsable_data();
     void matPluggedInLaterBecomesUsable();
+    void pulledOutWhileIdleShowsWithoutHotplug_data();
     void pulledOutWhileIdleShowsWithoutHotplug();
 };
 
@@ -129,9 +130,19 @@ void TestUsbHotplugWatcher::matPluggedInLaterBecomesUsable()
 }
 
 // Where libusb brings no hotplug events, the sampling thread's failing reads
-// alone say that the mat is gone, while no measurement reads it.
+// alone say that the mat is gone, while no measurement reads it. Pulled out
+// while a read's transfer is in flight, that read fails too (it does not
+// wait for an answer that never comes).
+void TestUsbHotplugWatcher::pulledOutWhileIdleShowsWithoutHotplug_data()
+{
+    QTest::addColumn<bool>("duringRead");
+    QTest::newRow("between two reads") << false;
+    QTest::newRow("during a read") << true;
+}
+
 void TestUsbHotplugWatcher::pulledOutWhileIdleShowsWithoutHotplug()
 {
+    QFETCH(bool, duringRead);
     EmulatedUsbBus bus;
     bus.addRootHub(1);
     EmulatedFtdi& device = bus.addFtdi(matAt(5));
@@ -143,7 +154,10 @@ void TestUsbHotplugWatcher::pulledOutWhileIdleShowsWithoutHotplug()
     mat.OpenMatDevice();
     QCOMPARE(mat.matState(), MatState::Ready);
 
-    device.unplug();
+    if (duringRead)
+        device.unplugDuringNextTransfer();
+    else
+        device.unplug();
     QTRY_COMPARE(mat.matState(), MatState::Lost);
     // Looking for it again finds it no more; plugged in again, it is ready.
     mat.findMatIfMissing();

@@ -35,7 +35,9 @@ private:
         {
             QVERIFY(db.open(DatabaseTarget::sqlite(dir.filePath(QStringLiteral("v.sqlite")))));
             QVERIFY(db.saveAthlete(anna));
-            const QDateTime day(QDate(2026, 4, 1), QTime(10, 0), Qt::UTC);
+            // Winter time for the first two, summer time for the series a
+            // week later (the test runs in Europe/Berlin).
+            const QDateTime day(QDate(2026, 3, 27), QTime(10, 0), Qt::UTC);
             single = NewMeasurementRecord(MeasurementKind::SingleJump);
             single.athleteId = anna.id;
             single.startedUtc = day;
@@ -94,17 +96,17 @@ private slots:
         QVERIFY(rig.window.reload(rig.anna.id));
         QCOMPARE(rig.window.ListAthleten->currentItem()->text(), QStringLiteral("Anna (2007)"));
         QCOMPARE(rig.window.TabelleMessungen->rowCount(), 3);
-        const QString date = QLocale().toString(rig.single.startedUtc.toLocalTime(),
-                                                QStringLiteral("dd.MM.yyyy HH:mm"));
-        QCOMPARE(rig.row(0), (QStringList{date, QStringLiteral("Einzelsprung"), QStringLiteral("1"),
-                                          QStringLiteral("30,7"), QStringLiteral("30,7"),
-                                          QStringLiteral("0,200"), QStringLiteral("1,53")}));
+        QCOMPARE(rig.row(0),
+                 (QStringList{QStringLiteral("27.03.2026 11:00"), QStringLiteral("Einzelsprung"),
+                              QStringLiteral("1"), QStringLiteral("30,7"), QStringLiteral("30,7"),
+                              QStringLiteral("0,200"), QStringLiteral("1,53")}));
         QCOMPARE(rig.row(1).mid(1),
                  (QStringList{QStringLiteral("Kontakt"), QStringLiteral("–"), QStringLiteral("–"),
                               QStringLiteral("–"), QStringLiteral("0,313"), QStringLiteral("–")}));
-        QCOMPARE(rig.row(2).mid(1), (QStringList{QStringLiteral("Serie"), QStringLiteral("3"),
-                                                 QStringLiteral("30,0"), QStringLiteral("25,0"),
-                                                 QStringLiteral("0,250"), QStringLiteral("1,00")}));
+        QCOMPARE(rig.row(2),
+                 (QStringList{QStringLiteral("03.04.2026 12:00"), QStringLiteral("Serie"),
+                              QStringLiteral("3"), QStringLiteral("30,0"), QStringLiteral("25,0"),
+                              QStringLiteral("0,250"), QStringLiteral("1,00")}));
         // Best and mean height of the jumping measurements over their dates.
         const QList<QLineSeries*> lines = rig.lines();
         QCOMPARE(lines.size(), 2);
