@@ -157,6 +157,8 @@ void TFormMain::buildMenu()
                            &TFormMain::MItemBerichtPdfClick);
     MItemBerichtDrucken = item(MItemDatei, "MItemBerichtDrucken", tr("Bericht &drucken…"),
                                &TFormMain::MItemBerichtDruckenClick);
+    MItemSichern = item(MItemDatei, "MItemSichern", tr("Messungen &sichern…"),
+                        &TFormMain::MItemSichernClick);
     MItemClose = item(MItemDatei, "MItemClose", tr("&Beenden"), &TFormMain::MItemCloseClick);
     MItemMessung = menu("MItemMessung", tr("&Messung"));
     MItemMatteTest =
@@ -177,6 +179,9 @@ void TFormMain::buildMenu()
                               &TFormMain::MItemAthletWaehlenClick);
     MItemVerlauf =
         item(MItemAthleten, "MItemVerlauf", tr("&Verlauf…"), &TFormMain::MItemVerlaufClick);
+    MItemZurueckgestellt =
+        item(MItemAthleten, "MItemZurueckgestellt", tr("&Zurückgestellte Messungen…"),
+             &TFormMain::MItemZurueckgestelltClick);
     MItemHilfe = menu("MItemHilfe", tr("&Hilfe"));
     MItemAnleitung =
         item(MItemHilfe, "MItemAnleitung", tr("&Anleitung"), &TFormMain::MItemAnleitungClick);
@@ -330,6 +335,7 @@ void TFormMain::showHistoryStatus()
     StatusPanelAthlet->setText(m_history->athleteText());
     const QString waiting = m_history->waitingText();
     StatusPanelWartend->setText(waiting);
+    StatusPanelWartend->setToolTip(m_history->waitingToolTip());
     StatusPanelWartend->setVisible(!waiting.isEmpty());
 }
 
@@ -713,6 +719,16 @@ void TFormMain::MItemAthletWaehlenClick()
 void TFormMain::MItemVerlaufClick()
 {
     m_history->showHistory();
+}
+
+void TFormMain::MItemZurueckgestelltClick()
+{
+    m_history->showSetAside();
+}
+
+void TFormMain::MItemSichernClick()
+{
+    m_history->backUp();
 }
 
 void TFormMain::MItemAnleitungClick()

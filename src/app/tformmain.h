@@ -98,6 +98,7 @@ public:
     QMenu* MItemDatei;
     QAction* MItemBerichtPdf;
     QAction* MItemBerichtDrucken;
+    QAction* MItemSichern;
     QAction* MItemClose;
     QMenu* MItemMessung;
     QAction* MItemMatteTest;
@@ -112,6 +113,7 @@ public:
     QMenu* MItemAthleten;
     QAction* MItemAthletWaehlen;
     QAction* MItemVerlauf;
+    QAction* MItemZurueckgestellt;
     QMenu* MItemHilfe;
     QAction* MItemAnleitung;
     QAction* MItemInfo;
@@ -142,6 +144,8 @@ public slots:
     void MItemEinstellungenClick();
     void MItemAthletWaehlenClick();
     void MItemVerlaufClick();
+    void MItemZurueckgestelltClick();
+    void MItemSichernClick();
     void MItemAnleitungClick();
     void MItemInfoClick();
     // An FTDI adapter was plugged in or pulled out: the device list and
