@@ -109,6 +109,7 @@ std::optional<DatabaseTarget> HistoryController::serverTarget() const
     target.databaseName = database.name;
     target.user = database.user;
     target.password = m_password;
+    target.connectTimeoutSeconds = connectTimeoutSeconds;
     return target;
 }
 
@@ -391,13 +392,19 @@ QString HistoryController::waitingText()
     return setAside > 0 ? tr("%1, zurückgestellt: %2").arg(waiting).arg(setAside) : waiting;
 }
 
-QString HistoryController::waitingToolTip() const
+QString HistoryController::waitingToolTip()
 {
     if (!m_recorder.server())
         return QString();
-    if (m_lastCause.isEmpty())
-        return tr("Messungen, die der Vereinsserver noch nicht hat.");
-    return tr("Letzte Ursache: %1").arg(m_lastCause);
+    QString text = m_lastCause.isEmpty() ? tr("Messungen, die der Vereinsserver noch nicht hat.")
+                                         : tr("Letzte Ursache: %1").arg(m_lastCause);
+    const int setAside = m_local.isOpen() ? m_local.setAsideCount() : 0;
+    if (setAside > 0)
+        text += QStringLiteral("\n\n") +
+                tr("Zurückgestellt: %1 (vom Server abgelehnt). „Athleten → Zurückgestellte "
+                   "Messungen…“ zeigt den Grund und sendet sie erneut.")
+                    .arg(setAside);
+    return text;
 }
 
 AthleteDialog* HistoryController::athleteDialog()

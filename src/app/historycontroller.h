@@ -65,8 +65,9 @@ public:
     // "Wartend: n" while a server is set, otherwise empty; with the number
     // of set-aside measurements when there are any.
     QString waitingText();
-    // Why measurements wait: the last cause, for the tooltip of "Wartend".
-    QString waitingToolTip() const;
+    // Why measurements wait: the last cause, and the set-aside ones, for
+    // the tooltip of "Wartend".
+    QString waitingToolTip();
 
     // The German message for a failure of the server `target`: the cause
     // and what to do about it; `detail` is the database's own words.
@@ -79,6 +80,8 @@ public:
     int longestRetryMs = 180000;
     // At close, the sending thread is waited for this long at most.
     int closeWaitMs = 2000;
+    // How long a connection attempt to the server may take.
+    int connectTimeoutSeconds = 3;
     HistoryDatabase& local() { return m_local; }
     MeasurementRecorder& recorder() { return m_recorder; }
     AthleteDialog* athleteDialog();
