@@ -456,16 +456,92 @@ or Plenvik asks for it once per run.</translation>
         <translation>History of this computer</translation>
     </message>
     <message>
-        <source>Der Vereinsserver %1 hat das Passwort abgelehnt. Die Messungen warten auf diesem Rechner.
+        <source>
 
-Nach „Optionen → Einstellungen“ und „Ok“ fragt Plenvik erneut nach dem Passwort.
+Die Passwortdatei %1 wird nicht gelesen, weil andere Benutzer sie lesen dürfen. Abhilfe: chmod 600 %1</source>
+        <translation>
 
-%2</source>
-        <translation>The club server %1 refused the password. The measurements wait on this computer.
+The password file %1 is not read because other users may read it. Remedy: chmod 600 %1</translation>
+    </message>
+    <message>
+        <source>Messungen sichern</source>
+        <translation>Back up measurements</translation>
+    </message>
+    <message>
+        <source>Verlaufsdatenbank (*.sqlite)</source>
+        <translation>History database (*.sqlite)</translation>
+    </message>
+    <message>
+        <source>Die Messungen warten auf diesem Rechner.</source>
+        <translation>The measurements are waiting on this computer.</translation>
+    </message>
+    <message>
+        <source>Der Vereinsserver %1 ist nicht erreichbar. %2 Plenvik versucht es selbständig wieder.</source>
+        <translation>The club server %1 cannot be reached. %2 Plenvik tries again by itself.</translation>
+    </message>
+    <message>
+        <source>Der Datenbanktreiber für PostgreSQL fehlt. Bitte das Paket libqt6sql6-psql installieren (sudo apt install libqt6sql6-psql) und Plenvik neu starten. %1</source>
+        <translation>The database driver for PostgreSQL is missing. Please install the package libqt6sql6-psql (sudo apt install libqt6sql6-psql) and restart Plenvik. %1</translation>
+    </message>
+    <message>
+        <source>Auf dem Vereinsserver gibt es die Datenbank „%1“ nicht. Bitte unter „Optionen → Einstellungen → Datenbank“ den Namen prüfen oder die Datenbank auf dem Server anlegen (createdb). %2</source>
+        <translation>The club server has no database “%1”. Please check the name under “Options → Settings → Database” or create the database on the server (createdb). %2</translation>
+    </message>
+    <message>
+        <source>Die Datenbank des Vereinsservers %1 stammt von einer neueren Programmversion. Bitte das Programm aktualisieren. %2</source>
+        <translation>The database of the club server %1 comes from a newer version of the program. Please update the program. %2</translation>
+    </message>
+    <message>
+        <source>Kein Passwort eingegeben: Der Vereinsserver %1 verlangt ein Passwort. %2 Nach „Optionen → Einstellungen“ und „Ok“ fragt Plenvik erneut nach dem Passwort.</source>
+        <translation>No password entered: the club server %1 requires a password. %2 After “Options → Settings” and “OK”, Plenvik asks for the password again.</translation>
+    </message>
+    <message>
+        <source>Der Vereinsserver %1 hat das Passwort abgelehnt. %2 Nach „Optionen → Einstellungen“ und „Ok“ fragt Plenvik erneut nach dem Passwort.</source>
+        <translation>The club server %1 refused the password. %2 After “Options → Settings” and “OK”, Plenvik asks for the password again.</translation>
+    </message>
+    <message>
+        <source>Der Benutzer „%1“ hat auf dem Vereinsserver nicht die nötigen Rechte. Bitte auf dem Server die Datenbank diesem Benutzer geben (createdb --owner) oder ihm die Rechte erteilen (GRANT). %2</source>
+        <translation>The user “%1” lacks the necessary rights on the club server. Please give this user the database on the server (createdb --owner) or grant the rights (GRANT). %2</translation>
+    </message>
+    <message>
+        <source>Der Vereinsserver %1 hat eine Messung abgelehnt: %2
 
-After “Options → Settings” and “OK” Plenvik asks for the password again.
+Sie ist zurückgestellt; die anderen Messungen werden weiter gesendet. „Athleten → Zurückgestellte Messungen…“ zeigt sie mit dem Grund und sendet sie erneut.</source>
+        <translation>The club server %1 refused a measurement: %2
 
-%2</translation>
+It has been set aside; the other measurements are still sent. “Athletes → Set-aside measurements…” shows it with the reason and sends it again.</translation>
+    </message>
+    <message>
+        <source>Der Vereinsserver %1 hat einen Fehler gemeldet. %2</source>
+        <translation>The club server %1 reported an error. %2</translation>
+    </message>
+    <message>
+        <source>%1, zurückgestellt: %2</source>
+        <translation>%1, set aside: %2</translation>
+    </message>
+    <message>
+        <source>Messungen, die der Vereinsserver noch nicht hat.</source>
+        <translation>Measurements the club server does not have yet.</translation>
+    </message>
+    <message>
+        <source>Letzte Ursache: %1</source>
+        <translation>Last cause: %1</translation>
+    </message>
+    <message>
+        <source>Zurückgestellt: %1 (vom Server abgelehnt). „Athleten → Zurückgestellte Messungen…“ zeigt den Grund und sendet sie erneut.</source>
+        <translation>Set aside: %1 (refused by the server). “Athletes → Set-aside measurements…” shows the reason and sends them again.</translation>
+    </message>
+    <message>
+        <source>Verlauf des Vereinsservers %1 wird gelesen …</source>
+        <translation>Reading the history of the club server %1 …</translation>
+    </message>
+    <message>
+        <source>Die Sicherung kann nicht die Verlaufsdatenbank selbst ersetzen. Bitte einen anderen Namen oder Ordner wählen.</source>
+        <translation>The backup cannot replace the history database itself. Please choose another name or folder.</translation>
+    </message>
+    <message>
+        <source>Die Messungen sind gesichert in %1.</source>
+        <translation>The measurements are backed up in %1.</translation>
     </message>
     <message>
         <source>Der Datenbanktreiber für SQLite fehlt (Paket libqt6sql6-sqlite). Messungen werden nicht gespeichert.</source>
@@ -569,6 +645,34 @@ After “Options → Settings” and “OK” Plenvik asks for the password agai
     <message>
         <source>Die Messungen lassen sich nicht zum Senden vormerken</source>
         <translation>The measurements cannot be queued for sending</translation>
+    </message>
+    <message>
+        <source>Der Name %1 lässt sich nicht auflösen: keine Antwort innerhalb von %2 Sekunden</source>
+        <translation>The name %1 cannot be resolved: no answer within %2 seconds</translation>
+    </message>
+    <message>
+        <source>Der Name %1 lässt sich nicht auflösen: %2</source>
+        <translation>The name %1 cannot be resolved: %2</translation>
+    </message>
+    <message>
+        <source>Die Verlaufsdatenbank %1 lässt sich nicht öffnen: %2</source>
+        <translation>The history database %1 cannot be opened: %2</translation>
+    </message>
+    <message>
+        <source>Die abgelehnte Messung lässt sich nicht zurückstellen</source>
+        <translation>The refused measurement cannot be set aside</translation>
+    </message>
+    <message>
+        <source>Die zurückgestellten Messungen lassen sich nicht lesen</source>
+        <translation>The set-aside measurements cannot be read</translation>
+    </message>
+    <message>
+        <source>Die Messung lässt sich nicht erneut vormerken</source>
+        <translation>The measurement cannot be queued again</translation>
+    </message>
+    <message>
+        <source>Die Sicherung %1 lässt sich nicht schreiben</source>
+        <translation>The backup %1 cannot be written</translation>
     </message>
 </context>
 <context>
@@ -691,6 +795,10 @@ After “Options → Settings” and “OK” Plenvik asks for the password agai
     <message>
         <source>Die %1 gewählten Messungen wirklich löschen?</source>
         <translation>Really delete the %1 chosen measurements?</translation>
+    </message>
+    <message>
+        <source>Der Vereinsserver wird gelesen</source>
+        <translation>Reading the club server</translation>
     </message>
 </context>
 <context>
@@ -946,6 +1054,71 @@ After “Options → Settings” and “OK” Plenvik asks for the password agai
     <message>
         <source>Der Bericht konnte nicht erstellt werden.</source>
         <translation>The report could not be created.</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesReport</name>
+    <message>
+        <source>Der Bericht konnte nicht erstellt werden.</source>
+        <translation>The report could not be created.</translation>
+    </message>
+</context>
+<context>
+    <name>ServerHistorySource</name>
+    <message>
+        <source>Der Vereinsserver antwortet nicht.</source>
+        <translation>The club server does not answer.</translation>
+    </message>
+</context>
+<context>
+    <name>SetAsideDialog</name>
+    <message>
+        <source>Einzelsprung</source>
+        <translation>Single jump</translation>
+    </message>
+    <message>
+        <source>Kontakt</source>
+        <translation>Contact</translation>
+    </message>
+    <message>
+        <source>Serie</source>
+        <translation>Series</translation>
+    </message>
+    <message>
+        <source>Zurückgestellte Messungen</source>
+        <translation>Set-aside measurements</translation>
+    </message>
+    <message>
+        <source>Diese Messungen hat der Vereinsserver abgelehnt. Sie bleiben auf diesem Rechner; „Erneut senden“ schickt die gewählten (ohne Wahl alle) noch einmal, z. B. nachdem ein Name geändert oder die Datenbank umgestellt wurde.</source>
+        <translation>The club server refused these measurements. They stay on this computer; “Send again” sends the chosen ones (all when none is chosen) once more, e.g. after a name was changed or the database was converted.</translation>
+    </message>
+    <message>
+        <source>Datum</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Art</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>Athlet</source>
+        <translation>Athlete</translation>
+    </message>
+    <message>
+        <source>Grund</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>Erneut senden</source>
+        <translation>Send again</translation>
+    </message>
+    <message>
+        <source>Schließen</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>–</source>
+        <translation>–</translation>
     </message>
 </context>
 <context>
@@ -1583,6 +1756,14 @@ Exit anyway?</translation>
     <message>
         <source>A&amp;nzeige für Athleten</source>
         <translation>&amp;Display for athletes</translation>
+    </message>
+    <message>
+        <source>Messungen &amp;sichern…</source>
+        <translation>Back &amp;up measurements…</translation>
+    </message>
+    <message>
+        <source>&amp;Zurückgestellte Messungen…</source>
+        <translation>Se&amp;t-aside measurements…</translation>
     </message>
 </context>
 <context>

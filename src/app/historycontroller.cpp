@@ -3,16 +3,37 @@
 #include "appsettings.h"
 #include "athletedialog.h"
 #include "historywindow.h"
+#include "serverhistorysource.h"
+#include "setasidedialog.h"
 #include "uploadworker.h"
 #include "userreport.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QStandardPaths>
 #include <QTimer>
+
+namespace {
+
+// Names libpq's password file when libpq ignores it, else nothing.
+QString ignoredPasswordFileNote()
+{
+    const QString file = IgnoredPasswordFile();
+    if (file.isEmpty())
+        return QString();
+    return HistoryController::tr("\n\nDie Passwortdatei %1 wird nicht gelesen, weil andere "
+                                 "Benutzer sie lesen dürfen. Abhilfe: chmod 600 %1")
+        .arg(QDir::toNativeSeparators(file));
+}
+
+} // namespace
 
 HistoryController::HistoryController(AppSettings& settings, UserReport& report, QWidget* window)
     : QObject(window), databaseFile(defaultDatabaseFile()), m_settings(settings), m_report(report),
@@ -22,20 +43,36 @@ HistoryController::HistoryController(AppSettings& settings, UserReport& report, 
         bool ok = false;
         const QString password = QInputDialog::getText(
             m_window, tr("Datenbank"),
-            tr("Passwort für %1 (wird nicht gespeichert):").arg(target.description()),
+            tr("Passwort für %1 (wird nicht gespeichert):").arg(target.description()) +
+                ignoredPasswordFileNote(),
             QLineEdit::Password, QString(), &ok);
         if (!ok)
             return std::nullopt;
         return password;
     };
+    chooseBackupFile = [this](const QString& suggested) {
+        return QFileDialog::getSaveFileName(m_window, tr("Messungen sichern"), suggested,
+                                            tr("Verlaufsdatenbank (*.sqlite)"));
+    };
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &HistoryController::upload);
 }
 
 HistoryController::~HistoryController()
 {
+    m_retryTimer.stop();
+    if (!m_uploadThread)
+        return;
     // The worker goes with its thread, on that thread, after the attempt
-    // in hand (at most the connect timeout).
-    m_uploadThread.quit();
-    m_uploadThread.wait();
+    // in hand. A server that stopped answering on an open connection could
+    // hold that attempt for long: the program ends after a short wait all
+    // the same, as the measurements wait in the laptop's file.
+    m_uploadThread->quit();
+    if (m_uploadThread->wait(std::max(0, closeWaitMs))) {
+        delete m_uploadThread;
+    } else {
+        connect(m_uploadThread, &QThread::finished, m_uploadThread, &QObject::deleteLater);
+    }
 }
 
 QString HistoryController::defaultDatabaseFile()
@@ -48,11 +85,12 @@ void HistoryController::startUp()
 {
     // Created here, once the tests have chosen their database file.
     m_worker = new UploadWorker(databaseFile);
-    m_worker->moveToThread(&m_uploadThread);
-    connect(&m_uploadThread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_uploadThread = new QThread;
+    m_worker->moveToThread(m_uploadThread);
+    connect(m_uploadThread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &UploadWorker::uploaded, this, &HistoryController::uploaded,
             Qt::QueuedConnection);
-    m_uploadThread.start();
+    m_uploadThread->start();
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         m_report.error(tr("Der Datenbanktreiber für SQLite fehlt (Paket libqt6sql6-sqlite). "
                           "Messungen werden nicht gespeichert."));
@@ -75,6 +113,7 @@ std::optional<DatabaseTarget> HistoryController::serverTarget() const
     target.databaseName = database.name;
     target.user = database.user;
     target.password = m_password;
+    target.connectTimeoutSeconds = connectTimeoutSeconds;
     return target;
 }
 
@@ -94,14 +133,17 @@ void HistoryController::applySettings(bool sendEarlier)
             m_local.queueAllForUpload();
         m_passwordAsked = false;
         m_passwordRefused = false;
+        m_passwordMissing = false;
         m_passwordTrouble = PasswordTrouble::None;
         m_password.clear();
-        m_serverView.close();
+        m_lastCause.clear();
+        m_retryDelayMs = 0;
     }
-    // Confirming the settings after a refused password asks again.
-    if (sendEarlier && m_passwordRefused) {
+    // Confirming the settings after a refused or cancelled password asks again.
+    if (sendEarlier && (m_passwordRefused || m_passwordMissing)) {
         m_passwordAsked = false;
         m_passwordRefused = false;
+        m_passwordMissing = false;
     }
     passServerToWorker();
     upload();
@@ -144,6 +186,7 @@ bool HistoryController::flush()
 void HistoryController::upload()
 {
     m_uploadScheduled = false;
+    m_retryTimer.stop();
     if (!m_recorder.server() || !m_worker) {
         emit statusChanged();
         return;
@@ -160,22 +203,43 @@ void HistoryController::upload()
     emit statusChanged();
 }
 
-void HistoryController::uploaded(bool complete, const QString& error)
+void HistoryController::uploaded(const UploadResult& result)
 {
     m_uploadRunning = false;
-    if (complete) {
+    const std::optional<DatabaseTarget> target = m_recorder.server();
+    if (result.complete) {
         m_passwordTrouble = PasswordTrouble::None;
+        m_lastCause.clear();
         if (m_reloadHistoryAfterUpload && m_historyWindow && m_historyWindow->isVisible() &&
-            m_serverView.isOpen())
-            m_historyWindow->reload(m_historyWindow->shownAthlete());
+            m_serverView)
+            // After this slot: reading the server waits in an event loop of its own.
+            QTimer::singleShot(0, m_historyWindow, [this] {
+                if (m_serverView && !m_serverView->waiting() && m_historyWindow->isVisible())
+                    m_historyWindow->reload(m_historyWindow->shownAthlete());
+            });
         m_reloadHistoryAfterUpload = false;
-    } else if (ServerWantsPassword(error)) {
+        if (result.setAside > 0 && target) {
+            m_lastCause = failureMessage(ServerFailure::ItemRefused, *target, result.error);
+            sayOnce(ServerFailure::ItemRefused, m_lastCause);
+        }
+    } else if (ServerWantsPassword(result.error)) {
         if (!m_passwordAsked) {
             m_passwordTrouble = PasswordTrouble::Wanted;
         } else if (!m_password.isEmpty()) {
             m_passwordTrouble = PasswordTrouble::Refused;
-            m_passwordError = error;
+            m_passwordError = result.error;
+        } else if (target) {
+            // Asked before in this run: refused then, or not given.
+            const ServerFailure failure = m_passwordRefused ? ServerFailure::PasswordRefused
+                                                            : ServerFailure::PasswordMissing;
+            m_lastCause = failureMessage(failure, *target, QString());
+            if (m_passwordMissing)
+                sayOnce(ServerFailure::PasswordMissing, m_lastCause);
         }
+    } else if (target) {
+        m_lastCause = failureMessage(result.failure, *target, result.error);
+        if (result.failure != ServerFailure::Unreachable)
+            sayOnce(result.failure, m_lastCause);
     }
     const bool again = m_uploadAgain || m_passwordTrouble == PasswordTrouble::Wanted;
     m_uploadAgain = false;
@@ -183,8 +247,99 @@ void HistoryController::uploaded(bool complete, const QString& error)
         upload();
     else
         settlePassword();
+    sayPending();
+    if (!m_uploadRunning)
+        scheduleRetry(!result.complete || m_recorder.waitingForServer() > 0);
     emit statusChanged();
     emit uploadFinished();
+}
+
+void HistoryController::scheduleRetry(bool waiting)
+{
+    if (!waiting || !m_recorder.server()) {
+        m_retryDelayMs = 0;
+        m_retryTimer.stop();
+        return;
+    }
+    // Seconds at first, then less and less often, at most every few minutes.
+    m_retryDelayMs = m_retryDelayMs == 0 ? firstRetryMs
+                                         : std::min(longestRetryMs, m_retryDelayMs * 2);
+    m_retryTimer.start(m_retryDelayMs);
+}
+
+void HistoryController::sayOnce(ServerFailure failure, const QString& text)
+{
+    if (m_said.contains(int(failure)))
+        return;
+    m_said.insert(int(failure));
+    m_pendingMessages.append({failure, text});
+}
+
+void HistoryController::sayPending()
+{
+    if (busy && busy())
+        return;
+    while (!m_pendingMessages.isEmpty())
+        m_report.error(m_pendingMessages.takeFirst().second);
+}
+
+QString HistoryController::failureMessage(ServerFailure failure, const DatabaseTarget& target,
+                                          const QString& detail)
+{
+    const QString server = target.description();
+    const QString waits = tr("Die Messungen warten auf diesem Rechner.");
+    QString text;
+    switch (failure) {
+    case ServerFailure::None:
+    case ServerFailure::Unreachable:
+        text = tr("Der Vereinsserver %1 ist nicht erreichbar. %2 Plenvik versucht es "
+                  "selbständig wieder.")
+                   .arg(server, waits);
+        break;
+    case ServerFailure::DriverMissing:
+        return tr("Der Datenbanktreiber für PostgreSQL fehlt. Bitte das Paket libqt6sql6-psql "
+                  "installieren (sudo apt install libqt6sql6-psql) und Plenvik neu starten. %1")
+            .arg(waits);
+    case ServerFailure::DatabaseMissing:
+        text = tr("Auf dem Vereinsserver gibt es die Datenbank „%1“ nicht. Bitte unter "
+                  "„Optionen → Einstellungen → Datenbank“ den Namen prüfen oder die Datenbank "
+                  "auf dem Server anlegen (createdb). %2")
+                   .arg(target.databaseName, waits);
+        break;
+    case ServerFailure::NewerSchema:
+        text = tr("Die Datenbank des Vereinsservers %1 stammt von einer neueren "
+                  "Programmversion. Bitte das Programm aktualisieren. %2")
+                   .arg(server, waits);
+        break;
+    case ServerFailure::PasswordMissing:
+        text = tr("Kein Passwort eingegeben: Der Vereinsserver %1 verlangt ein Passwort. %2 "
+                  "Nach „Optionen → Einstellungen“ und „Ok“ fragt Plenvik erneut nach dem "
+                  "Passwort.")
+                   .arg(server, waits) +
+               ignoredPasswordFileNote();
+        break;
+    case ServerFailure::PasswordRefused:
+        text = tr("Der Vereinsserver %1 hat das Passwort abgelehnt. %2 Nach „Optionen → "
+                  "Einstellungen“ und „Ok“ fragt Plenvik erneut nach dem Passwort.")
+                   .arg(server, waits) +
+               ignoredPasswordFileNote();
+        break;
+    case ServerFailure::PermissionDenied:
+        text = tr("Der Benutzer „%1“ hat auf dem Vereinsserver nicht die nötigen Rechte. Bitte "
+                  "auf dem Server die Datenbank diesem Benutzer geben (createdb --owner) oder "
+                  "ihm die Rechte erteilen (GRANT). %2")
+                   .arg(target.user, waits);
+        break;
+    case ServerFailure::ItemRefused:
+        return tr("Der Vereinsserver %1 hat eine Messung abgelehnt: %2\n\nSie ist "
+                  "zurückgestellt; die anderen Messungen werden weiter gesendet. „Athleten → "
+                  "Zurückgestellte Messungen…“ zeigt sie mit dem Grund und sendet sie erneut.")
+            .arg(server, detail);
+    case ServerFailure::Other:
+        text = tr("Der Vereinsserver %1 hat einen Fehler gemeldet. %2").arg(server, waits);
+        break;
+    }
+    return detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail;
 }
 
 void HistoryController::settlePassword()
@@ -203,6 +358,13 @@ void HistoryController::settlePassword()
             m_password = *password;
             m_recorder.setServer(serverTarget());
             passServerToWorker();
+        } else {
+            // Cancelled: said once; "Ok" in the settings asks again.
+            m_passwordMissing = true;
+            m_lastCause = failureMessage(ServerFailure::PasswordMissing, *m_recorder.server(),
+                                         QString());
+            sayOnce(ServerFailure::PasswordMissing, m_lastCause);
+            sayPending();
         }
         return;
     }
@@ -211,10 +373,9 @@ void HistoryController::settlePassword()
     m_passwordRefused = true;
     m_recorder.setServer(serverTarget());
     passServerToWorker();
-    m_report.error(tr("Der Vereinsserver %1 hat das Passwort abgelehnt. Die Messungen warten auf "
-                      "diesem Rechner.\n\nNach „Optionen → Einstellungen“ und „Ok“ fragt Plenvik "
-                      "erneut nach dem Passwort.\n\n%2")
-                       .arg(m_recorder.server()->description(), m_passwordError));
+    m_lastCause =
+        failureMessage(ServerFailure::PasswordRefused, *m_recorder.server(), m_passwordError);
+    m_report.error(m_lastCause);
 }
 
 void HistoryController::setAthlete(const std::optional<Athlete>& athlete)
@@ -235,7 +396,24 @@ QString HistoryController::waitingText()
 {
     if (!m_recorder.server())
         return QString();
-    return tr("Wartend: %1").arg(m_recorder.waitingForServer());
+    const QString waiting = tr("Wartend: %1").arg(m_recorder.waitingForServer());
+    const int setAside = m_local.isOpen() ? m_local.setAsideCount() : 0;
+    return setAside > 0 ? tr("%1, zurückgestellt: %2").arg(waiting).arg(setAside) : waiting;
+}
+
+QString HistoryController::waitingToolTip()
+{
+    if (!m_recorder.server())
+        return QString();
+    QString text = m_lastCause.isEmpty() ? tr("Messungen, die der Vereinsserver noch nicht hat.")
+                                         : tr("Letzte Ursache: %1").arg(m_lastCause);
+    const int setAside = m_local.isOpen() ? m_local.setAsideCount() : 0;
+    if (setAside > 0)
+        text += QStringLiteral("\n\n") +
+                tr("Zurückgestellt: %1 (vom Server abgelehnt). „Athleten → Zurückgestellte "
+                   "Messungen…“ zeigt den Grund und sendet sie erneut.")
+                    .arg(setAside);
+    return text;
 }
 
 AthleteDialog* HistoryController::athleteDialog()
@@ -284,44 +462,120 @@ void HistoryController::showHistory()
         return;
     }
     HistoryWindow* window = historyWindow();
-    if (const std::optional<DatabaseTarget> target = serverTarget()) {
-        // The club's history when the server answers; what still waits here
-        // is sent meanwhile, and the window shows it once it has arrived.
-        m_reloadHistoryAfterUpload = m_recorder.waitingForServer() > 0;
-        upload();
-        if (openServerView())
-            window->setDatabases(&m_serverView, &m_local,
+    const QUuid shown = m_athlete ? m_athlete->id : QUuid();
+    const std::optional<DatabaseTarget> target = serverTarget();
+    if (!target) {
+        window->setDatabases(&m_local, &m_local, tr("Verlauf dieses Rechners"));
+        window->reload(shown);
+        window->exec();
+        return;
+    }
+    // The club's history when the server answers; what still waits here
+    // is sent meanwhile, and the window shows it once it has arrived. The
+    // window is up and "Schließen" works while the server is asked.
+    m_reloadHistoryAfterUpload = m_recorder.waitingForServer() > 0;
+    upload();
+    window->setDatabases(nullptr, &m_local,
+                         tr("Verlauf des Vereinsservers %1 wird gelesen …").arg(target->description()));
+    window->reload(shown);
+    window->open();
+    ServerHistorySource* source = nullptr;
+    const bool open = openServerView(source);
+    if (window->isVisible()) {
+        if (open)
+            window->setDatabases(source, &m_local,
                                  tr("Verlauf des Vereinsservers %1").arg(target->description()));
         else
             window->setDatabases(&m_local, &m_local,
                                  tr("Server nicht erreichbar – Verlauf dieses Rechners"));
-    } else {
-        window->setDatabases(&m_local, &m_local, tr("Verlauf dieses Rechners"));
+        window->reload(shown);
     }
-    window->reload(m_athlete ? m_athlete->id : QUuid());
-    window->exec();
+    if (window->isVisible()) {
+        QEventLoop loop;
+        connect(window, &QDialog::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     m_reloadHistoryAfterUpload = false;
-    m_serverView.close();
+    window->setDatabases(nullptr, &m_local, QString());
+    m_serverView = nullptr;
+    delete source;
 }
 
-bool HistoryController::openServerView()
+bool HistoryController::openServerView(ServerHistorySource*& source)
 {
-    // Opened afresh each time: the server may have restarted meanwhile. The
-    // user asked for the history, so waiting for the server here is expected.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool open = m_serverView.open(*serverTarget());
-    QApplication::restoreOverrideCursor();
-    if (!open && ServerWantsPassword(m_serverView.lastError()) && !m_passwordAsked) {
+    // Opened afresh each time: the server may have restarted meanwhile.
+    auto connectSource = [this] {
+        auto* source = new ServerHistorySource(*serverTarget());
+        connect(source, &ServerHistorySource::waitingChanged, m_historyWindow,
+                &HistoryWindow::setWaiting);
+        connect(m_historyWindow, &QDialog::finished, source, &ServerHistorySource::cancel);
+        return source;
+    };
+    source = connectSource();
+    m_serverView = source;
+    bool open = source->open();
+    if (!open && !source->cancelled() && ServerWantsPassword(source->lastError()) &&
+        !m_passwordAsked) {
         m_passwordAsked = true;
         if (const std::optional<QString> password = askPassword(*serverTarget())) {
             m_password = *password;
             m_recorder.setServer(serverTarget());
             passServerToWorker();
             upload();
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            open = m_serverView.open(*serverTarget());
-            QApplication::restoreOverrideCursor();
+            delete source;
+            source = connectSource();
+            m_serverView = source;
+            open = m_historyWindow->isVisible() && source->open();
+        } else {
+            m_passwordMissing = true;
         }
     }
     return open;
+}
+
+void HistoryController::backUp()
+{
+    if (!m_local.isOpen() && !m_local.open(DatabaseTarget::sqlite(databaseFile))) {
+        m_report.error(m_local.lastError());
+        return;
+    }
+    const QString suggested =
+        QDir::home().filePath(QStringLiteral("plenvik-messungen-%1.sqlite")
+                                  .arg(QDate::currentDate().toString(Qt::ISODate)));
+    QString file = chooseBackupFile(suggested);
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".sqlite");
+    // Written measurements only: those held in memory go in first.
+    m_recorder.flush();
+    if (QFileInfo(file).absoluteFilePath() == QFileInfo(databaseFile).absoluteFilePath()) {
+        m_report.error(tr("Die Sicherung kann nicht die Verlaufsdatenbank selbst ersetzen. "
+                          "Bitte einen anderen Namen oder Ordner wählen."));
+        return;
+    }
+    if (!m_local.backUpTo(file)) {
+        m_report.error(m_local.lastError());
+        return;
+    }
+    m_report.message(tr("Die Messungen sind gesichert in %1.").arg(QDir::toNativeSeparators(file)));
+}
+
+void HistoryController::showSetAside()
+{
+    if (!m_local.isOpen() && !m_local.open(DatabaseTarget::sqlite(databaseFile))) {
+        m_report.error(m_local.lastError());
+        return;
+    }
+    SetAsideDialog dialog(m_local, m_window);
+    connect(&dialog, &SetAsideDialog::sentAgain, this, [this] {
+        m_said.remove(int(ServerFailure::ItemRefused));
+        upload();
+    });
+    if (!dialog.reload()) {
+        m_report.error(m_local.lastError());
+        return;
+    }
+    dialog.exec();
+    emit statusChanged();
 }

@@ -5,8 +5,10 @@
 #include "measurementrecorder.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -14,7 +16,9 @@
 class AthleteDialog;
 class HistoryWindow;
 class QWidget;
+class ServerHistorySource;
 class UploadWorker;
+struct UploadResult;
 class UserReport;
 struct AppSettings;
 
@@ -49,15 +53,38 @@ public:
     bool flush();
 
     void chooseAthlete();
+    // "Verlauf": the club's history read off this thread while the window
+    // stays responsive (the laptop's own when the server does not answer).
     void showHistory();
+    // "Messungen sichern…": a consistent copy of the laptop's database.
+    void backUp();
+    // "Zurückgestellte Messungen…": what the server refused, to send again.
+    void showSetAside();
 
     const std::optional<Athlete>& athlete() const { return m_athlete; }
     void setAthlete(const std::optional<Athlete>& athlete);
     // "Athlet: name", or "Athlet: –" without one.
     QString athleteText() const;
-    // "Wartend: n" while a server is set, otherwise empty.
+    // "Wartend: n" while a server is set, otherwise empty; with the number
+    // of set-aside measurements when there are any.
     QString waitingText();
+    // Why measurements wait: the last cause, and the set-aside ones, for
+    // the tooltip of "Wartend".
+    QString waitingToolTip();
 
+    // The German message for a failure of the server `target`: the cause
+    // and what to do about it; `detail` is the database's own words.
+    static QString failureMessage(ServerFailure failure, const DatabaseTarget& target,
+                                  const QString& detail);
+
+    // Retries while measurements wait: the first after this long, each
+    // further one after twice as long, at most `longestRetryMs`.
+    int firstRetryMs = 2000;
+    int longestRetryMs = 180000;
+    // At close, the sending thread is waited for this long at most.
+    int closeWaitMs = 2000;
+    // How long a connection attempt to the server may take.
+    int connectTimeoutSeconds = 3;
     HistoryDatabase& local() { return m_local; }
     MeasurementRecorder& recorder() { return m_recorder; }
     AthleteDialog* athleteDialog();
@@ -66,6 +93,8 @@ public:
     // Asks for the server password once per run; nothing when cancelled.
     // Tests replace it.
     std::function<std::optional<QString>(const DatabaseTarget&)> askPassword;
+    // The backup's file name (empty: cancelled). Tests replace it.
+    std::function<QString(const QString& suggested)> chooseBackupFile;
     // True while a measurement runs: questions and messages about the
     // server wait until it has ended.
     std::function<bool()> busy;
@@ -91,12 +120,15 @@ private:
     std::optional<DatabaseTarget> serverTarget() const;
     // Hands the server, with the password known now, to the sending thread.
     void passServerToWorker();
-    void uploaded(bool complete, const QString& error);
+    void uploaded(const UploadResult& result);
     // A password question or refusal that came during a measurement, now.
     void settlePassword();
-    // The club server's history for "Verlauf", on this thread; false when
-    // it does not answer.
-    bool openServerView();
+    // Says a failure once per run (when no measurement runs).
+    void sayOnce(ServerFailure failure, const QString& text);
+    void sayPending();
+    void scheduleRetry(bool waiting);
+    // The club server's history for "Verlauf"; false when it does not answer.
+    bool openServerView(ServerHistorySource*& source);
 
     AppSettings& m_settings;
     UserReport& m_report;
@@ -115,12 +147,18 @@ private:
     PasswordTrouble m_passwordTrouble = PasswordTrouble::None;
     QString m_passwordError;
     bool m_passwordRefused = false; // until the settings are confirmed again
+    bool m_passwordMissing = false; // the question was cancelled
     bool m_uploadScheduled = false;
     bool m_uploadRunning = false;
     bool m_uploadAgain = false;
     bool m_reloadHistoryAfterUpload = false;
-    HistoryDatabase m_serverView; // the club's history for "Verlauf"
-    QThread m_uploadThread;
+    ServerHistorySource* m_serverView = nullptr; // while "Verlauf" shows the club's history
+    QThread* m_uploadThread = nullptr;
+    QTimer m_retryTimer;
+    int m_retryDelayMs = 0;
+    QString m_lastCause;
+    QSet<int> m_said; // the failures said in this run
+    QList<QPair<ServerFailure, QString>> m_pendingMessages; // said once no measurement runs
     UploadWorker* m_worker = nullptr;
     AthleteDialog* m_athleteDialog = nullptr;
     HistoryWindow* m_historyWindow = nullptr;

@@ -160,6 +160,8 @@ void TFormMain::buildMenu()
                            &TFormMain::MItemBerichtPdfClick);
     MItemBerichtDrucken = item(MItemDatei, "MItemBerichtDrucken", tr("Bericht &drucken…"),
                                &TFormMain::MItemBerichtDruckenClick);
+    MItemSichern = item(MItemDatei, "MItemSichern", tr("Messungen &sichern…"),
+                        &TFormMain::MItemSichernClick);
     MItemClose = item(MItemDatei, "MItemClose", tr("&Beenden"), &TFormMain::MItemCloseClick);
     MItemMessung = menu("MItemMessung", tr("&Messung"));
     MItemMatteTest =
@@ -183,6 +185,9 @@ void TFormMain::buildMenu()
                               &TFormMain::MItemAthletWaehlenClick);
     MItemVerlauf =
         item(MItemAthleten, "MItemVerlauf", tr("&Verlauf…"), &TFormMain::MItemVerlaufClick);
+    MItemZurueckgestellt =
+        item(MItemAthleten, "MItemZurueckgestellt", tr("&Zurückgestellte Messungen…"),
+             &TFormMain::MItemZurueckgestelltClick);
     MItemHilfe = menu("MItemHilfe", tr("&Hilfe"));
     MItemAnleitung =
         item(MItemHilfe, "MItemAnleitung", tr("&Anleitung"), &TFormMain::MItemAnleitungClick);
@@ -389,6 +394,7 @@ void TFormMain::showHistoryStatus()
 {
     const QString waiting = m_history->waitingText();
     StatusPanelWartend->setText(waiting);
+    StatusPanelWartend->setToolTip(m_history->waitingToolTip());
     StatusPanelWartend->setVisible(!waiting.isEmpty());
     fitAthletePanel();
 }
@@ -802,6 +808,16 @@ void TFormMain::MItemAthletWaehlenClick()
 void TFormMain::MItemVerlaufClick()
 {
     m_history->showHistory();
+}
+
+void TFormMain::MItemZurueckgestelltClick()
+{
+    m_history->showSetAside();
+}
+
+void TFormMain::MItemSichernClick()
+{
+    m_history->backUp();
 }
 
 void TFormMain::MItemAnleitungClick()

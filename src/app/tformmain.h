@@ -99,6 +99,7 @@ public:
     QMenu* MItemDatei;
     QAction* MItemBerichtPdf;
     QAction* MItemBerichtDrucken;
+    QAction* MItemSichern;
     QAction* MItemClose;
     QMenu* MItemMessung;
     QAction* MItemMatteTest;
@@ -114,6 +115,7 @@ public:
     QMenu* MItemAthleten;
     QAction* MItemAthletWaehlen;
     QAction* MItemVerlauf;
+    QAction* MItemZurueckgestellt;
     QMenu* MItemHilfe;
     QAction* MItemAnleitung;
     QAction* MItemInfo;
@@ -146,6 +148,8 @@ public slots:
     void MItemEinstellungenClick();
     void MItemAthletWaehlenClick();
     void MItemVerlaufClick();
+    void MItemZurueckgestelltClick();
+    void MItemSichernClick();
     void MItemAnleitungClick();
     void MItemInfoClick();
     // An FTDI adapter was plugged in or pulled out: the device list and

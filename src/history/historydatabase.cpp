@@ -6,11 +6,25 @@
 #include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <condition_variable>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -69,7 +83,121 @@ QString multiRowInsert(const QString& head, int columns, int rows)
     return sql;
 }
 
+// The address of `host` within `seconds`, looked up on a thread of its own:
+// a name server that never answers must not hold the caller longer than
+// the connect timeout. The lookup left behind ends by itself.
+std::optional<QString> boundedLookup(const QString& host, int seconds, QString* error)
+{
+    struct Lookup
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        int status = 0;
+        QString address;
+    };
+    auto lookup = std::make_shared<Lookup>();
+    std::thread([lookup, name = host.toUtf8()] {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        const int status = ::getaddrinfo(name.constData(), nullptr, &hints, &found);
+        QString address;
+        // IPv4 first: a club's network rarely routes IPv6 to the server.
+        for (int family : {AF_INET, AF_INET6}) {
+            for (addrinfo* entry = found; status == 0 && entry && address.isEmpty();
+                 entry = entry->ai_next) {
+                if (entry->ai_family != family)
+                    continue;
+                char text[INET6_ADDRSTRLEN] = {};
+                const void* raw =
+                    family == AF_INET
+                        ? static_cast<const void*>(
+                              &reinterpret_cast<sockaddr_in*>(entry->ai_addr)->sin_addr)
+                        : static_cast<const void*>(
+                              &reinterpret_cast<sockaddr_in6*>(entry->ai_addr)->sin6_addr);
+                if (::inet_ntop(family, raw, text, sizeof text))
+                    address = QString::fromLatin1(text);
+            }
+        }
+        if (found)
+            ::freeaddrinfo(found);
+        const std::lock_guard lock(lookup->mutex);
+        lookup->status = status;
+        lookup->address = address;
+        lookup->finished = true;
+        lookup->done.notify_all();
+    }).detach();
+    std::unique_lock lock(lookup->mutex);
+    if (!lookup->done.wait_for(lock, std::chrono::seconds(seconds),
+                               [&] { return lookup->finished; })) {
+        *error = Texts::tr("Der Name %1 lässt sich nicht auflösen: keine Antwort innerhalb von "
+                           "%2 Sekunden")
+                     .arg(host)
+                     .arg(seconds);
+        return std::nullopt;
+    }
+    if (lookup->status != 0 || lookup->address.isEmpty()) {
+        *error = Texts::tr("Der Name %1 lässt sich nicht auflösen: %2")
+                     .arg(host, QString::fromLocal8Bit(::gai_strerror(lookup->status)));
+        return std::nullopt;
+    }
+    return lookup->address;
+}
+
+bool isAddress(const QString& host)
+{
+    unsigned char buffer[sizeof(in6_addr)];
+    const QByteArray text = host.toLatin1();
+    return ::inet_pton(AF_INET, text.constData(), buffer) == 1 ||
+           ::inet_pton(AF_INET6, text.constData(), buffer) == 1;
+}
+
 } // namespace
+
+ServerFailure ClassifyServerError(const QString& error, const QString& sqlState)
+{
+    // The server's words come in its language: English, or German on a
+    // club server set up in German; libpq's own words are English.
+    auto has = [&](std::initializer_list<const char*> words) {
+        for (const char* word : words)
+            if (error.contains(QLatin1String(word), Qt::CaseInsensitive))
+                return true;
+        return false;
+    };
+    if (has({"no password supplied"}))
+        return ServerFailure::PasswordMissing;
+    if (has({"password authentication failed", "Passwort-Authentifizierung"}))
+        return ServerFailure::PasswordRefused;
+    if (sqlState == QLatin1String("3D000") ||
+        (has({"database \"", "Datenbank »"}) &&
+         has({"does not exist", "existiert nicht"})))
+        return ServerFailure::DatabaseMissing;
+    if (sqlState == QLatin1String("42501") || error.contains(QLatin1String("(42501)")) ||
+        has({"permission denied", "keine Berechtigung", "Zugriff verweigert"}))
+        return ServerFailure::PermissionDenied;
+    // Data the server cannot take: bad encoding, a value out of range, a
+    // constraint. Only that one measurement is concerned.
+    if (sqlState.startsWith(QLatin1String("22")) || sqlState.startsWith(QLatin1String("23")))
+        return ServerFailure::ItemRefused;
+    if (sqlState.isEmpty() || sqlState.startsWith(QLatin1String("08")) ||
+        sqlState.startsWith(QLatin1String("57")) || sqlState.startsWith(QLatin1String("53")))
+        return ServerFailure::Unreachable;
+    return ServerFailure::Other;
+}
+
+QString IgnoredPasswordFile()
+{
+    QString file = qEnvironmentVariable("PGPASSFILE");
+    if (file.isEmpty())
+        file = QDir::home().filePath(QStringLiteral(".pgpass"));
+    struct stat status {};
+    if (::stat(QFile::encodeName(file).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return QString();
+    // libpq's own rule: group or others may read or write it.
+    return (status.st_mode & (S_IRWXG | S_IRWXO)) != 0 ? file : QString();
+}
 
 bool ServerWantsPassword(const QString& error)
 {
@@ -126,7 +254,19 @@ bool HistoryDatabase::fail(const QString& what, const QSqlError& error)
     if (detail.isEmpty())
         detail = error.text().trimmed();
     m_lastError = detail.isEmpty() ? what : what + QStringLiteral(": ") + detail;
+    m_lastSqlState = error.nativeErrorCode();
+    m_lastFailure = m_target.kind == DatabaseTarget::Kind::PostgreSQL
+                        ? ClassifyServerError(m_lastError, m_lastSqlState)
+                        : ServerFailure::Other;
     return false;
+}
+
+bool HistoryDatabase::answers()
+{
+    if (!isOpen())
+        return false;
+    QSqlQuery probe(m_db);
+    return probe.exec(QStringLiteral("SELECT 1")) && probe.next();
 }
 
 bool HistoryDatabase::insertNumberedRows(
@@ -161,12 +301,15 @@ bool HistoryDatabase::open(const DatabaseTarget& target)
     close();
     m_target = target;
     m_lastError.clear();
+    m_lastSqlState.clear();
+    m_lastFailure = ServerFailure::None;
     const bool sqlite = target.kind == DatabaseTarget::Kind::SQLite;
     const QString driver = sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
     if (!QSqlDatabase::isDriverAvailable(driver)) {
         m_lastError = Texts::tr("Der Datenbanktreiber %1 fehlt (Paket %2).")
                           .arg(driver, sqlite ? QStringLiteral("libqt6sql6-sqlite")
                                               : QStringLiteral("libqt6sql6-psql"));
+        m_lastFailure = ServerFailure::DriverMissing;
         return false;
     }
     m_db = QSqlDatabase::addDatabase(driver, m_connectionName);
@@ -188,8 +331,37 @@ bool HistoryDatabase::open(const DatabaseTarget& target)
         m_db.setUserName(target.user);
         if (!target.password.isEmpty())
             m_db.setPassword(target.password);
-        m_db.setConnectOptions(
-            QStringLiteral("connect_timeout=%1").arg(std::max(1, target.connectTimeoutSeconds)));
+        // Never a hang: a server that stops answering on an open
+        // connection is given up after the keepalives and the user timeout
+        // (on TCP), a statement after the statement timeout; the name lookup
+        // is bounded below as libpq's connect_timeout does not cover it.
+        const int timeout = std::max(1, target.connectTimeoutSeconds);
+        QStringList options = {
+            QStringLiteral("connect_timeout=%1").arg(timeout),
+            QStringLiteral("keepalives=1"),
+            QStringLiteral("keepalives_idle=5"),
+            QStringLiteral("keepalives_interval=2"),
+            QStringLiteral("keepalives_count=3"),
+            QStringLiteral("tcp_user_timeout=%1").arg(10000),
+            QStringLiteral("application_name=Plenvik"),
+            QStringLiteral("options='-c statement_timeout=%1s'")
+                .arg(std::max(1, target.statementTimeoutSeconds)),
+        };
+        const bool socketFolder = target.host.isEmpty() || target.host.startsWith(QLatin1Char('/'));
+        if (!socketFolder && !isAddress(target.host)) {
+            QString error;
+            const std::optional<QString> address = boundedLookup(target.host, timeout, &error);
+            if (!address) {
+                m_lastError = Texts::tr("Die Verlaufsdatenbank %1 lässt sich nicht öffnen: %2")
+                                  .arg(target.description(), error);
+                m_lastFailure = ServerFailure::Unreachable;
+                close();
+                return false;
+            }
+            // libpq still matches the password file with the name in "host".
+            options.append(QStringLiteral("hostaddr=%1").arg(*address));
+        }
+        m_db.setConnectOptions(options.join(QLatin1Char(';')));
     }
     if (!m_db.open()) {
         fail(
@@ -217,6 +389,10 @@ bool HistoryDatabase::open(const DatabaseTarget& target)
     QString error;
     if (!MigrateSchema(m_db, &error)) {
         m_lastError = error;
+        if (!sqlite)
+            m_lastFailure = ReadSchemaVersion(m_db, nullptr) > HistorySchemaVersion
+                                ? ServerFailure::NewerSchema
+                                : ClassifyServerError(error, QString());
         close();
         return false;
     }
@@ -521,7 +697,8 @@ std::optional<QList<QUuid>> HistoryDatabase::uploadQueue()
     query.setForwardOnly(true);
     query.prepare(
         QStringLiteral("SELECT q.measurement_id FROM upload_queue q JOIN measurements m"
-                       " ON m.id = q.measurement_id ORDER BY m.started_utc, q.measurement_id"));
+                       " ON m.id = q.measurement_id WHERE q.refused IS NULL"
+                       " ORDER BY m.started_utc, q.measurement_id"));
     if (!execute(query, Texts::tr("Die Liste der zu sendenden Messungen lässt sich nicht lesen")))
         return std::nullopt;
     QList<QUuid> result;
@@ -552,10 +729,109 @@ bool HistoryDatabase::queueAllForUpload()
 int HistoryDatabase::uploadQueueLength()
 {
     QSqlQuery query(m_db);
-    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM upload_queue")) || !query.next()) {
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM upload_queue WHERE refused IS NULL")) ||
+        !query.next()) {
         fail(Texts::tr("Die Liste der zu sendenden Messungen lässt sich nicht lesen"),
              query.lastError());
         return -1;
     }
     return query.value(0).toInt();
+}
+
+bool HistoryDatabase::setAside(const QUuid& id, const QString& reason)
+{
+    m_lastError.clear();
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("UPDATE upload_queue SET refused = ? WHERE measurement_id = ?"));
+    query.addBindValue(notNull(reason));
+    query.addBindValue(idText(id));
+    return execute(query, Texts::tr("Die abgelehnte Messung lässt sich nicht zurückstellen"));
+}
+
+std::optional<QList<SetAsideMeasurement>> HistoryDatabase::setAsideMeasurements()
+{
+    m_lastError.clear();
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT q.measurement_id, m.started_utc, m.kind, a.name, q.refused FROM upload_queue q"
+        " JOIN measurements m ON m.id = q.measurement_id"
+        " LEFT JOIN athletes a ON a.id = m.athlete_id"
+        " WHERE q.refused IS NOT NULL ORDER BY m.started_utc, q.measurement_id"));
+    if (!execute(query, Texts::tr("Die zurückgestellten Messungen lassen sich nicht lesen")))
+        return std::nullopt;
+    QList<SetAsideMeasurement> result;
+    while (query.next())
+        result.append({idFrom(query.value(0)), timeFrom(query.value(1)),
+                       MeasurementKind(query.value(2).toInt()), query.value(3).toString(),
+                       query.value(4).toString()});
+    return result;
+}
+
+int HistoryDatabase::setAsideCount()
+{
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM upload_queue WHERE refused IS NOT NULL")) ||
+        !query.next()) {
+        fail(Texts::tr("Die zurückgestellten Messungen lassen sich nicht lesen"), query.lastError());
+        return -1;
+    }
+    return query.value(0).toInt();
+}
+
+bool HistoryDatabase::sendAgain(const QList<QUuid>& ids)
+{
+    m_lastError.clear();
+    for (const QUuid& id : ids) {
+        QSqlQuery query(m_db);
+        query.prepare(
+            QStringLiteral("UPDATE upload_queue SET refused = NULL WHERE measurement_id = ?"));
+        query.addBindValue(idText(id));
+        if (!execute(query, Texts::tr("Die Messung lässt sich nicht erneut vormerken")))
+            return false;
+    }
+    return true;
+}
+
+bool HistoryDatabase::backUpTo(const QString& file)
+{
+    m_lastError.clear();
+    if (!isOpen() || m_target.kind != DatabaseTarget::Kind::SQLite) {
+        m_lastError = Texts::tr("Die Verlaufsdatenbank ist nicht geöffnet.");
+        return false;
+    }
+    const QFileInfo target(file);
+    const QString temporary =
+        target.absoluteDir().filePath(QStringLiteral(".%1.%2.tmp")
+                                          .arg(target.fileName())
+                                          .arg(QCoreApplication::applicationPid()));
+    QFile::remove(temporary);
+    const QString what = Texts::tr("Die Sicherung %1 lässt sich nicht schreiben")
+                             .arg(QDir::toNativeSeparators(target.absoluteFilePath()));
+    // One read transaction: the copy is the database as of one moment, with
+    // everything committed from the write-ahead log, in a single file.
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("VACUUM INTO ?"));
+    query.addBindValue(temporary);
+    if (!execute(query, what)) {
+        QFile::remove(temporary);
+        return false;
+    }
+    query.finish();
+    QFile copy(temporary);
+    if (!copy.open(QIODevice::ReadWrite) || ::fsync(copy.handle()) != 0) {
+        m_lastError = what + QStringLiteral(": ") + copy.errorString();
+        copy.close();
+        QFile::remove(temporary);
+        return false;
+    }
+    copy.close();
+    // rename() puts the whole copy in place at once, over an older backup.
+    if (std::rename(QFile::encodeName(temporary).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        m_lastError = what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
 }

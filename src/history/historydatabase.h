@@ -1,7 +1,9 @@
 #pragma once
 
 #include "historyrecords.h"
+#include "historysource.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -24,6 +26,8 @@ struct DatabaseTarget
     QString user;
     QString password; // empty: libpq's password file or no password
     int connectTimeoutSeconds = 3;
+    // A statement that takes longer is cancelled by the server.
+    int statementTimeoutSeconds = 30;
 
     static DatabaseTarget sqlite(const QString& file);
     // A readable description for messages, without the password.
@@ -34,15 +38,48 @@ struct DatabaseTarget
 // or because the server refused the one given (`error` as in lastError()).
 bool ServerWantsPassword(const QString& error);
 
+// Why a server could not be used, as far as the program can tell.
+enum class ServerFailure
+{
+    None,
+    Unreachable,      // no answer, or the connection broke: try again later
+    DriverMissing,    // Qt's QPSQL driver is not installed
+    DatabaseMissing,  // the server has no database of that name
+    NewerSchema,      // the server's tables come from a newer program
+    PasswordMissing,  // the server wants a password and none was given
+    PasswordRefused,  // the server refused the password
+    PermissionDenied, // the user may not connect, create or write
+    ItemRefused,      // the server refused one measurement (its data)
+    Other,            // any other error the server reported
+};
+
+// The kind of failure of a server error (`error` as in lastError(),
+// `sqlState` the five-character code when the server sent one).
+ServerFailure ClassifyServerError(const QString& error, const QString& sqlState);
+
+// libpq's password file (PGPASSFILE or ~/.pgpass) when it exists but is
+// ignored by libpq because others may read it; empty otherwise.
+QString IgnoredPasswordFile();
+
+// An entry of the upload queue that the server refused, with its reason.
+struct SetAsideMeasurement
+{
+    QUuid id;
+    QDateTime startedUtc;
+    MeasurementKind kind = MeasurementKind::SingleJump;
+    QString athleteName; // empty without athlete
+    QString reason;
+};
+
 // One connection to a history database: athletes and measurements in the
 // schema of historyschema.h. Each write is one transaction. Every failing
 // call returns false (or nothing) and leaves a German message in
 // lastError(); the database is left as it was.
-class HistoryDatabase
+class HistoryDatabase : public HistorySource
 {
 public:
     HistoryDatabase();
-    ~HistoryDatabase();
+    ~HistoryDatabase() override;
     HistoryDatabase(const HistoryDatabase&) = delete;
     HistoryDatabase& operator=(const HistoryDatabase&) = delete;
 
@@ -53,18 +90,23 @@ public:
     void close();
     bool isOpen() const;
     const DatabaseTarget& target() const { return m_target; }
-    const QString& lastError() const { return m_lastError; }
+    const QString& lastError() const override { return m_lastError; }
+    // The kind of the last failure (None after a success).
+    ServerFailure lastFailure() const { return m_lastFailure; }
+    // True when the connection still answers (a failed statement on a
+    // connection that answers was refused by the server).
+    bool answers();
 
     // Adds the measurement with its jumps and raw changes in one
     // transaction. A measurement whose id is already there is left as it is
     // and counts as written, so sending one twice changes nothing. With
     // `queueForUpload` the id also goes into the upload queue.
     bool writeMeasurement(const MeasurementRecord& record, bool queueForUpload = false);
-    std::optional<MeasurementRecord> measurement(const QUuid& id);
+    std::optional<MeasurementRecord> measurement(const QUuid& id) override;
     // The measurements of one athlete (a null id: those without athlete),
     // oldest first, without their jumps.
-    std::optional<QList<MeasurementSummary>> summaries(const QUuid& athleteId);
-    bool deleteMeasurement(const QUuid& id);
+    std::optional<QList<MeasurementSummary>> summaries(const QUuid& athleteId) override;
+    bool deleteMeasurement(const QUuid& id) override;
 
     // Adds the athlete or replaces its name, birth year and note.
     bool saveAthlete(const Athlete& athlete);
@@ -72,15 +114,28 @@ public:
     bool addAthleteIfMissing(const Athlete& athlete);
     std::optional<Athlete> athlete(const QUuid& id);
     // Every athlete, ordered by name.
-    std::optional<QList<Athlete>> athletes();
+    std::optional<QList<Athlete>> athletes() override;
 
     // The ids waiting for the club server, oldest first.
     std::optional<QList<QUuid>> uploadQueue();
     bool removeFromUploadQueue(const QUuid& id);
     // Queues every measurement (for a server chosen after they were taken).
     bool queueAllForUpload();
-    // -1 when the queue cannot be read.
+    // -1 when the queue cannot be read. Set-aside entries do not count.
     int uploadQueueLength();
+    // Sets a queued measurement aside: the server refused it for `reason`.
+    // It stays in the queue but is not sent until sendAgain().
+    bool setAside(const QUuid& id, const QString& reason);
+    std::optional<QList<SetAsideMeasurement>> setAsideMeasurements();
+    // -1 when the queue cannot be read.
+    int setAsideCount();
+    // Puts set-aside measurements back in line for the server.
+    bool sendAgain(const QList<QUuid>& ids);
+
+    // Writes a consistent copy of this SQLite database to `file` while it
+    // stays in use (SQLite's VACUUM INTO), first beside it under another
+    // name and then renamed over it, so `file` is whole or as it was.
+    bool backUpTo(const QString& file);
 
     QSqlDatabase& connection() { return m_db; }
 
@@ -98,4 +153,6 @@ private:
     QSqlDatabase m_db;
     DatabaseTarget m_target;
     QString m_lastError;
+    QString m_lastSqlState;
+    ServerFailure m_lastFailure = ServerFailure::None;
 };

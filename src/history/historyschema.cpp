@@ -71,6 +71,12 @@ QStringList migration(int version)
                            " measurement_id TEXT PRIMARY KEY"
                            "  REFERENCES measurements(id) ON DELETE CASCADE)"),
         };
+    case 3:
+        return {
+            // A queued measurement that the server refused (its reason):
+            // set aside, not sent again until asked to.
+            QStringLiteral("ALTER TABLE upload_queue ADD COLUMN refused TEXT"),
+        };
     default:
         return {};
     }
@@ -82,10 +88,52 @@ QString describe(const QSqlError& error)
     return text.isEmpty() ? error.text().trimmed() : text;
 }
 
+bool isPostgres(const QSqlDatabase& db)
+{
+    return db.driverName() == QLatin1String("QPSQL");
+}
+
 bool hasTable(QSqlDatabase& db, const QString& name)
 {
-    return db.tables().contains(name, Qt::CaseInsensitive);
+    if (!isPostgres(db))
+        return db.tables().contains(name, Qt::CaseInsensitive);
+    // Through the connection's search path, as every statement finds it: a
+    // club may keep the tables in a schema of their own (named like the user).
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT to_regclass(?) IS NOT NULL"));
+    query.addBindValue(name);
+    return query.exec() && query.next() && query.value(0).toBool();
 }
+
+// Two laptops starting on an empty server must not both create the tables:
+// the first one migrates while the other waits, then finds them there.
+class MigrationLock
+{
+public:
+    explicit MigrationLock(QSqlDatabase& db) : m_db(db)
+    {
+        if (isPostgres(db)) {
+            QSqlQuery query(db);
+            m_held = query.exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(Key));
+            if (!m_held)
+                m_error = describe(query.lastError());
+        }
+    }
+    ~MigrationLock()
+    {
+        if (m_held) {
+            QSqlQuery query(m_db);
+            query.exec(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(Key));
+        }
+    }
+    const QString& error() const { return m_error; }
+
+private:
+    static constexpr qint64 Key = 0x506c656e76696bLL; // "Plenvik"
+    QSqlDatabase& m_db;
+    bool m_held = false;
+    QString m_error;
+};
 
 } // namespace
 
@@ -105,6 +153,13 @@ int ReadSchemaVersion(QSqlDatabase& db, QString* errorMessage)
 
 bool MigrateSchema(QSqlDatabase& db, QString* errorMessage, int target)
 {
+    const MigrationLock lock(db);
+    if (!lock.error().isEmpty()) {
+        if (errorMessage)
+            *errorMessage = Texts::tr("Die Verlaufsdatenbank lässt sich nicht einrichten: %1")
+                                .arg(lock.error());
+        return false;
+    }
     const int current = ReadSchemaVersion(db, errorMessage);
     if (current < 0)
         return false;

@@ -33,6 +33,10 @@ public:
 
     // Sends what waits for the server; false and a German message when the
     // server did not take everything (the rest waits for the next attempt).
+    // A kept connection that has broken (a server restart) is opened again
+    // at once and the measurement sent again. A measurement whose data the
+    // server refuses is set aside with the server's reason and the others
+    // go on; lastSetAside() says which were set aside in this upload.
     bool upload();
     // Measurements that the server does not have yet (held ones included);
     // 0 without a server.
@@ -42,13 +46,27 @@ public:
     HistoryDatabase* openServer();
 
     const QString& lastError() const { return m_lastError; }
+    // Why the last upload stopped (None after a complete one; ItemRefused
+    // after a complete one that set measurements aside).
+    ServerFailure lastFailure() const { return m_lastFailure; }
+    // The measurements set aside by the last upload, with their reasons.
+    const QList<SetAsideMeasurement>& lastSetAside() const { return m_setAside; }
 
 private:
-    bool sendOne(const QUuid& id);
+    enum class Sent
+    {
+        Yes,
+        LocalFailed,
+        ServerFailed,
+    };
+    Sent sendOne(const QUuid& id);
+    bool openServerConnection();
 
     HistoryDatabase& m_local;
     HistoryDatabase m_server;
     std::optional<DatabaseTarget> m_serverTarget;
     QList<MeasurementRecord> m_held;
     QString m_lastError;
+    ServerFailure m_lastFailure = ServerFailure::None;
+    QList<SetAsideMeasurement> m_setAside;
 };

@@ -17,12 +17,18 @@ void UploadWorker::setServer(const std::optional<DatabaseTarget>& server)
 
 void UploadWorker::upload()
 {
+    UploadResult result;
     if (!openLocal()) {
-        emit uploaded(false, m_local.lastError());
+        result.error = m_local.lastError();
+        result.failure = ServerFailure::Other;
+        emit uploaded(result);
         return;
     }
-    const bool complete = m_recorder.upload();
-    emit uploaded(complete, m_recorder.lastError());
+    result.complete = m_recorder.upload();
+    result.error = m_recorder.lastError();
+    result.failure = m_recorder.lastFailure();
+    result.setAside = int(m_recorder.lastSetAside().size());
+    emit uploaded(result);
 }
 
 void UploadWorker::sendAthlete(const Athlete& athlete)

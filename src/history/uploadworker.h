@@ -19,6 +19,16 @@
 //
 // Its functions are called on the worker's thread (through queued
 // invocations); it answers with the queued signal uploaded().
+
+// What one upload achieved, for the window's thread.
+struct UploadResult
+{
+    bool complete = false; // the server has every measurement that waits
+    QString error;         // why not (German, with the database's own words)
+    ServerFailure failure = ServerFailure::None;
+    int setAside = 0;      // measurements the server refused in this upload
+};
+Q_DECLARE_METATYPE(UploadResult)
 class UploadWorker : public QObject
 {
     Q_OBJECT
@@ -35,9 +45,8 @@ public:
     void sendAthlete(const Athlete& athlete);
 
 signals:
-    // After each upload: whether the server has every waiting measurement,
-    // and otherwise why not (German, with the database's own words).
-    void uploaded(bool complete, const QString& error);
+    // After each upload.
+    void uploaded(const UploadResult& result);
 
 private:
     bool openLocal();

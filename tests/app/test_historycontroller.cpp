@@ -2,20 +2,86 @@
 // PostgreSQL server and its user that needs a password: the password is
 // asked once per run, a refused one is said once and asked again after the
 // settings are confirmed, no question comes during a measurement, and the
-// measurements wait on the laptop meanwhile and then arrive once.
+// measurements wait on the laptop meanwhile and then arrive once. Then the
+// server's troubles a club meets: a restart, a per-user schema, a database
+// that cannot store a name, a newer program's tables, a mistyped database,
+// a cancelled password question, missing rights, and a server that stops
+// answering on an open connection.
 #include "appsettings.h"
 #include "historycontroller.h"
 #include "historytestsupport.h"
+#include "historywindow.h"
 #include "simulatedtime.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
+#include <csignal>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
 namespace {
+
+enum class Trouble
+{
+    ServerRestart,
+    PerUserSchema,
+    Latin1Database,
+    NewerSchema,
+    MissingDatabase,
+    NoPassword,
+    NoRights,
+};
+
+QString serverFolder()
+{
+    QFile state(qEnvironmentVariable("PLENVIK_TEST_PG_STATE"));
+    if (!state.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(state.readLine()).trimmed();
+}
+
+// Runs statements on the test server as its superuser; the first error, or empty.
+QString adminExec(const QString& database, const QStringList& statements,
+                  QList<QVariant>* firstColumn = nullptr)
+{
+    QString error;
+    {
+        QSqlDatabase admin =
+            QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("controller-admin"));
+        admin.setHostName(serverFolder());
+        admin.setDatabaseName(database);
+        admin.setUserName(QStringLiteral("plenvik"));
+        if (!admin.open()) {
+            error = admin.lastError().text();
+        } else {
+            for (const QString& statement : statements) {
+                QSqlQuery query(admin);
+                if (!query.exec(statement)) {
+                    error = statement + QStringLiteral(": ") + query.lastError().text();
+                    break;
+                }
+                while (firstColumn && query.isSelect() && query.next())
+                    firstColumn->append(query.value(0));
+            }
+        }
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("controller-admin"));
+    return error;
+}
 
 class Rig
 {
@@ -32,26 +98,39 @@ public:
         settings.Datenbank.port = server.port;
         settings.Datenbank.name = server.databaseName;
         settings.Datenbank.user = QStringLiteral("plenvik_passwort");
-        controller.databaseFile = dir.filePath(QStringLiteral("verlauf.sqlite"));
-        controller.askPassword = [this](const DatabaseTarget&) -> std::optional<QString> {
+        makeController();
+    }
+    ~Rig() { qunsetenv("PGPASSFILE"); }
+
+    // The laptop's program, started afresh on the same file.
+    void makeController()
+    {
+        controller.reset();
+        controller = std::make_unique<HistoryController>(settings, report, &window);
+        controller->databaseFile = dir.filePath(QStringLiteral("verlauf.sqlite"));
+        controller->askPassword = [this](const DatabaseTarget&) -> std::optional<QString> {
             ++questions;
             return answer;
         };
-        controller.busy = [this] { return measuring; };
+        controller->busy = [this] { return measuring; };
+        // Short, so that a test sees retries without waiting long.
+        controller->firstRetryMs = 300;
+        controller->longestRetryMs = 1200;
+        finished = std::make_unique<QSignalSpy>(controller.get(),
+                                                &HistoryController::uploadFinished);
     }
-    ~Rig() { qunsetenv("PGPASSFILE"); }
 
     // Waits until the sending thread has answered every request made so far.
     bool settled()
     {
-        return QTest::qWaitFor([&] { return !controller.uploading(); }, 30000);
+        return QTest::qWaitFor([&] { return !controller->uploading(); }, 30000);
     }
     // Keeps a measurement and waits for the sending that follows it.
     bool keepAndSettle()
     {
-        const qsizetype before = finished.count();
-        return controller.keep(single()) &&
-               QTest::qWaitFor([&] { return finished.count() > before; }, 30000) && settled();
+        const qsizetype before = finished->count();
+        return controller->keep(single()) &&
+               QTest::qWaitFor([&] { return finished->count() > before; }, 30000) && settled();
     }
 
     MeasurementRecord single()
@@ -67,17 +146,14 @@ public:
         return record;
     }
 
-    int onServer()
+    // Measurements on the server (in `schema`); -1 when they cannot be counted.
+    int onServer(const QString& schema = QStringLiteral("public"))
     {
-        DatabaseTarget check = server;
-        check.user = QStringLiteral("plenvik");
-        HistoryDatabase database;
-        if (!database.open(check))
-            return -1;
-        QSqlQuery query(database.connection());
-        if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM measurements")) || !query.next())
-            return -1;
-        return query.value(0).toInt();
+        QList<QVariant> count;
+        const QString error = adminExec(
+            server.databaseName,
+            {QStringLiteral("SELECT COUNT(*) FROM %1.measurements").arg(schema)}, &count);
+        return error.isEmpty() && count.size() == 1 ? count[0].toInt() : -1;
     }
 
     QTemporaryDir dir;
@@ -86,8 +162,8 @@ public:
     AppSettings settings;
     RecordingReport report;
     QWidget window;
-    HistoryController controller{settings, report, &window};
-    QSignalSpy finished{&controller, &HistoryController::uploadFinished};
+    std::unique_ptr<HistoryController> controller;
+    std::unique_ptr<QSignalSpy> finished;
     int questions = 0;
     std::optional<QString> answer;
     bool measuring = false;
@@ -111,7 +187,7 @@ private slots:
         Rig rig;
         QVERIFY2(rig.serverError.isEmpty(), qPrintable(rig.serverError));
         rig.answer = QStringLiteral("falsch");
-        rig.controller.startUp();
+        rig.controller->startUp();
         QVERIFY(rig.settled());
         QCOMPARE(rig.questions, 1);
         QCOMPARE(rig.report.errors.size(), 1);
@@ -121,17 +197,17 @@ private slots:
         // Measurements wait on the laptop; nothing is asked or said again.
         for (int i = 1; i <= 2; ++i) {
             QVERIFY(rig.keepAndSettle());
-            QCOMPARE(rig.controller.waitingText(), QStringLiteral("Wartend: %1").arg(i));
+            QCOMPARE(rig.controller->waitingText(), QStringLiteral("Wartend: %1").arg(i));
         }
         QCOMPARE(rig.questions, 1);
         QCOMPARE(rig.report.errors.size(), 1);
 
         // "Ok" in the settings asks once more; the right password sends both, once.
         rig.answer = QStringLiteral("Sprung-2026");
-        rig.controller.applySettings();
+        rig.controller->applySettings();
         QVERIFY(rig.settled());
         QCOMPARE(rig.questions, 2);
-        QCOMPARE(rig.controller.waitingText(), QStringLiteral("Wartend: 0"));
+        QCOMPARE(rig.controller->waitingText(), QStringLiteral("Wartend: 0"));
         QCOMPARE(rig.onServer(), 2);
         QCOMPARE(rig.report.errors.size(), 1);
 
@@ -147,7 +223,7 @@ private slots:
         QVERIFY2(rig.serverError.isEmpty(), qPrintable(rig.serverError));
         rig.answer = QStringLiteral("Sprung-2026");
         rig.measuring = true;
-        rig.controller.startUp();
+        rig.controller->startUp();
         QVERIFY(rig.settled());
         QCOMPARE(rig.questions, 0);
 
@@ -155,9 +231,231 @@ private slots:
         rig.measuring = false;
         QVERIFY(rig.keepAndSettle());
         QCOMPARE(rig.questions, 1);
-        QCOMPARE(rig.controller.waitingText(), QStringLiteral("Wartend: 0"));
+        QCOMPARE(rig.controller->waitingText(), QStringLiteral("Wartend: 0"));
         QCOMPARE(rig.onServer(), 1);
         QVERIFY(rig.report.errors.isEmpty());
+    }
+
+    // Each case: the server prepared, the laptop started, three measurements
+    // kept (Anna, Łukasz, Anna) with the case's disturbance after the first;
+    // then what arrived, what was set aside, and the one message said.
+    void serverTroubles_data()
+    {
+        QTest::addColumn<Trouble>("trouble");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("arrived"); // -1: the server's measurements cannot be counted
+        QTest::addColumn<int>("setAside");
+        QTest::addColumn<QString>("said"); // empty: nothing said
+
+        QTest::newRow("server restarted: retried, and reconnected at once")
+            << Trouble::ServerRestart << u"plenvik"_qs << 4 << 0 << QString();
+        QTest::newRow("tables in a per-user schema, second start")
+            << Trouble::PerUserSchema << u"verein"_qs << 3 << 0 << QString();
+        QTest::newRow("LATIN1 database refuses one name")
+            << Trouble::Latin1Database << u"plenvik"_qs << 2 << 1
+            << u"hat eine Messung abgelehnt"_qs;
+        QTest::newRow("server schema of a newer program")
+            << Trouble::NewerSchema << u"plenvik"_qs << 0 << 0
+            << u"Bitte das Programm aktualisieren"_qs;
+        QTest::newRow("database missing")
+            << Trouble::MissingDatabase << u"plenvik"_qs << -1 << 0
+            << u"gibt es die Datenbank „fehlt_hier“ nicht"_qs;
+        QTest::newRow("password question cancelled")
+            << Trouble::NoPassword << u"plenvik_passwort"_qs << -1 << 0
+            << u"Kein Passwort eingegeben"_qs;
+        QTest::newRow("user without rights")
+            << Trouble::NoRights << u"gast"_qs << -1 << 0 << u"nicht die nötigen Rechte"_qs;
+    }
+
+    void serverTroubles()
+    {
+        QFETCH(Trouble, trouble);
+        QFETCH(QString, user);
+        QFETCH(int, arrived);
+        QFETCH(int, setAside);
+        QFETCH(QString, said);
+
+        Rig rig;
+        QVERIFY2(rig.serverError.isEmpty(), qPrintable(rig.serverError));
+        const QString db = rig.server.databaseName;
+        rig.settings.Datenbank.user = user;
+        QString schema = QStringLiteral("public");
+        const QString role =
+            QStringLiteral("DO $$ BEGIN CREATE ROLE %1 LOGIN; EXCEPTION WHEN duplicate_object "
+                           "THEN NULL; END $$")
+                .arg(user);
+        switch (trouble) {
+        case Trouble::PerUserSchema:
+            schema = user;
+            QCOMPARE(adminExec(db, {role, QStringLiteral("CREATE SCHEMA verein AUTHORIZATION "
+                                                         "verein")}),
+                     QString());
+            break;
+        case Trouble::NoRights:
+            QCOMPARE(adminExec(db, {role}), QString());
+            break;
+        case Trouble::Latin1Database:
+            QCOMPARE(adminExec(QStringLiteral("plenvik"),
+                               {QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(db),
+                                QStringLiteral("CREATE DATABASE %1 ENCODING 'LATIN1' "
+                                               "LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0")
+                                    .arg(db)}),
+                     QString());
+            break;
+        case Trouble::NewerSchema: {
+            HistoryDatabase newer;
+            QVERIFY2(newer.open(rig.server), qPrintable(newer.lastError()));
+            newer.close();
+            QCOMPARE(adminExec(db, {QStringLiteral("UPDATE schema_version SET version = 99")}),
+                     QString());
+            break;
+        }
+        case Trouble::MissingDatabase:
+            rig.settings.Datenbank.name = QStringLiteral("fehlt_hier");
+            break;
+        case Trouble::NoPassword:
+        case Trouble::ServerRestart:
+            break;
+        }
+
+        HistoryDatabase& local = rig.controller->local();
+        rig.controller->startUp();
+        QVERIFY(rig.settled());
+        const Athlete anna{QUuid::createUuid(), QStringLiteral("Anna Berger"), 2009, QString()};
+        const Athlete lukasz{QUuid::createUuid(), QStringLiteral("Łukasz Wójcik"), 2010,
+                             QString()};
+        QVERIFY(local.saveAthlete(anna) && local.saveAthlete(lukasz));
+        rig.controller->setAthlete(anna);
+        QVERIFY(rig.keepAndSettle());
+
+        if (trouble == Trouble::ServerRestart) {
+            QCOMPARE(rig.onServer(), 1);
+            // Down while a measurement is kept: it waits, and arrives once
+            // the server is back, with no other action.
+            QVERIFY(controlTestServer(QStringLiteral("stop")));
+            QVERIFY(rig.keepAndSettle());
+            QCOMPARE(rig.controller->waitingText(), QStringLiteral("Wartend: 1"));
+            QVERIFY(controlTestServer(QStringLiteral("start")));
+            QTRY_COMPARE_WITH_TIMEOUT(rig.onServer(), 2, 15000);
+            QVERIFY(rig.settled());
+            // Restarted between two measurements: the kept connection is
+            // dead, and the next one is sent at its first attempt.
+            QVERIFY(controlTestServer(QStringLiteral("stop")));
+            QVERIFY(controlTestServer(QStringLiteral("start")));
+        }
+        if (trouble == Trouble::PerUserSchema) {
+            rig.makeController();
+            rig.controller->startUp();
+            QVERIFY(rig.settled());
+        }
+        HistoryDatabase& laptop = rig.controller->local();
+        rig.controller->setAthlete(lukasz);
+        QVERIFY(rig.keepAndSettle());
+        if (trouble == Trouble::ServerRestart)
+            QCOMPARE(rig.controller->waitingText(), QStringLiteral("Wartend: 0"));
+        rig.controller->setAthlete(anna);
+        QVERIFY(rig.keepAndSettle());
+
+        QCOMPARE(rig.onServer(schema), arrived);
+        QCOMPARE(laptop.setAsideCount(), setAside);
+        if (said.isEmpty()) {
+            QVERIFY2(rig.report.errors.isEmpty(), qPrintable(rig.report.errors.join(u'\n')));
+        } else {
+            // Once per run, whatever the number of measurements.
+            QCOMPARE(rig.report.errors.size(), 1);
+            QVERIFY2(rig.report.errors[0].contains(said), qPrintable(rig.report.errors[0]));
+            // The tooltip of "Wartend" names the cause while it lasts.
+            const QString cause =
+                setAside > 0 ? QStringLiteral("Zurückgestellte Messungen") : said;
+            QVERIFY2(rig.controller->waitingToolTip().contains(cause),
+                     qPrintable(rig.controller->waitingToolTip()));
+        }
+        if (setAside > 0) {
+            // The refused one is listed with the server's reason; the rest went on.
+            const std::optional<QList<SetAsideMeasurement>> items = laptop.setAsideMeasurements();
+            QVERIFY(items && items->size() == 1);
+            QCOMPARE(items->at(0).athleteName, lukasz.name);
+            QVERIFY2(items->at(0).reason.contains(QStringLiteral("LATIN1")),
+                     qPrintable(items->at(0).reason));
+            QCOMPARE(rig.controller->waitingText(),
+                     QStringLiteral("Wartend: 0, zurückgestellt: 1"));
+            // Sent again: refused again, still set aside, and not said twice.
+            QVERIFY(laptop.sendAgain({items->at(0).id}));
+            rig.controller->upload();
+            QVERIFY(QTest::qWaitFor([&] { return laptop.setAsideCount() == 1; }, 30000));
+            QVERIFY(rig.settled());
+            QCOMPARE(rig.onServer(schema), arrived);
+            QCOMPARE(rig.report.errors.size(), 1);
+        }
+        if (trouble == Trouble::PerUserSchema) {
+            QList<QVariant> schemas;
+            QCOMPARE(adminExec(db,
+                               {QStringLiteral("SELECT table_schema FROM "
+                                               "information_schema.tables WHERE table_name = "
+                                               "'measurements'")},
+                               &schemas),
+                     QString());
+            QCOMPARE(schemas, QList<QVariant>{QStringLiteral("verein")});
+        }
+    }
+
+    // A server whose backends are stopped (SIGSTOP) stands in for a network
+    // that drops on an open connection: nothing answers and nothing fails.
+    // "Verlauf" still opens and closes at once, and so does the program.
+    void stalledServerHoldsNeitherVerlaufNorClosing()
+    {
+        Rig rig;
+        QVERIFY2(rig.serverError.isEmpty(), qPrintable(rig.serverError));
+        rig.settings.Datenbank.user = QStringLiteral("plenvik");
+        // Longer than the bounds below: only not waiting passes them.
+        rig.controller->connectTimeoutSeconds = 30;
+        rig.controller->startUp();
+        QVERIFY(rig.keepAndSettle());
+        QCOMPARE(rig.onServer(), 1);
+
+        QList<QVariant> backends;
+        QCOMPARE(adminExec(QStringLiteral("plenvik"),
+                           {QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = "
+                                           "'%1' AND application_name = 'Plenvik'")
+                                .arg(rig.server.databaseName)},
+                           &backends),
+                 QString());
+        QVERIFY(!backends.isEmpty());
+        QFile pidFile(serverFolder() + QStringLiteral("/data/postmaster.pid"));
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        QList<int> stopped{pidFile.readLine().trimmed().toInt()};
+        for (const QVariant& pid : backends)
+            stopped.append(pid.toInt());
+        for (int pid : stopped)
+            QCOMPARE(::kill(pid, SIGSTOP), 0);
+        const auto resume = qScopeGuard([&] {
+            for (int pid : stopped)
+                ::kill(pid, SIGCONT);
+        });
+
+        // The sending thread now waits on the stopped backend.
+        rig.controller->keep(rig.single());
+        QVERIFY(QTest::qWaitFor([&] { return rig.controller->uploading(); }, 5000));
+        QTest::qWait(300);
+
+        HistoryWindow* window = rig.controller->historyWindow();
+        bool busyShown = false;
+        QTimer::singleShot(500, window, [&] {
+            busyShown = window->isVisible() && window->BusyServer->isVisible() &&
+                        window->BtnSchliessen->isEnabled();
+            window->BtnSchliessen->click();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        rig.controller->showHistory();
+        // A hang detector, not a speed goal.
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(busyShown);
+        QVERIFY(!window->isVisible());
+
+        clock.restart();
+        rig.controller.reset();
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     }
 };
 

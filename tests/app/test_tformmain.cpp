@@ -286,6 +286,7 @@ void TestTFormMain::windowAndMenu()
         {QStringLiteral("MItemDatei|Datei"),
          {QStringLiteral("MItemBerichtPdf|Bericht als PDF…"),
           QStringLiteral("MItemBerichtDrucken|Bericht drucken…"),
+          QStringLiteral("MItemSichern|Messungen sichern…"),
           QStringLiteral("MItemClose|Beenden")}},
         {QStringLiteral("MItemMessung|Messung"),
          {QStringLiteral("MItemMatteTest|Test"), QStringLiteral("MItemEinzel|Einzel"),
@@ -296,7 +297,8 @@ void TestTFormMain::windowAndMenu()
          {QStringLiteral("MItemEinstellungen|Einstellungen")}},
         {QStringLiteral("MItemAthleten|Athleten"),
          {QStringLiteral("MItemAthletWaehlen|Athlet wählen…"),
-          QStringLiteral("MItemVerlauf|Verlauf…")}},
+          QStringLiteral("MItemVerlauf|Verlauf…"),
+          QStringLiteral("MItemZurueckgestellt|Zurückgestellte Messungen…")}},
         {QStringLiteral("MItemHilfe|Hilfe"),
          {QStringLiteral("MItemAnleitung|Anleitung"), QStringLiteral("MItemInfo|Info")}},
     };

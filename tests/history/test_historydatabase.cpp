@@ -2,13 +2,19 @@
 #include "historyschema.h"
 #include "historytestsupport.h"
 
+#include <QDir>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <latch>
+#include <thread>
+
 // The history database on a real SQLite file or a real PostgreSQL server:
-// schema creation and upgrade, measurements read back exactly, and the
-// refusal of a database written by a newer program.
+// schema creation and upgrade (also by two laptops at once), measurements
+// read back exactly, the refusal of a database written by a newer program,
+// and a backup of the laptop's file taken while it is in use.
 class TestHistoryDatabase : public QObject
 {
     Q_OBJECT
@@ -316,6 +322,92 @@ private slots:
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM raw_changes")), 8);
         QCOMPARE(*db.uploadQueue(), QList<QUuid>{kept.id});
         QCOMPARE(db.measurement(kept.id)->jumps, kept.jumps);
+    }
+
+    // Two laptops started on an empty server at the same moment: one
+    // creates the tables, the other waits for it and finds them.
+    void twoLaptopsCreateTheSchemaAtOnce()
+    {
+        if (!testingPostgres())
+            QSKIP("one laptop per SQLite file");
+        for (int round = 0; round < 4; ++round) {
+            const DatabaseTarget target = fresh("schema_race");
+            std::latch start(2);
+            QString errors[2];
+            auto laptop = [&](int index) {
+                HistoryDatabase db;
+                start.arrive_and_wait();
+                if (!db.open(target))
+                    errors[index] = db.lastError();
+            };
+            std::thread first(laptop, 0);
+            std::thread second(laptop, 1);
+            first.join();
+            second.join();
+            QVERIFY2(errors[0].isEmpty(), qPrintable(errors[0]));
+            QVERIFY2(errors[1].isEmpty(), qPrintable(errors[1]));
+            HistoryDatabase db;
+            QVERIFY2(db.open(target), qPrintable(db.lastError()));
+            QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM schema_version")), 1);
+            QCOMPARE(ReadSchemaVersion(db.connection(), nullptr), HistorySchemaVersion);
+        }
+    }
+
+    // The copy holds every committed measurement (also those only in the
+    // write-ahead log) and nothing uncommitted, replaces an older copy as a
+    // whole, and a copy that cannot be written leaves nothing behind.
+    void backupWhileInUse()
+    {
+        if (testingPostgres())
+            QSKIP("the laptop's SQLite file only");
+        HistoryDatabase db;
+        QVERIFY(db.open(fresh("backup_source")));
+        const Athlete jana{QUuid::createUuid(), QStringLiteral("Jana Ölund"), 2009, QString()};
+        const MeasurementRecord first = sampleSeries(QUuid::createUuid(), jana.id, 1000);
+        QVERIFY(db.saveAthlete(jana) && db.writeMeasurement(first));
+        // Another connection is in the middle of a write.
+        QSqlDatabase other = rawConnection(db.target(), "backup_writer");
+        QVERIFY(other.open());
+        QSqlQuery pending(other);
+        QVERIFY(pending.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(pending.exec(QStringLiteral(
+            "INSERT INTO athletes (id, name, note) VALUES ('x', 'Ungespeichert', '')")));
+
+        const QString copyFile = m_dir.filePath(QStringLiteral("sicherung.sqlite"));
+        QFile::remove(copyFile);
+        QVERIFY2(db.backUpTo(copyFile), qPrintable(db.lastError()));
+        {
+            HistoryDatabase copy;
+            QVERIFY2(copy.open(DatabaseTarget::sqlite(copyFile)), qPrintable(copy.lastError()));
+            const std::optional<MeasurementRecord> back = copy.measurement(first.id);
+            QVERIFY2(back, qPrintable(copy.lastError()));
+            QVERIFY(*back == first);
+            QCOMPARE(count(copy, QStringLiteral("SELECT COUNT(*) FROM athletes")), 1);
+        }
+        QVERIFY(pending.exec(QStringLiteral("ROLLBACK")));
+        pending.finish();
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("backup_writer"));
+
+        // Again over the older copy: now with the second measurement.
+        const MeasurementRecord second = sampleSeries(QUuid::createUuid(), QUuid(), 3);
+        QVERIFY(db.writeMeasurement(second));
+        QVERIFY2(db.backUpTo(copyFile), qPrintable(db.lastError()));
+        {
+            HistoryDatabase copy;
+            QVERIFY(copy.open(DatabaseTarget::sqlite(copyFile)));
+            QVERIFY(copy.measurement(second.id).has_value());
+            QVERIFY(copy.measurement(first.id).has_value());
+        }
+
+        const QString missing = m_dir.filePath(QStringLiteral("fehlt/sicherung.sqlite"));
+        QVERIFY(!db.backUpTo(missing));
+        QVERIFY2(db.lastError().contains(QStringLiteral("Sicherung")), qPrintable(db.lastError()));
+        QVERIFY(!QFileInfo::exists(missing));
+        const QStringList left = QDir(m_dir.path()).entryList({QStringLiteral("*.tmp")},
+                                                              QDir::Files | QDir::Hidden);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
     }
 };
 

@@ -54,8 +54,8 @@ public:
         requestUpload();
         if (!QTest::qWaitFor([&] { return uploaded.count() > before; }, 30000))
             return {false, QStringLiteral("no answer from the worker")};
-        const QList<QVariant> answer = uploaded.last();
-        return {answer[0].toBool(), answer[1].toString()};
+        const UploadResult answer = uploaded.last().at(0).value<UploadResult>();
+        return {answer.complete, answer.error};
     }
 
     QThread thread;
@@ -190,8 +190,10 @@ private slots:
         QCOMPARE(recorder.waitingForServer(), 2);
 
         QVERIFY(QTest::qWaitFor([&] { return rig.uploaded.count() == 1; }, 30000));
-        QCOMPARE(rig.uploaded[0][0].toBool(), false);
-        const QString error = rig.uploaded[0][1].toString();
+        const UploadResult result = rig.uploaded[0][0].value<UploadResult>();
+        QCOMPARE(result.complete, false);
+        QCOMPARE(result.failure, ServerFailure::Unreachable);
+        const QString error = result.error;
         QVERIFY2(error.contains(QStringLiteral("plenvik@127.0.0.1")), qPrintable(error));
         QVERIFY2(!ServerWantsPassword(error), qPrintable(error));
         QCOMPARE(recorder.waitingForServer(), 2);

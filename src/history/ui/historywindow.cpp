@@ -1,7 +1,7 @@
 #include "historywindow.h"
 
 #include "historycsv.h"
-#include "historydatabase.h"
+#include "historysource.h"
 #include "numberformat.h"
 #include "onelinetext.h"
 #include "replacequestion.h"
@@ -17,6 +17,7 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
@@ -83,6 +84,13 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QDialog(parent)
 
     LabelQuelle = new QLabel;
     LabelQuelle->setObjectName(QStringLiteral("LabelQuelle"));
+    BusyServer = new QProgressBar;
+    BusyServer->setObjectName(QStringLiteral("BusyServer"));
+    BusyServer->setAccessibleName(tr("Der Vereinsserver wird gelesen"));
+    BusyServer->setRange(0, 0);
+    BusyServer->setMaximumHeight(12);
+    BusyServer->setTextVisible(false);
+    BusyServer->hide();
 
     ListAthleten = new QListWidget;
     ListAthleten->setObjectName(QStringLiteral("ListAthleten"));
@@ -159,6 +167,7 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QDialog(parent)
     buttons->addWidget(BtnSchliessen);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LabelQuelle);
+    layout->addWidget(BusyServer);
     layout->addWidget(split, 1);
     layout->addLayout(buttons);
     resize(1000, 640);
@@ -188,12 +197,42 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QDialog(parent)
     updateButtons();
 }
 
-void HistoryWindow::setDatabases(HistoryDatabase* shown, HistoryDatabase* local,
+void HistoryWindow::setDatabases(HistorySource* shown, HistorySource* local,
                                  const QString& sourceText)
 {
     m_shown = shown;
     m_local = local;
     LabelQuelle->setText(sourceText);
+}
+
+void HistoryWindow::setWaiting(bool waiting)
+{
+    m_waiting = waiting;
+    if (waiting)
+        m_closedWhileWaiting = false;
+    BusyServer->setVisible(waiting);
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{ListAthleten, TabelleMessungen, ChartVerlauf})
+        widget->setEnabled(!waiting);
+    if (waiting) {
+        for (QPushButton* button : {BtnInSerieLaden, BtnLoeschen, BtnExportieren})
+            button->setEnabled(false);
+    } else {
+        updateButtons();
+    }
+}
+
+void HistoryWindow::done(int result)
+{
+    if (m_waiting)
+        m_closedWhileWaiting = true;
+    QDialog::done(result);
+}
+
+void HistoryWindow::sayError(const QString& text)
+{
+    if (!m_closedWhileWaiting)
+        showError(text);
 }
 
 bool HistoryWindow::reload(const QUuid& athlete)
@@ -209,7 +248,7 @@ bool HistoryWindow::reload(const QUuid& athlete)
     }
     const std::optional<QList<Athlete>> athletes = m_shown->athletes();
     if (!athletes) {
-        showError(m_shown->lastError());
+        sayError(m_shown->lastError());
         fillTable();
         fillChart();
         return false;
@@ -239,7 +278,7 @@ void HistoryWindow::showAthlete(int row)
         if (summaries)
             m_summaries = *summaries;
         else
-            showError(m_shown->lastError());
+            sayError(m_shown->lastError());
     }
     fillTable();
     fillChart();
@@ -320,9 +359,9 @@ void HistoryWindow::updateButtons()
         for (const MeasurementSummary& m : std::as_const(m_summaries))
             if (m.id == ids.first())
                 oneSeries = m.kind == MeasurementKind::Series && m.jumpCount > 0;
-    BtnInSerieLaden->setEnabled(oneSeries);
-    BtnLoeschen->setEnabled(!ids.isEmpty());
-    BtnExportieren->setEnabled(!ids.isEmpty());
+    BtnInSerieLaden->setEnabled(oneSeries && !m_waiting);
+    BtnLoeschen->setEnabled(!ids.isEmpty() && !m_waiting);
+    BtnExportieren->setEnabled(!ids.isEmpty() && !m_waiting);
 }
 
 QList<QUuid> HistoryWindow::selectedIds() const
@@ -355,7 +394,7 @@ void HistoryWindow::BtnInSerieLadenClick()
         return;
     const std::optional<MeasurementRecord> record = m_shown->measurement(ids.first());
     if (!record) {
-        showError(m_shown->lastError());
+        sayError(m_shown->lastError());
         return;
     }
     if (record->kind != MeasurementKind::Series)
@@ -377,12 +416,12 @@ void HistoryWindow::BtnLoeschenClick()
         return;
     for (const QUuid& id : ids) {
         if (!m_shown->deleteMeasurement(id)) {
-            showError(m_shown->lastError());
+            sayError(m_shown->lastError());
             break;
         }
         // The laptop's copy goes too, or it would come back from there.
         if (m_local && m_local != m_shown && !m_local->deleteMeasurement(id)) {
-            showError(m_local->lastError());
+            sayError(m_local->lastError());
             break;
         }
     }
@@ -404,7 +443,7 @@ void HistoryWindow::BtnExportierenClick()
     for (const QUuid& id : ids) {
         std::optional<MeasurementRecord> record = m_shown->measurement(id);
         if (!record) {
-            showError(m_shown->lastError());
+            sayError(m_shown->lastError());
             return;
         }
         exported.append({athleteName(record->athleteId), std::move(*record)});

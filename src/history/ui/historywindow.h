@@ -6,13 +6,14 @@
 
 #include <functional>
 
-class HistoryDatabase;
+class HistorySource;
 class QChart;
 class QChartView;
 class QDateTimeAxis;
 class QLabel;
 class QLineSeries;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class QValueAxis;
@@ -31,7 +32,11 @@ public:
     // `shown` is where the history is read from (the club server when it
     // answers, otherwise the laptop); `local` is the laptop's database,
     // from which a deleted measurement goes as well. `sourceText` says which.
-    void setDatabases(HistoryDatabase* shown, HistoryDatabase* local, const QString& sourceText);
+    void setDatabases(HistorySource* shown, HistorySource* local, const QString& sourceText);
+    // While the server is asked: a busy bar, everything but "Schließen"
+    // disabled; closing the window then ends the wait.
+    void setWaiting(bool waiting);
+    void done(int result) override;
     // Fills the athlete list and shows `athlete` (null: the measurements
     // without athlete). False when the database could not be read.
     bool reload(const QUuid& athlete);
@@ -50,6 +55,7 @@ public:
     std::function<void(const QString&)> showError;
 
     QLabel* LabelQuelle;
+    QProgressBar* BusyServer;
     QListWidget* ListAthleten;
     QTableWidget* TabelleMessungen;
     QChartView* ChartVerlauf;
@@ -75,9 +81,13 @@ private:
     void updateButtons();
     QList<QUuid> selectedIds() const;
     QString athleteName(const QUuid& id) const;
+    // Says a failure, unless the window was closed while it waited.
+    void sayError(const QString& text);
 
-    HistoryDatabase* m_shown = nullptr;
-    HistoryDatabase* m_local = nullptr;
+    HistorySource* m_shown = nullptr;
+    HistorySource* m_local = nullptr;
+    bool m_waiting = false;
+    bool m_closedWhileWaiting = false;
     QList<Athlete> m_athletes; // row 0 of the list is "without athlete"
     QUuid m_athlete;
     QList<MeasurementSummary> m_summaries;
