@@ -1057,13 +1057,6 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
     </message>
 </context>
 <context>
-    <name>SeriesReport</name>
-    <message>
-        <source>Der Bericht konnte nicht erstellt werden.</source>
-        <translation>The report could not be created.</translation>
-    </message>
-</context>
-<context>
     <name>ServerHistorySource</name>
     <message>
         <source>Der Vereinsserver antwortet nicht.</source>
