@@ -43,13 +43,7 @@ mkdir -p "$scratch" "$cache/archives/partial"
 scratch=$(cd "$scratch" && pwd)
 
 # The package.
-if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
-  cat "$scratch/cpack.log" >&2
-  echo "FAIL: cpack could not build the package" >&2
-  exit 1
-fi
-deb=$(ls "$scratch"/out/plenvik_"$version"_*.deb 2>/dev/null | head -n1)
-[ -n "$deb" ] || { echo "FAIL: no package plenvik_${version}_<arch>.deb" >&2; exit 1; }
+deb=$(bash "$(dirname "$0")/build-deb.sh" "$build" "$scratch/out" "$version") || exit 1
 
 # The fresh root, made once and kept.
 if [ ! -d "$base" ]; then

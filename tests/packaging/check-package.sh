@@ -18,17 +18,7 @@ rm -rf "$scratch"
 mkdir -p "$scratch/home"
 scratch=$(cd "$scratch" && pwd)
 
-if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
-  cat "$scratch/cpack.log" >&2
-  echo "FAIL: cpack could not build the package" >&2
-  exit 1
-fi
-deb=$(ls "$scratch"/out/plenvik_"$version"_*.deb 2>/dev/null | head -n1)
-if [ -z "$deb" ]; then
-  ls -l "$scratch/out" >&2
-  echo "FAIL: no package plenvik_${version}_<arch>.deb" >&2
-  exit 1
-fi
+deb=$(bash "$(dirname "$0")/build-deb.sh" "$build" "$scratch/out" "$version") || exit 1
 root=$scratch/root
 dpkg -x "$deb" "$root" || { echo "FAIL: dpkg -x $deb" >&2; exit 1; }
 dpkg-deb -e "$deb" "$scratch/DEBIAN" || { echo "FAIL: dpkg-deb -e $deb" >&2; exit 1; }
