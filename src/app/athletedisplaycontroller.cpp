@@ -63,7 +63,7 @@ void AthleteDisplayController::open()
                 &AthleteDisplayController::resetRequested);
         if (m_last.mode == DisplayReading::Mode::Waiting)
             m_last.athlete = athleteName();
-        m_window->show(m_last);
+        m_window->setReading(m_last);
     }
     m_window->open();
 }
@@ -72,7 +72,7 @@ void AthleteDisplayController::showReading(DisplayReading reading)
 {
     m_last = reading;
     if (m_window)
-        m_window->show(reading);
+        m_window->setReading(reading);
 }
 
 QString AthleteDisplayController::athleteName() const

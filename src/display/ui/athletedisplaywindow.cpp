@@ -39,7 +39,7 @@ AthleteDisplayWindow::AthleteDisplayWindow(const QString& stateFile, QWidget* pa
     layout->addWidget(LblAnzeigeDetails);
     resize(960, 540);
     applyStyle();
-    show(DisplayReading{});
+    setReading(DisplayReading{});
 }
 
 AthleteDisplayWindow::~AthleteDisplayWindow() = default;
@@ -52,7 +52,7 @@ void AthleteDisplayWindow::setLabel(QLabel* label, const QString& text)
     label->setAccessibleName(text);
 }
 
-void AthleteDisplayWindow::show(const DisplayReading& reading)
+void AthleteDisplayWindow::setReading(const DisplayReading& reading)
 {
     m_reading = reading;
     const DisplayTexts texts = DisplayTextsFor(reading, locale());

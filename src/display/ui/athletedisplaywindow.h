@@ -20,7 +20,7 @@ public:
     explicit AthleteDisplayWindow(const QString& stateFile, QWidget* parent = nullptr);
     ~AthleteDisplayWindow() override;
 
-    void show(const DisplayReading& reading);
+    void setReading(const DisplayReading& reading);
     const DisplayReading& reading() const { return m_reading; }
 
     // Brings the window up where it was last time.
