@@ -3,6 +3,7 @@
 #include "commandline.h"
 #include "eventwait.h"
 #include "libftdibackend.h"
+#include "leftbehindthreads.h"
 #include "libftdiversion.h"
 #include "mataccess.h"
 #include "messageboxreport.h"
@@ -25,6 +26,7 @@
 #include <QLocale>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -68,10 +70,25 @@ bool AskedForCheck(int argc, char* argv[])
 }
 } // namespace
 
+static int RunProgram(int argc, char* argv[]);
+
 int main(int argc, char* argv[])
 {
     if (AskedForCheck(argc, argv))
         return RunCheck(argc, argv);
+    const int status = RunProgram(argc, argv);
+    // A thread still stuck at a silent server (the window did not wait for
+    // it) must not find the libraries torn down under it when it wakes: the
+    // program ends here, its files written and closed.
+    if (LeftBehindThreads::running() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
+}
+
+static int RunProgram(int argc, char* argv[])
+{
     SayWhenPlatformPluginMissing();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Plenvik"));

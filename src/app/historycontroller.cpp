@@ -3,6 +3,7 @@
 #include "appsettings.h"
 #include "athletedialog.h"
 #include "historywindow.h"
+#include "leftbehindthreads.h"
 #include "serverhistorysource.h"
 #include "setasidedialog.h"
 #include "uploadworker.h"
@@ -72,6 +73,7 @@ HistoryController::~HistoryController()
         delete m_uploadThread;
     } else {
         connect(m_uploadThread, &QThread::finished, m_uploadThread, &QObject::deleteLater);
+        LeftBehindThreads::add(m_uploadThread);
     }
 }
 

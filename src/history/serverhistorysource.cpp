@@ -1,5 +1,7 @@
 #include "serverhistorysource.h"
 
+#include "leftbehindthreads.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
@@ -43,6 +45,7 @@ ServerHistorySource::~ServerHistorySource()
 {
     // Not waited for: a call stuck at a silent server ends by itself.
     m_thread->quit();
+    LeftBehindThreads::add(m_thread);
 }
 
 void ServerHistorySource::cancel()

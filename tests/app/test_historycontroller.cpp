@@ -11,6 +11,7 @@
 #include "historycontroller.h"
 #include "historytestsupport.h"
 #include "historywindow.h"
+#include "leftbehindthreads.h"
 #include "simulatedtime.h"
 
 #include <QElapsedTimer>
@@ -456,6 +457,13 @@ private slots:
         clock.restart();
         rig.controller.reset();
         QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(LeftBehindThreads::running() > 0);
+
+        // The server answers again: the threads given up on end by
+        // themselves, before this test's process tears anything down.
+        for (int pid : stopped)
+            ::kill(pid, SIGCONT);
+        QTRY_COMPARE_WITH_TIMEOUT(LeftBehindThreads::running(), 0, 40000);
     }
 };
 
