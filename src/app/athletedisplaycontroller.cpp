@@ -25,6 +25,8 @@ AthleteDisplayController::AthleteDisplayController(SingleJumpPage& single, Conta
 {
     stateFile = QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
                     .filePath(QStringLiteral("anzeige.ini"));
+    // The page's progress counts the series' seconds; looked up once, not each frame.
+    m_seriesProgress = m_series.findChild<QProgressBar*>(QStringLiteral("ProgressBarSerie"));
     // About one frame: the count and the last jump follow each landing.
     m_seriesTimer.setInterval(16);
     connect(&m_seriesTimer, &QTimer::timeout, this, &AthleteDisplayController::seriesTick);
@@ -133,7 +135,7 @@ void AthleteDisplayController::seriesStarted()
     DisplayReading reading;
     reading.mode = DisplayReading::Mode::SeriesRunning;
     reading.athlete = m_seriesAthlete;
-    if (const auto* progress = m_series.findChild<QProgressBar*>(QStringLiteral("ProgressBarSerie")))
+    if (const QProgressBar* progress = m_seriesProgress)
         reading.remainingSeconds = progress->maximum();
     showReading(reading);
     m_seriesTimer.start();
@@ -144,8 +146,7 @@ void AthleteDisplayController::seriesTick()
     DisplayReading reading;
     reading.mode = DisplayReading::Mode::SeriesRunning;
     reading.athlete = m_seriesAthlete;
-    // The page's progress counts the series' seconds.
-    if (const auto* progress = m_series.findChild<QProgressBar*>(QStringLiteral("ProgressBarSerie")))
+    if (const QProgressBar* progress = m_seriesProgress)
         reading.remainingSeconds = progress->maximum() - progress->value();
     // While the series runs the store's count is not yet set: a jump is
     // complete once its flight is (the store is cleared at the start).

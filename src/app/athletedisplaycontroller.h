@@ -9,6 +9,7 @@
 
 class ContactTimePage;
 class HistoryController;
+class QProgressBar;
 class SeriesPage;
 class SingleJumpPage;
 struct SeriesStore;
@@ -62,4 +63,5 @@ private:
     DisplayReading m_last;
     QString m_seriesAthlete;
     QTimer m_seriesTimer;
+    const QProgressBar* m_seriesProgress = nullptr;
 };
