@@ -212,6 +212,14 @@ void HistoryController::uploaded(const UploadResult& result)
     if (result.complete) {
         m_passwordTrouble = PasswordTrouble::None;
         m_lastCause.clear();
+        if (result.pulled > 0)
+            followServerChanges();
+        if (result.restoredServer && target)
+            sayOnce(ServerFailure::None,
+                    tr("Der Vereinsserver %1 hat einen älteren Stand als zuletzt gesehen; er "
+                       "wurde wohl aus einer Sicherung zurückgespielt. Dieser Rechner hat ihm "
+                       "gesendet, was ihm fehlte; Gelöschtes bleibt gelöscht.")
+                        .arg(target->description()));
         if (m_reloadHistoryAfterUpload && m_historyWindow && m_historyWindow->isVisible() &&
             m_serverView)
             // After this slot: reading the server waits in an event loop of its own.
@@ -422,16 +430,25 @@ AthleteDialog* HistoryController::athleteDialog()
 {
     if (!m_athleteDialog) {
         m_athleteDialog = new AthleteDialog(m_local, m_window);
+        // Each change waits in the outbox and goes to the server at once.
         connect(m_athleteDialog, &AthleteDialog::athleteSaved, this, [this](const Athlete& a) {
-            // The server learns of it now while connected, else with the next measurement.
-            if (m_worker)
-                QMetaObject::invokeMethod(
-                    m_worker, [worker = m_worker, a] { worker->sendAthlete(a); },
-                    Qt::QueuedConnection);
             if (m_athlete && m_athlete->id == a.id)
                 setAthlete(a);
+            upload();
         });
+        connect(m_athleteDialog, &AthleteDialog::athleteDeleted, this, [this](const QUuid& id) {
+            if (m_athlete && m_athlete->id == id)
+                setAthlete(std::nullopt);
+            upload();
+        });
+        connect(m_athleteDialog, &AthleteDialog::athletesMerged, this,
+                [this](const QUuid& away, const Athlete& kept) {
+                    if (m_athlete && m_athlete->id == away)
+                        setAthlete(kept);
+                    upload();
+                });
     }
+    m_athleteDialog->queueForServer = m_recorder.server().has_value();
     return m_athleteDialog;
 }
 
@@ -444,14 +461,42 @@ void HistoryController::chooseAthlete()
     AthleteDialog* dialog = athleteDialog();
     if (!dialog->reload(m_athlete ? m_athlete->id : QUuid()))
         return;
+    // The server's changes are fetched meanwhile; the list follows them.
+    upload();
     if (dialog->exec() == QDialog::Accepted)
         setAthlete(dialog->chosen());
+}
+
+void HistoryController::followServerChanges()
+{
+    if (m_athlete) {
+        // The chosen athlete may have been renamed, merged or deleted elsewhere.
+        if (const std::optional<Athlete> now = m_local.athlete(m_athlete->id)) {
+            if (*now != *m_athlete)
+                setAthlete(now);
+        } else if (const std::optional<QUuid> kept = m_local.mergedInto(m_athlete->id)) {
+            setAthlete(kept->isNull() ? std::nullopt : m_local.athlete(*kept));
+        }
+    }
+    if (m_athleteDialog && m_athleteDialog->isVisible())
+        m_athleteDialog->reload(m_athleteDialog->selectedId());
 }
 
 HistoryWindow* HistoryController::historyWindow()
 {
     if (!m_historyWindow) {
         m_historyWindow = new HistoryWindow(m_window);
+        // A deletion is an operation of the outbox: the laptop's copy goes
+        // at once, the server's when it has taken the operation.
+        m_historyWindow->deleteMeasurement = [this](const QUuid& id, QString* error) {
+            if (!m_local.deleteMeasurement(id, m_recorder.server().has_value())) {
+                *error = m_local.lastError();
+                return false;
+            }
+            m_reloadHistoryAfterUpload = true;
+            upload();
+            return true;
+        };
         connect(m_historyWindow, &HistoryWindow::loadSeries, this, &HistoryController::loadSeries);
     }
     return m_historyWindow;
@@ -475,6 +520,8 @@ void HistoryController::showHistory()
     // The club's history when the server answers; what still waits here
     // is sent meanwhile, and the window shows it once it has arrived. The
     // window is up and "Schließen" works while the server is asked.
+    // The server's own rows are shown, so only what this laptop still
+    // sends changes them: then the window reads them again.
     m_reloadHistoryAfterUpload = m_recorder.waitingForServer() > 0;
     upload();
     window->setDatabases(nullptr, &m_local,

@@ -127,6 +127,9 @@ private:
     void sayOnce(ServerFailure failure, const QString& text);
     void sayPending();
     void scheduleRetry(bool waiting);
+    // After the server's changes were taken over: the chosen athlete and an
+    // open "Athlet wählen" follow them.
+    void followServerChanges();
     // The club server's history for "Verlauf"; false when it does not answer.
     bool openServerView(ServerHistorySource*& source);
 

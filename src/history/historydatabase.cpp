@@ -1,6 +1,7 @@
 #include "historydatabase.h"
 
 #include "historyschema.h"
+#include "historysql.h"
 
 #include <QAtomicInteger>
 #include <QCollator>
@@ -26,44 +27,14 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace HistorySql;
+
 namespace {
 
 struct Texts
 {
     Q_DECLARE_TR_FUNCTIONS(HistoryDatabase)
 };
-
-QString idText(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces);
-}
-
-QVariant idValue(const QUuid& id)
-{
-    return id.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(idText(id));
-}
-
-// A null QString would be bound as SQL NULL.
-QString notNull(const QString& text)
-{
-    return text.isNull() ? QStringLiteral("") : text;
-}
-
-QUuid idFrom(const QVariant& value)
-{
-    return value.isNull() ? QUuid() : QUuid::fromString(value.toString());
-}
-
-QString timeText(const QDateTime& time)
-{
-    return time.toUTC().toString(Qt::ISODateWithMs);
-}
-
-QDateTime timeFrom(const QVariant& value)
-{
-    QDateTime time = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
-    return time.toUTC();
-}
 
 // Rows per INSERT of jumps or raw changes: few statements, far below the
 // number of parameters either system allows in one.
@@ -400,14 +371,14 @@ bool HistoryDatabase::open(const DatabaseTarget& target)
 }
 
 bool HistoryDatabase::insertMeasurement(const MeasurementRecord& record, bool queueForUpload,
-                                        bool* inserted)
+                                        bool* inserted, qint64 revision)
 {
     const MeasurementSummary summary = SummaryOf(record);
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral(
         "INSERT INTO measurements (id, athlete_id, kind, started_utc, computer, prell_serie,"
         " zeit_serie, contact_time, flight_time, height, eka, jump_count, best_height,"
-        " mean_height, mean_contact_time) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"
+        " mean_height, mean_contact_time, revision) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"
         " ON CONFLICT (id) DO NOTHING"));
     query.addBindValue(idText(record.id));
     query.addBindValue(idValue(record.athleteId));
@@ -424,6 +395,7 @@ bool HistoryDatabase::insertMeasurement(const MeasurementRecord& record, bool qu
     query.addBindValue(summary.bestHeight);
     query.addBindValue(summary.meanHeight);
     query.addBindValue(summary.meanContactTime);
+    query.addBindValue(revision);
     if (!execute(query, Texts::tr("Die Messung lässt sich nicht speichern")))
         return false;
     *inserted = query.numRowsAffected() > 0;
@@ -457,14 +429,8 @@ bool HistoryDatabase::insertMeasurement(const MeasurementRecord& record, bool qu
         Texts::tr("Die Rohdaten der Messung lassen sich nicht speichern"));
     if (!changesWritten)
         return false;
-    if (queueForUpload) {
-        QSqlQuery queue(m_db);
-        queue.prepare(QStringLiteral("INSERT INTO upload_queue (measurement_id) VALUES (?)"
-                                     " ON CONFLICT (measurement_id) DO NOTHING"));
-        queue.addBindValue(id);
-        if (!execute(queue, Texts::tr("Die Messung lässt sich nicht zum Senden vormerken")))
-            return false;
-    }
+    if (queueForUpload)
+        return enqueue({QUuid::createUuid(), OperationKind::NewMeasurement, record.id, {}});
     return true;
 }
 
@@ -576,55 +542,6 @@ std::optional<QList<MeasurementSummary>> HistoryDatabase::summaries(const QUuid&
     return result;
 }
 
-bool HistoryDatabase::deleteMeasurement(const QUuid& id)
-{
-    m_lastError.clear();
-    if (!m_db.transaction())
-        return fail(Texts::tr("Die Messung lässt sich nicht löschen"), m_db.lastError());
-    // The jumps, raw changes and queue entry go with it (ON DELETE CASCADE),
-    // deleted explicitly as well so that nothing depends on the pragma.
-    for (const char* table : {"jumps", "raw_changes"}) {
-        QSqlQuery query(m_db);
-        query.prepare(
-            QStringLiteral("DELETE FROM %1 WHERE measurement_id = ?").arg(QLatin1String(table)));
-        query.addBindValue(idText(id));
-        if (!execute(query, Texts::tr("Die Messung lässt sich nicht löschen"))) {
-            m_db.rollback();
-            return false;
-        }
-    }
-    QSqlQuery queue(m_db);
-    queue.prepare(QStringLiteral("DELETE FROM upload_queue WHERE measurement_id = ?"));
-    queue.addBindValue(idText(id));
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("DELETE FROM measurements WHERE id = ?"));
-    query.addBindValue(idText(id));
-    if (!execute(queue, Texts::tr("Die Messung lässt sich nicht löschen")) ||
-        !execute(query, Texts::tr("Die Messung lässt sich nicht löschen")) || !m_db.commit()) {
-        const QString error = m_lastError;
-        m_db.rollback();
-        m_lastError = error.isEmpty() ? Texts::tr("Die Messung lässt sich nicht löschen.") : error;
-        return false;
-    }
-    return true;
-}
-
-bool HistoryDatabase::saveAthlete(const Athlete& athlete)
-{
-    m_lastError.clear();
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral(
-        "INSERT INTO athletes (id, name, birth_year, note) VALUES (?,?,?,?)"
-        " ON CONFLICT (id) DO UPDATE SET name = excluded.name, birth_year = excluded.birth_year,"
-        " note = excluded.note"));
-    query.addBindValue(idText(athlete.id));
-    query.addBindValue(notNull(athlete.name));
-    query.addBindValue(athlete.birthYear ? QVariant(*athlete.birthYear)
-                                         : QVariant(QMetaType::fromType<int>()));
-    query.addBindValue(notNull(athlete.note));
-    return execute(query, Texts::tr("Der Athlet lässt sich nicht speichern"));
-}
-
 bool HistoryDatabase::addAthleteIfMissing(const Athlete& athlete)
 {
     m_lastError.clear();
@@ -688,109 +605,6 @@ std::optional<QList<Athlete>> HistoryDatabase::athletes()
         return collator.compare(a.name, b.name) < 0;
     });
     return result;
-}
-
-std::optional<QList<QUuid>> HistoryDatabase::uploadQueue()
-{
-    m_lastError.clear();
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT q.measurement_id FROM upload_queue q JOIN measurements m"
-                       " ON m.id = q.measurement_id WHERE q.refused IS NULL"
-                       " ORDER BY m.started_utc, q.measurement_id"));
-    if (!execute(query, Texts::tr("Die Liste der zu sendenden Messungen lässt sich nicht lesen")))
-        return std::nullopt;
-    QList<QUuid> result;
-    while (query.next())
-        result.append(idFrom(query.value(0)));
-    return result;
-}
-
-bool HistoryDatabase::removeFromUploadQueue(const QUuid& id)
-{
-    m_lastError.clear();
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("DELETE FROM upload_queue WHERE measurement_id = ?"));
-    query.addBindValue(idText(id));
-    return execute(query, Texts::tr("Die gesendete Messung lässt sich nicht austragen"));
-}
-
-bool HistoryDatabase::queueAllForUpload()
-{
-    m_lastError.clear();
-    QSqlQuery query(m_db);
-    query.prepare(
-        QStringLiteral("INSERT INTO upload_queue (measurement_id) SELECT id FROM measurements"
-                       " WHERE id NOT IN (SELECT measurement_id FROM upload_queue)"));
-    return execute(query, Texts::tr("Die Messungen lassen sich nicht zum Senden vormerken"));
-}
-
-int HistoryDatabase::uploadQueueLength()
-{
-    QSqlQuery query(m_db);
-    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM upload_queue WHERE refused IS NULL")) ||
-        !query.next()) {
-        fail(Texts::tr("Die Liste der zu sendenden Messungen lässt sich nicht lesen"),
-             query.lastError());
-        return -1;
-    }
-    return query.value(0).toInt();
-}
-
-bool HistoryDatabase::setAside(const QUuid& id, const QString& reason)
-{
-    m_lastError.clear();
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("UPDATE upload_queue SET refused = ? WHERE measurement_id = ?"));
-    query.addBindValue(notNull(reason));
-    query.addBindValue(idText(id));
-    return execute(query, Texts::tr("Die abgelehnte Messung lässt sich nicht zurückstellen"));
-}
-
-std::optional<QList<SetAsideMeasurement>> HistoryDatabase::setAsideMeasurements()
-{
-    m_lastError.clear();
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "SELECT q.measurement_id, m.started_utc, m.kind, a.name, q.refused FROM upload_queue q"
-        " JOIN measurements m ON m.id = q.measurement_id"
-        " LEFT JOIN athletes a ON a.id = m.athlete_id"
-        " WHERE q.refused IS NOT NULL ORDER BY m.started_utc, q.measurement_id"));
-    if (!execute(query, Texts::tr("Die zurückgestellten Messungen lassen sich nicht lesen")))
-        return std::nullopt;
-    QList<SetAsideMeasurement> result;
-    while (query.next())
-        result.append({idFrom(query.value(0)), timeFrom(query.value(1)),
-                       MeasurementKind(query.value(2).toInt()), query.value(3).toString(),
-                       query.value(4).toString()});
-    return result;
-}
-
-int HistoryDatabase::setAsideCount()
-{
-    QSqlQuery query(m_db);
-    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM upload_queue WHERE refused IS NOT NULL")) ||
-        !query.next()) {
-        fail(Texts::tr("Die zurückgestellten Messungen lassen sich nicht lesen"), query.lastError());
-        return -1;
-    }
-    return query.value(0).toInt();
-}
-
-bool HistoryDatabase::sendAgain(const QList<QUuid>& ids)
-{
-    m_lastError.clear();
-    for (const QUuid& id : ids) {
-        QSqlQuery query(m_db);
-        query.prepare(
-            QStringLiteral("UPDATE upload_queue SET refused = NULL WHERE measurement_id = ?"));
-        query.addBindValue(idText(id));
-        if (!execute(query, Texts::tr("Die Messung lässt sich nicht erneut vormerken")))
-            return false;
-    }
-    return true;
 }
 
 bool HistoryDatabase::backUpTo(const QString& file)

@@ -61,10 +61,11 @@ ServerFailure ClassifyServerError(const QString& error, const QString& sqlState)
 // ignored by libpq because others may read it; empty otherwise.
 QString IgnoredPasswordFile();
 
-// An entry of the upload queue that the server refused, with its reason.
+// An operation of the outbox that the server refused, with its reason.
 struct SetAsideMeasurement
 {
-    QUuid id;
+    QUuid id; // the operation
+    OperationKind operation = OperationKind::NewMeasurement;
     QDateTime startedUtc;
     MeasurementKind kind = MeasurementKind::SingleJump;
     QString athleteName; // empty without athlete
@@ -100,37 +101,64 @@ public:
     // Adds the measurement with its jumps and raw changes in one
     // transaction. A measurement whose id is already there is left as it is
     // and counts as written, so sending one twice changes nothing. With
-    // `queueForUpload` the id also goes into the upload queue.
+    // `queueForUpload` an operation for the club server goes into the
+    // outbox in the same transaction.
     bool writeMeasurement(const MeasurementRecord& record, bool queueForUpload = false);
     std::optional<MeasurementRecord> measurement(const QUuid& id) override;
     // The measurements of one athlete (a null id: those without athlete),
     // oldest first, without their jumps.
     std::optional<QList<MeasurementSummary>> summaries(const QUuid& athleteId) override;
-    bool deleteMeasurement(const QUuid& id) override;
+    // Deletes the measurement here and leaves a tombstone; with
+    // `queueForUpload` the deletion waits in the outbox for the server.
+    bool deleteMeasurement(const QUuid& id) override { return deleteMeasurement(id, false); }
+    bool deleteMeasurement(const QUuid& id, bool queueForUpload);
 
     // Adds the athlete or replaces its name, birth year and note.
-    bool saveAthlete(const Athlete& athlete);
+    bool saveAthlete(const Athlete& athlete, bool queueForUpload = false);
     // Adds the athlete unless its id is there already (which stays as it is).
     bool addAthleteIfMissing(const Athlete& athlete);
+    // Deletes the athlete with all of its measurements (tombstones for all).
+    bool deleteAthlete(const QUuid& id, bool queueForUpload);
+    // Moves the measurements of `away` to `kept` and deletes `away`, whose
+    // tombstone names `kept`.
+    bool mergeAthletes(const QUuid& away, const Athlete& kept, bool queueForUpload);
+    // For an athlete that is gone: the one it was merged into (a null id:
+    // deleted); nothing when it was neither merged nor deleted.
+    std::optional<QUuid> mergedInto(const QUuid& athleteId);
+    // The number of measurements of an athlete; -1 when it cannot be read.
+    int measurementCount(const QUuid& athleteId);
     std::optional<Athlete> athlete(const QUuid& id);
     // Every athlete, ordered by name.
     std::optional<QList<Athlete>> athletes() override;
 
-    // The ids waiting for the club server, oldest first.
+    // The outbox: operations waiting for the club server, oldest first,
+    // without the set-aside ones.
+    std::optional<QList<SyncOperation>> pendingOperations();
+    bool removeOperation(const QUuid& operationId);
+    // The measurements whose new-measurement operation waits, oldest first.
     std::optional<QList<QUuid>> uploadQueue();
-    bool removeFromUploadQueue(const QUuid& id);
-    // Queues every measurement (for a server chosen after they were taken).
+    // Queues everything this laptop holds for a server that may lack it (a
+    // server chosen anew, or restored from an older dump): its athletes
+    // where missing, its measurements, and its deletions and merges. The
+    // server takes only what it holds neither as a row nor as a tombstone.
     bool queueAllForUpload();
-    // -1 when the queue cannot be read. Set-aside entries do not count.
+    // -1 when the outbox cannot be read. Set-aside operations do not count.
     int uploadQueueLength();
-    // Sets a queued measurement aside: the server refused it for `reason`.
-    // It stays in the queue but is not sent until sendAgain().
-    bool setAside(const QUuid& id, const QString& reason);
+    // Sets an operation aside: the server refused it for `reason`. It stays
+    // in the outbox but is not sent until sendAgain().
+    bool setAside(const QUuid& operationId, const QString& reason);
     std::optional<QList<SetAsideMeasurement>> setAsideMeasurements();
-    // -1 when the queue cannot be read.
+    // -1 when the outbox cannot be read.
     int setAsideCount();
-    // Puts set-aside measurements back in line for the server.
-    bool sendAgain(const QList<QUuid>& ids);
+    // Puts set-aside operations back in line for the server.
+    bool sendAgain(const QList<QUuid>& operationIds);
+
+    // The last revision of `server` taken over here; -1 before the first.
+    std::optional<qint64> syncedRevision(const QString& server);
+    bool setSyncedRevision(const QString& server, qint64 revision);
+    // Takes over the server's changes (rows, edits, deletions, merges) in
+    // one transaction and remembers their revision for `server`.
+    bool applyServerChanges(const ServerChanges& changes, const QString& server);
 
     // Writes a consistent copy of this SQLite database to `file` while it
     // stays in use (SQLite's VACUUM INTO), first beside it under another
@@ -147,7 +175,18 @@ private:
     bool insertNumberedRows(const QString& head, const QString& measurementId, qsizetype count,
                             const std::function<void(QSqlQuery&, qsizetype)>& bindValues,
                             const QString& what);
-    bool insertMeasurement(const MeasurementRecord& record, bool queueForUpload, bool* inserted);
+    bool insertMeasurement(const MeasurementRecord& record, bool queueForUpload, bool* inserted,
+                           qint64 revision = 0);
+    // Within a transaction: the operation into the outbox, after the others.
+    bool enqueue(const SyncOperation& operation);
+    // Within a transaction: the measurement with its jumps and raw changes,
+    // and its waiting new-measurement operation.
+    bool removeMeasurementRows(const QUuid& id);
+    bool addTombstone(const Tombstone& tombstone, qint64 revision);
+    // Runs `work` in one transaction; false (and rolled back) when it fails.
+    bool inTransaction(const QString& what, const std::function<bool()>& work);
+
+    friend class SyncServer;
 
     QString m_connectionName;
     QSqlDatabase m_db;

@@ -98,3 +98,47 @@ MeasurementRecord NewMeasurementRecord(MeasurementKind kind);
 // The German name of a kind as files hold it ("Einzelsprung", "Kontakt",
 // "Serie"); windows translate it.
 QString MeasurementKindName(MeasurementKind kind);
+
+// A change made on this laptop that the club server has not applied yet.
+// Each has an id of its own, so the server applies it once however often
+// it is sent; the server numbers every change it applies (the revision).
+enum class OperationKind
+{
+    NewMeasurement = 1, // subject: the measurement (read from the laptop when sent)
+    SaveAthlete = 2,    // subject: the athlete; athlete: its new name, birth year, note
+    DeleteMeasurement = 3,
+    DeleteAthlete = 4,  // with all of its measurements
+    MergeAthletes = 5,  // subject: merged away; athlete: the one kept
+    AddAthlete = 6,     // subject: the athlete, added only where missing; athlete: its data
+};
+
+struct SyncOperation
+{
+    QUuid id;
+    OperationKind kind = OperationKind::NewMeasurement;
+    QUuid subject;
+    Athlete athlete; // SaveAthlete, MergeAthletes, AddAthlete
+};
+
+// What a deleted row leaves behind, so that no laptop brings it back.
+enum class TombstoneKind
+{
+    Athlete = 1,
+    Measurement = 2,
+};
+
+struct Tombstone
+{
+    QUuid id;
+    TombstoneKind kind = TombstoneKind::Measurement;
+    QUuid mergedInto; // an athlete merged into another one
+};
+
+// The server's changes after a revision, up to `upTo`.
+struct ServerChanges
+{
+    qint64 upTo = 0;
+    QList<Athlete> athletes;
+    QList<MeasurementRecord> measurements;
+    QList<Tombstone> tombstones;
+};

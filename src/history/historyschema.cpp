@@ -77,6 +77,52 @@ QStringList migration(int version)
             // set aside, not sent again until asked to.
             QStringLiteral("ALTER TABLE upload_queue ADD COLUMN refused TEXT"),
         };
+    case 4:
+        return {
+            // The sync with a club server. The server numbers every change
+            // it applies (the revision, from the one-row revision_counter,
+            // whose row lock also makes the changes visible in that order);
+            // a laptop asks for the changes after the last one it has seen.
+            QStringLiteral("ALTER TABLE athletes ADD COLUMN revision BIGINT NOT NULL DEFAULT 0"),
+            QStringLiteral(
+                "ALTER TABLE measurements ADD COLUMN revision BIGINT NOT NULL DEFAULT 0"),
+            QStringLiteral("CREATE INDEX athletes_by_revision ON athletes(revision)"),
+            QStringLiteral("CREATE INDEX measurements_by_revision ON measurements(revision)"),
+            // Deleted rows, so that a laptop still holding one never brings
+            // it back; a merged athlete names the one kept.
+            QStringLiteral("CREATE TABLE tombstones ("
+                           " id TEXT PRIMARY KEY,"
+                           " kind INTEGER NOT NULL,"
+                           " merged_into TEXT,"
+                           " revision BIGINT NOT NULL DEFAULT 0)"),
+            QStringLiteral("CREATE INDEX tombstones_by_revision ON tombstones(revision)"),
+            QStringLiteral("CREATE TABLE revision_counter (revision BIGINT NOT NULL)"),
+            QStringLiteral("INSERT INTO revision_counter (revision) VALUES (0)"),
+            // Server: the operations applied, so that one sent again changes nothing.
+            QStringLiteral("CREATE TABLE applied_operations ("
+                           " id TEXT PRIMARY KEY,"
+                           " revision BIGINT NOT NULL)"),
+            // Laptop: the changes made here that the server has not applied
+            // yet, in order; a refused one is set aside with the reason.
+            QStringLiteral("CREATE TABLE outbox ("
+                           " id TEXT PRIMARY KEY,"
+                           " position BIGINT NOT NULL,"
+                           " kind INTEGER NOT NULL,"
+                           " subject TEXT NOT NULL,"
+                           " payload TEXT NOT NULL DEFAULT '',"
+                           " refused TEXT)"),
+            QStringLiteral("CREATE INDEX outbox_by_position ON outbox(position)"),
+            QStringLiteral("INSERT INTO outbox (id, position, kind, subject, payload, refused)"
+                           " SELECT q.measurement_id,"
+                           "  ROW_NUMBER() OVER (ORDER BY m.started_utc, q.measurement_id),"
+                           "  1, q.measurement_id, '', q.refused"
+                           " FROM upload_queue q JOIN measurements m ON m.id = q.measurement_id"),
+            QStringLiteral("DROP TABLE upload_queue"),
+            // Laptop: the last revision taken over from each server.
+            QStringLiteral("CREATE TABLE sync_state ("
+                           " server TEXT PRIMARY KEY,"
+                           " revision BIGINT NOT NULL)"),
+        };
     default:
         return {};
     }

@@ -1,5 +1,7 @@
 #include "measurementrecorder.h"
 
+#include "syncserver.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -54,31 +56,38 @@ HistoryDatabase* MeasurementRecorder::openServer()
     return m_server.isOpen() ? &m_server : nullptr;
 }
 
-MeasurementRecorder::Sent MeasurementRecorder::sendOne(const QUuid& id)
+QString MeasurementRecorder::serverKey(const DatabaseTarget& target)
 {
-    const std::optional<MeasurementRecord> record = m_local.measurement(id);
-    if (!record) {
-        m_lastError = m_local.lastError();
-        return Sent::LocalFailed;
-    }
-    if (!record->athleteId.isNull()) {
-        const std::optional<Athlete> athlete = m_local.athlete(record->athleteId);
-        if (!athlete) {
+    return target.description();
+}
+
+MeasurementRecorder::Sent MeasurementRecorder::sendOne(const SyncOperation& operation)
+{
+    std::optional<MeasurementRecord> record;
+    std::optional<Athlete> athlete;
+    if (operation.kind == OperationKind::NewMeasurement) {
+        record = m_local.measurement(operation.subject);
+        // Deleted here meanwhile: the server gets the deletion instead.
+        if (!record && m_local.uploadQueueLength() < 0) {
             m_lastError = m_local.lastError();
             return Sent::LocalFailed;
         }
-        // The laptop's athlete data is the newest the server can get.
-        if (!m_server.saveAthlete(*athlete)) {
-            m_lastError = m_server.lastError();
-            return Sent::ServerFailed;
+        if (record && !record->athleteId.isNull()) {
+            athlete = m_local.athlete(record->athleteId);
+            if (!athlete) {
+                m_lastError = m_local.lastError();
+                return Sent::LocalFailed;
+            }
         }
     }
-    if (!m_server.writeMeasurement(*record)) {
-        m_lastError = m_server.lastError();
+    SyncServer server(m_server);
+    if (!server.apply(operation, record, athlete)) {
+        m_lastError = server.lastError();
         return Sent::ServerFailed;
     }
-    // A crash between the two leaves it queued; sending it again changes nothing.
-    if (!m_local.removeFromUploadQueue(id)) {
+    // A crash between the two leaves it in the outbox; the server has
+    // noted its id, so sending it again changes nothing.
+    if (!m_local.removeOperation(operation.id)) {
         m_lastError = m_local.lastError();
         return Sent::LocalFailed;
     }
@@ -94,30 +103,65 @@ bool MeasurementRecorder::openServerConnection()
     return false;
 }
 
+bool MeasurementRecorder::serverFailed()
+{
+    m_lastError = m_server.lastError();
+    m_lastFailure = m_server.answers() ? m_server.lastFailure() : ServerFailure::Unreachable;
+    m_server.close();
+    return false;
+}
+
+bool MeasurementRecorder::localFailed()
+{
+    m_lastError = m_local.lastError();
+    m_lastFailure = ServerFailure::Other;
+    return false;
+}
+
 bool MeasurementRecorder::upload()
 {
     m_lastError.clear();
     m_lastFailure = ServerFailure::None;
     m_setAside.clear();
+    m_restoredServerNoticed = false;
     if (!m_serverTarget)
         return true;
     if (!openServerConnection())
         return false;
-    const std::optional<QList<QUuid>> queue = m_local.uploadQueue();
-    if (!queue) {
-        m_lastError = m_local.lastError();
-        m_lastFailure = ServerFailure::Other;
-        return false;
+    const QString key = serverKey(*m_serverTarget);
+    std::optional<qint64> seen = m_local.syncedRevision(key);
+    if (!seen)
+        return localFailed();
+    std::optional<qint64> current = SyncServer(m_server).revision();
+    if (!current && !m_server.answers()) {
+        // The kept connection has broken (the server restarted, or the
+        // network dropped it): a new one at once.
+        m_server.close();
+        if (!openServerConnection())
+            return false;
+        current = SyncServer(m_server).revision();
     }
-    for (const QUuid& id : *queue) {
-        Sent sent = sendOne(id);
+    if (!current)
+        return serverFailed();
+    if (*current < *seen) {
+        // The server is behind what this laptop has seen: restored from an
+        // older dump. It gets again what it lacks, deletions included, and
+        // this laptop takes over its rows afresh.
+        if (!m_local.queueAllForUpload() || !m_local.setSyncedRevision(key, -1))
+            return localFailed();
+        seen = -1;
+        m_restoredServerNoticed = true;
+    }
+    const std::optional<QList<SyncOperation>> operations = m_local.pendingOperations();
+    if (!operations)
+        return localFailed();
+    for (const SyncOperation& operation : *operations) {
+        Sent sent = sendOne(operation);
         if (sent == Sent::ServerFailed && !m_server.answers()) {
-            // The kept connection has broken (the server restarted, or the
-            // network dropped it): a new one at once, and this one again.
             m_server.close();
             if (!openServerConnection())
                 return false;
-            sent = sendOne(id);
+            sent = sendOne(operation);
         }
         if (sent == Sent::Yes)
             continue;
@@ -127,41 +171,30 @@ bool MeasurementRecorder::upload()
         }
         const ServerFailure failure = m_server.lastFailure();
         if (failure == ServerFailure::ItemRefused && m_server.answers()) {
-            // This one measurement's data: set aside with the server's
-            // reason; the others go on.
-            if (!m_local.setAside(id, m_lastError)) {
-                m_lastError = m_local.lastError();
-                m_lastFailure = ServerFailure::Other;
-                return false;
-            }
+            // This one change's data: set aside with the server's reason;
+            // the others go on.
+            if (!m_local.setAside(operation.id, m_lastError))
+                return localFailed();
             SetAsideMeasurement item;
-            item.id = id;
+            item.id = operation.id;
+            item.operation = operation.kind;
             item.reason = m_lastError;
             m_setAside.append(item);
             m_lastError.clear();
             continue;
         }
-        m_lastFailure = m_server.answers() ? failure : ServerFailure::Unreachable;
-        // The connection is opened afresh at the next attempt.
-        m_server.close();
-        return false;
+        return serverFailed();
     }
-    // Athletes entered on other laptops become choosable here.
-    const std::optional<QList<Athlete>> athletes = m_server.athletes();
-    if (!athletes) {
-        m_lastError = m_server.lastError();
-        m_lastFailure = m_server.answers() ? m_server.lastFailure() : ServerFailure::Unreachable;
-        m_server.close();
-        return false;
-    }
-    for (const Athlete& athlete : *athletes) {
-        if (!m_local.addAthleteIfMissing(athlete)) {
-            m_lastError = m_local.lastError();
-            m_lastFailure = ServerFailure::Other;
-            return false;
-        }
-    }
-    // Set-aside measurements no longer wait: the rest has arrived.
+    // Then the server's rows: edits, deletions and merges from every laptop.
+    SyncServer server(m_server);
+    const std::optional<ServerChanges> changes = server.changesAfter(*seen);
+    if (!changes)
+        return serverFailed();
+    m_lastPulled = int(changes->athletes.size() + changes->measurements.size() +
+                       changes->tombstones.size());
+    if (!m_local.applyServerChanges(*changes, key))
+        return localFailed();
+    // Set-aside changes no longer wait: the rest has arrived.
     if (!m_setAside.isEmpty()) {
         m_lastFailure = ServerFailure::ItemRefused;
         m_lastError = m_setAside.last().reason;

@@ -31,8 +31,11 @@ public:
     bool flush();
     int heldCount() const { return int(m_held.size()); }
 
-    // Sends what waits for the server; false and a German message when the
-    // server did not take everything (the rest waits for the next attempt).
+    // The sync with the club server: sends the outbox (what was changed
+    // here), then takes over what changed on the server. False and a German
+    // message when the server did not take everything (the rest waits for
+    // the next attempt); the server's changes are taken over only after
+    // everything waiting has arrived.
     // A kept connection that has broken (a server restart) is opened again
     // at once and the measurement sent again. A measurement whose data the
     // server refuses is set aside with the server's reason and the others
@@ -44,6 +47,13 @@ public:
 
     // The server connection of the last upload, when it is open.
     HistoryDatabase* openServer();
+    // True when the last upload found the server behind what this laptop
+    // had seen (restored from an older dump) and sent it everything again.
+    bool restoredServerNoticed() const { return m_restoredServerNoticed; }
+    // The rows the last upload took over from the server.
+    int lastPulled() const { return m_lastPulled; }
+    // The key under which the laptop keeps how far it has synced a server.
+    static QString serverKey(const DatabaseTarget& target);
 
     const QString& lastError() const { return m_lastError; }
     // Why the last upload stopped (None after a complete one; ItemRefused
@@ -59,8 +69,11 @@ private:
         LocalFailed,
         ServerFailed,
     };
-    Sent sendOne(const QUuid& id);
+    Sent sendOne(const SyncOperation& operation);
     bool openServerConnection();
+    // Ends an upload: the server's (or the laptop's) failure as the cause.
+    bool serverFailed();
+    bool localFailed();
 
     HistoryDatabase& m_local;
     HistoryDatabase m_server;
@@ -69,4 +82,6 @@ private:
     QString m_lastError;
     ServerFailure m_lastFailure = ServerFailure::None;
     QList<SetAsideMeasurement> m_setAside;
+    bool m_restoredServerNoticed = false;
+    int m_lastPulled = 0;
 };

@@ -1,6 +1,7 @@
 #include "serverhistorysource.h"
 
 #include "leftbehindthreads.h"
+#include "syncserver.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -145,7 +146,12 @@ std::optional<MeasurementRecord> ServerHistorySource::measurement(const QUuid& i
 
 bool ServerHistorySource::deleteMeasurement(const QUuid& id)
 {
-    return run([id](HistoryDatabase& database) { return database.deleteMeasurement(id); });
+    // As an operation of its own, so that the server keeps a tombstone.
+    return run([id](HistoryDatabase& database) {
+        return SyncServer(database).apply(
+            {QUuid::createUuid(), OperationKind::DeleteMeasurement, id, {}}, std::nullopt,
+            std::nullopt);
+    });
 }
 
 #include "serverhistorysource.moc"

@@ -28,11 +28,8 @@ void UploadWorker::upload()
     result.error = m_recorder.lastError();
     result.failure = m_recorder.lastFailure();
     result.setAside = int(m_recorder.lastSetAside().size());
+    result.restoredServer = m_recorder.restoredServerNoticed();
+    result.pulled = m_recorder.lastPulled();
     emit uploaded(result);
 }
 
-void UploadWorker::sendAthlete(const Athlete& athlete)
-{
-    if (HistoryDatabase* server = m_recorder.openServer())
-        server->saveAthlete(athlete);
-}

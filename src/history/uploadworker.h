@@ -26,7 +26,9 @@ struct UploadResult
     bool complete = false; // the server has every measurement that waits
     QString error;         // why not (German, with the database's own words)
     ServerFailure failure = ServerFailure::None;
-    int setAside = 0;      // measurements the server refused in this upload
+    int setAside = 0;      // changes the server refused in this upload
+    bool restoredServer = false; // the server was found restored from an older dump
+    int pulled = 0;        // rows taken over from the server
 };
 Q_DECLARE_METATYPE(UploadResult)
 class UploadWorker : public QObject
@@ -40,9 +42,6 @@ public:
     void setServer(const std::optional<DatabaseTarget>& server);
     // Sends everything that waits, oldest first; then uploaded().
     void upload();
-    // An athlete entered or changed here reaches the server at once while
-    // connected; otherwise with the athlete's next measurement.
-    void sendAthlete(const Athlete& athlete);
 
 signals:
     // After each upload.

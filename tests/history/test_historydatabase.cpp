@@ -57,7 +57,8 @@ private slots:
         QVERIFY2(db.open(fresh("schema_new")), qPrintable(db.lastError()));
         QCOMPARE(ReadSchemaVersion(db.connection(), nullptr), HistorySchemaVersion);
         for (const char* table :
-             {"athletes", "measurements", "jumps", "raw_changes", "upload_queue"})
+             {"athletes", "measurements", "jumps", "raw_changes", "outbox", "tombstones",
+              "revision_counter", "applied_operations", "sync_state"})
             QVERIFY2(db.connection().tables().contains(QLatin1String(table)), table);
         // Opening again applies nothing twice.
         db.close();
@@ -90,8 +91,9 @@ private slots:
             QSqlDatabase db = rawConnection(target, "old");
             QVERIFY(db.open());
             QSqlQuery query(db);
-            for (const char* table : {"upload_queue", "raw_changes", "jumps", "measurements",
-                                      "athletes", "schema_version"})
+            for (const char* table :
+                 {"outbox", "tombstones", "revision_counter", "applied_operations", "sync_state",
+                  "raw_changes", "jumps", "measurements", "athletes", "schema_version"})
                 QVERIFY(query.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table))));
             QString error;
             QVERIFY2(MigrateSchema(db, &error, 1), qPrintable(error));

@@ -1,5 +1,6 @@
 #include "historytestsupport.h"
 #include "measurementrecorder.h"
+#include "syncserver.h"
 
 #include <QProcess>
 #include <QSqlQuery>
@@ -181,7 +182,9 @@ private slots:
 
         // Athletes entered on another laptop come to this one.
         const Athlete elsewhere{QUuid::createUuid(), QStringLiteral("Mo"), std::nullopt, QString()};
-        QVERIFY(server.saveAthlete(elsewhere));
+        QVERIFY(SyncServer(server).apply(
+            {QUuid::createUuid(), OperationKind::SaveAthlete, elsewhere.id, elsewhere},
+            std::nullopt, std::nullopt));
         QVERIFY(recorder.upload());
         QCOMPARE(local.athletes()->size(), 2);
     }

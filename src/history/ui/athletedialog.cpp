@@ -7,6 +7,8 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -121,6 +123,8 @@ AthleteDialog::AthleteDialog(HistoryDatabase& database, QWidget* parent)
 
     BtnNeu = makeButton("BtnNeu", tr("&Neu…"));
     BtnBearbeiten = makeButton("BtnBearbeiten", tr("&Bearbeiten…"));
+    BtnLoeschen = makeButton("BtnLoeschen", tr("&Löschen…"));
+    BtnZusammenfuehren = makeButton("BtnZusammenfuehren", tr("&Zusammenführen…"));
     BtnOhneAthlet = makeButton("BtnOhneAthlet", tr("&Ohne Athlet"));
     BtnWaehlen = makeButton("BtnWaehlen", tr("&Wählen"));
     BtnWaehlen->setDefault(true);
@@ -132,6 +136,8 @@ AthleteDialog::AthleteDialog(HistoryDatabase& database, QWidget* parent)
     auto* side = new QVBoxLayout;
     side->addWidget(BtnNeu);
     side->addWidget(BtnBearbeiten);
+    side->addWidget(BtnLoeschen);
+    side->addWidget(BtnZusammenfuehren);
     side->addStretch(1);
     side->addWidget(BtnOhneAthlet);
     auto* middle = new QHBoxLayout;
@@ -160,11 +166,32 @@ AthleteDialog::AthleteDialog(HistoryDatabase& database, QWidget* parent)
         box.exec();
     };
 
+    confirm = [this](const QString& question) {
+        return QMessageBox::question(this, windowTitle(), question) == QMessageBox::Yes;
+    };
+    chooseMergeTarget = [this](const Athlete& away,
+                               const QList<Athlete>& others) -> std::optional<Athlete> {
+        QStringList names;
+        for (const Athlete& other : others)
+            names.append(listText(other));
+        bool ok = false;
+        const QString chosen = QInputDialog::getItem(
+            this, tr("Zusammenführen"),
+            tr("„%1“ zusammenführen mit:").arg(OneLineText(away.name)), names, 0, false, &ok);
+        const qsizetype index = names.indexOf(chosen);
+        if (!ok || index < 0)
+            return std::nullopt;
+        return others[index];
+    };
+
     connect(EditSuche, &QLineEdit::textChanged, this, &AthleteDialog::applyFilter);
     connect(ListAthleten, &QListWidget::currentRowChanged, this, &AthleteDialog::updateButtons);
     connect(ListAthleten, &QListWidget::itemDoubleClicked, this, &AthleteDialog::BtnWaehlenClick);
     connect(BtnNeu, &QPushButton::clicked, this, &AthleteDialog::BtnNeuClick);
     connect(BtnBearbeiten, &QPushButton::clicked, this, &AthleteDialog::BtnBearbeitenClick);
+    connect(BtnLoeschen, &QPushButton::clicked, this, &AthleteDialog::BtnLoeschenClick);
+    connect(BtnZusammenfuehren, &QPushButton::clicked, this,
+            &AthleteDialog::BtnZusammenfuehrenClick);
     connect(BtnOhneAthlet, &QPushButton::clicked, this, &AthleteDialog::BtnOhneAthletClick);
     connect(BtnWaehlen, &QPushButton::clicked, this, &AthleteDialog::BtnWaehlenClick);
     connect(BtnAbbrechen, &QPushButton::clicked, this, &QDialog::reject);
@@ -228,7 +255,15 @@ void AthleteDialog::updateButtons()
 {
     const bool selected = selectedAthlete().has_value();
     BtnBearbeiten->setEnabled(selected);
+    BtnLoeschen->setEnabled(selected);
+    BtnZusammenfuehren->setEnabled(selected && m_athletes.size() > 1);
     BtnWaehlen->setEnabled(selected);
+}
+
+QUuid AthleteDialog::selectedId() const
+{
+    const std::optional<Athlete> athlete = selectedAthlete();
+    return athlete ? athlete->id : QUuid();
 }
 
 std::optional<Athlete> AthleteDialog::selectedAthlete() const
@@ -241,7 +276,7 @@ std::optional<Athlete> AthleteDialog::selectedAthlete() const
 
 bool AthleteDialog::save(const Athlete& athlete)
 {
-    if (!m_database.saveAthlete(athlete)) {
+    if (!m_database.saveAthlete(athlete, queueForServer)) {
         showError(m_database.lastError());
         return false;
     }
@@ -258,8 +293,27 @@ void AthleteDialog::BtnNeuClick()
     if (!selectedAthlete())
         fresh.name = EditSuche->text().simplified();
     const std::optional<Athlete> edited = editAthlete(fresh);
-    if (edited && !edited->name.isEmpty())
-        save(*edited);
+    if (!edited || edited->name.isEmpty())
+        return;
+    // The same name (case and spaces aside) made on two laptops would
+    // split one athlete's history in two.
+    const auto sameName = [](const QString& name) {
+        return QString(name).remove(QRegularExpression(QStringLiteral("\\s"))).toCaseFolded();
+    };
+    for (const Athlete& existing : std::as_const(m_athletes)) {
+        if (sameName(existing.name) != sameName(edited->name))
+            continue;
+        const QString question =
+            existing.birthYear
+                ? tr("Es gibt bereits „%1“ (Jahrgang %2). Trotzdem anlegen?")
+                      .arg(OneLineText(existing.name))
+                      .arg(*existing.birthYear)
+                : tr("Es gibt bereits „%1“. Trotzdem anlegen?").arg(OneLineText(existing.name));
+        if (!confirm(question))
+            return;
+        break;
+    }
+    save(*edited);
 }
 
 void AthleteDialog::BtnBearbeitenClick()
@@ -270,6 +324,57 @@ void AthleteDialog::BtnBearbeitenClick()
     const std::optional<Athlete> edited = editAthlete(*athlete);
     if (edited && !edited->name.isEmpty() && *edited != *athlete)
         save(*edited);
+}
+
+void AthleteDialog::BtnLoeschenClick()
+{
+    const std::optional<Athlete> athlete = selectedAthlete();
+    if (!athlete)
+        return;
+    const int count = m_database.measurementCount(athlete->id);
+    if (count < 0) {
+        showError(m_database.lastError());
+        return;
+    }
+    const QString name = OneLineText(athlete->name);
+    const QString question =
+        count == 0   ? tr("Den Athleten „%1“ löschen? Er hat keine Messungen.").arg(name)
+        : count == 1 ? tr("Den Athleten „%1“ und seine Messung löschen?").arg(name)
+                     : tr("Den Athleten „%1“ und seine %2 Messungen löschen?").arg(name).arg(count);
+    if (!confirm(question))
+        return;
+    if (!m_database.deleteAthlete(athlete->id, queueForServer)) {
+        showError(m_database.lastError());
+        return;
+    }
+    emit athleteDeleted(athlete->id);
+    reload(QUuid());
+}
+
+void AthleteDialog::BtnZusammenfuehrenClick()
+{
+    const std::optional<Athlete> away = selectedAthlete();
+    if (!away)
+        return;
+    QList<Athlete> others;
+    for (const Athlete& athlete : std::as_const(m_athletes))
+        if (athlete.id != away->id)
+            others.append(athlete);
+    const std::optional<Athlete> kept = chooseMergeTarget(*away, others);
+    if (!kept || kept->id == away->id)
+        return;
+    const QString question =
+        tr("„%1“ mit „%2“ zusammenführen? Alle Messungen von „%1“ gehen zu „%2“; „%1“ wird "
+           "gelöscht.")
+            .arg(OneLineText(away->name), OneLineText(kept->name));
+    if (!confirm(question))
+        return;
+    if (!m_database.mergeAthletes(away->id, *kept, queueForServer)) {
+        showError(m_database.lastError());
+        return;
+    }
+    emit athletesMerged(away->id, *kept);
+    reload(kept->id);
 }
 
 void AthleteDialog::BtnOhneAthletClick()

@@ -46,17 +46,29 @@ public:
     bool reload(const QUuid& current);
     // After Accepted: the chosen athlete, or nothing for "Ohne Athlet".
     const std::optional<Athlete>& chosen() const { return m_chosen; }
+    // The athlete selected in the list (null: none).
+    QUuid selectedId() const;
 
     // The edit dialog; tests replace it. Returns the edited athlete, or
     // nothing when cancelled.
     std::function<std::optional<Athlete>(const Athlete&)> editAthlete;
     // Shows an error; tests replace it.
     std::function<void(const QString&)> showError;
+    // Asks a yes/no question; tests replace it.
+    std::function<bool(const QString&)> confirm;
+    // "Zusammenführen…": the athlete that `away` joins (one of `others`),
+    // or nothing when cancelled. Tests replace it.
+    std::function<std::optional<Athlete>(const Athlete& away, const QList<Athlete>& others)>
+        chooseMergeTarget;
+    // Changes made here also wait for the club server (one is chosen).
+    bool queueForServer = false;
 
     QLineEdit* EditSuche;
     QListWidget* ListAthleten;
     QPushButton* BtnNeu;
     QPushButton* BtnBearbeiten;
+    QPushButton* BtnLoeschen;
+    QPushButton* BtnZusammenfuehren;
     QPushButton* BtnOhneAthlet;
     QPushButton* BtnWaehlen;
     QPushButton* BtnAbbrechen;
@@ -64,10 +76,16 @@ public:
 signals:
     // An athlete was added or changed in the database.
     void athleteSaved(const Athlete& athlete);
+    // An athlete was deleted with its measurements.
+    void athleteDeleted(const QUuid& id);
+    // The athlete `away` was joined into `kept`.
+    void athletesMerged(const QUuid& away, const Athlete& kept);
 
 public slots:
     void BtnNeuClick();
     void BtnBearbeitenClick();
+    void BtnLoeschenClick();
+    void BtnZusammenfuehrenClick();
     void BtnOhneAthletClick();
     void BtnWaehlenClick();
 

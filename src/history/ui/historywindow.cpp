@@ -226,6 +226,7 @@ void HistoryWindow::done(int result)
 {
     if (m_waiting)
         m_closedWhileWaiting = true;
+    m_deleted.clear();
     QDialog::done(result);
 }
 
@@ -275,9 +276,11 @@ void HistoryWindow::showAthlete(int row)
     if (m_shown && row >= 0 && row < m_athletes.size()) {
         m_athlete = m_athletes[row].id;
         const std::optional<QList<MeasurementSummary>> summaries = m_shown->summaries(m_athlete);
-        if (summaries)
+        if (summaries) {
             m_summaries = *summaries;
-        else
+            m_summaries.removeIf(
+                [this](const MeasurementSummary& summary) { return m_deleted.contains(summary.id); });
+        } else
             sayError(m_shown->lastError());
     }
     fillTable();
@@ -415,6 +418,15 @@ void HistoryWindow::BtnLoeschenClick()
     if (!confirm(question))
         return;
     for (const QUuid& id : ids) {
+        if (deleteMeasurement) {
+            QString error;
+            if (!deleteMeasurement(id, &error)) {
+                sayError(error);
+                break;
+            }
+            m_deleted.insert(id);
+            continue;
+        }
         if (!m_shown->deleteMeasurement(id)) {
             sayError(m_shown->lastError());
             break;

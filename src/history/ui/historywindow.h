@@ -3,6 +3,7 @@
 #include "historyrecords.h"
 
 #include <QDialog>
+#include <QSet>
 
 #include <functional>
 
@@ -53,6 +54,10 @@ public:
     // (the extension rule changed the chosen name); true replaces it.
     std::function<bool(const QString& path)> askReplace;
     std::function<void(const QString&)> showError;
+    // Deletes one measurement for good; when set, it replaces deleting in
+    // the shown and the local database (a club server gets the deletion
+    // from the laptop's outbox, and the window no longer shows it).
+    std::function<bool(const QUuid&, QString* error)> deleteMeasurement;
 
     QLabel* LabelQuelle;
     QProgressBar* BusyServer;
@@ -91,6 +96,7 @@ private:
     QList<Athlete> m_athletes; // row 0 of the list is "without athlete"
     QUuid m_athlete;
     QList<MeasurementSummary> m_summaries;
+    QSet<QUuid> m_deleted; // deleted in this opening, maybe not on the server yet
     QChart* m_chart = nullptr;
     QLineSeries* m_best = nullptr;
     QLineSeries* m_mean = nullptr;

@@ -1,0 +1,341 @@
+#include "syncserver.h"
+
+#include "historysql.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace HistorySql;
+
+namespace {
+
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(HistoryDatabase)
+};
+
+// A merge of merges stays short; a longer chain is a loop in broken data.
+constexpr int LongestMergeChain = 32;
+
+} // namespace
+
+SyncServer::SyncServer(HistoryDatabase& server) : m_db(server) {}
+
+std::optional<qint64> SyncServer::revision()
+{
+    m_db.m_lastError.clear();
+    QSqlQuery query(m_db.m_db);
+    if (!query.exec(QStringLiteral("SELECT revision FROM revision_counter")) || !query.next()) {
+        m_db.fail(Texts::tr("Der Stand des Vereinsservers lässt sich nicht lesen"),
+                  query.lastError());
+        return std::nullopt;
+    }
+    return query.value(0).toLongLong();
+}
+
+std::optional<qint64> SyncServer::nextRevision()
+{
+    QSqlQuery query(m_db.m_db);
+    if (!query.exec(QStringLiteral(
+            "UPDATE revision_counter SET revision = revision + 1 RETURNING revision")) ||
+        !query.next()) {
+        m_db.fail(Texts::tr("Der Stand des Vereinsservers lässt sich nicht fortschreiben"),
+                  query.lastError());
+        return std::nullopt;
+    }
+    return query.value(0).toLongLong();
+}
+
+bool SyncServer::findTombstone(const QUuid& id, std::optional<Tombstone>* found)
+{
+    QSqlQuery query(m_db.m_db);
+    query.prepare(QStringLiteral("SELECT kind, merged_into FROM tombstones WHERE id = ?"));
+    query.addBindValue(idText(id));
+    if (!m_db.execute(query, Texts::tr("Die Löschungen lassen sich nicht lesen")))
+        return false;
+    found->reset();
+    if (query.next())
+        *found = Tombstone{id, TombstoneKind(query.value(0).toInt()), idFrom(query.value(1))};
+    return true;
+}
+
+bool SyncServer::resolveAthlete(const QUuid& athlete, QUuid* resolved)
+{
+    QUuid current = athlete;
+    for (int step = 0; step < LongestMergeChain && !current.isNull(); ++step) {
+        std::optional<Tombstone> tombstone;
+        if (!findTombstone(current, &tombstone))
+            return false;
+        if (!tombstone) {
+            *resolved = current;
+            return true;
+        }
+        current = tombstone->mergedInto;
+    }
+    *resolved = QUuid();
+    return true;
+}
+
+bool SyncServer::hasRow(const char* table, const QUuid& id, bool* present)
+{
+    QSqlQuery query(m_db.m_db);
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?").arg(QLatin1String(table)));
+    query.addBindValue(idText(id));
+    if (!m_db.execute(query, Texts::tr("Der Vereinsserver lässt sich nicht lesen")) ||
+        !query.next())
+        return false;
+    *present = query.value(0).toInt() > 0;
+    return true;
+}
+
+bool SyncServer::writeAthlete(const Athlete& athlete, qint64 revision, bool replace)
+{
+    QSqlQuery query(m_db.m_db);
+    query.prepare(QStringLiteral("INSERT INTO athletes (id, name, birth_year, note, revision)"
+                                 " VALUES (?,?,?,?,?) ON CONFLICT (id) DO ") +
+                  (replace ? QStringLiteral("UPDATE SET name = excluded.name,"
+                                            " birth_year = excluded.birth_year,"
+                                            " note = excluded.note, revision = excluded.revision")
+                           : QStringLiteral("NOTHING")));
+    query.addBindValue(idText(athlete.id));
+    query.addBindValue(notNull(athlete.name));
+    query.addBindValue(athlete.birthYear ? QVariant(*athlete.birthYear)
+                                         : QVariant(QMetaType::fromType<int>()));
+    query.addBindValue(notNull(athlete.note));
+    query.addBindValue(revision);
+    return m_db.execute(query, Texts::tr("Der Athlet lässt sich nicht speichern"));
+}
+
+bool SyncServer::deleteMeasurement(const QUuid& id, qint64 revision)
+{
+    return m_db.removeMeasurementRows(id) &&
+           m_db.addTombstone({id, TombstoneKind::Measurement, {}}, revision);
+}
+
+bool SyncServer::apply(const SyncOperation& operation,
+                       const std::optional<MeasurementRecord>& record,
+                       const std::optional<Athlete>& athlete)
+{
+    return m_db.inTransaction(Texts::tr("Der Vereinsserver hat die Änderung nicht übernommen"),
+                              [&] { return applyInTransaction(operation, record, athlete); });
+}
+
+bool SyncServer::applyInTransaction(const SyncOperation& operation,
+                                    const std::optional<MeasurementRecord>& record,
+                                    const std::optional<Athlete>& athlete)
+{
+    const QString what = Texts::tr("Der Vereinsserver hat die Änderung nicht übernommen");
+    {
+        QSqlQuery applied(m_db.m_db);
+        applied.prepare(QStringLiteral("SELECT COUNT(*) FROM applied_operations WHERE id = ?"));
+        applied.addBindValue(idText(operation.id));
+        if (!m_db.execute(applied, what) || !applied.next())
+            return false;
+        if (applied.value(0).toInt() > 0)
+            return true; // sent before; its answer was lost
+    }
+    const std::optional<qint64> revision = nextRevision();
+    if (!revision)
+        return false;
+    std::optional<Tombstone> tombstone;
+    if (!findTombstone(operation.subject, &tombstone))
+        return false;
+
+    switch (operation.kind) {
+    case OperationKind::NewMeasurement: {
+        if (!record || tombstone)
+            break; // deleted: never brought back
+        MeasurementRecord placed = *record;
+        if (!placed.athleteId.isNull()) {
+            QUuid resolved;
+            if (!resolveAthlete(placed.athleteId, &resolved))
+                return false;
+            placed.athleteId = resolved;
+            // Added where missing; an existing athlete is never changed by
+            // a measurement (its edits travel as operations of their own).
+            if (resolved == record->athleteId && athlete &&
+                !writeAthlete(*athlete, *revision, false))
+                return false;
+        }
+        bool inserted = false;
+        if (!m_db.insertMeasurement(placed, false, &inserted, *revision))
+            return false;
+        break;
+    }
+    case OperationKind::SaveAthlete:
+        if (!tombstone && !writeAthlete(operation.athlete, *revision, true))
+            return false;
+        break;
+    case OperationKind::AddAthlete:
+        if (!tombstone && !writeAthlete(operation.athlete, *revision, false))
+            return false;
+        break;
+    case OperationKind::DeleteMeasurement:
+        if (!deleteMeasurement(operation.subject, *revision))
+            return false;
+        break;
+    case OperationKind::DeleteAthlete: {
+        QSqlQuery measurements(m_db.m_db);
+        measurements.prepare(QStringLiteral("SELECT id FROM measurements WHERE athlete_id = ?"));
+        measurements.addBindValue(idText(operation.subject));
+        if (!m_db.execute(measurements, what))
+            return false;
+        QList<QUuid> ids;
+        while (measurements.next())
+            ids.append(idFrom(measurements.value(0)));
+        measurements.finish();
+        for (const QUuid& id : ids)
+            if (!deleteMeasurement(id, *revision))
+                return false;
+        QSqlQuery remove(m_db.m_db);
+        remove.prepare(QStringLiteral("DELETE FROM athletes WHERE id = ?"));
+        remove.addBindValue(idText(operation.subject));
+        if (!m_db.execute(remove, what) ||
+            !m_db.addTombstone({operation.subject, TombstoneKind::Athlete, {}}, *revision))
+            return false;
+        break;
+    }
+    case OperationKind::MergeAthletes: {
+        QUuid kept;
+        if (!resolveAthlete(operation.athlete.id, &kept))
+            return false;
+        // Into a deleted athlete, or into itself: nothing to do.
+        if (kept.isNull() || kept == operation.subject)
+            break;
+        if (kept == operation.athlete.id && !operation.athlete.name.isEmpty() &&
+            !writeAthlete(operation.athlete, *revision, false))
+            return false;
+        bool keptThere = false;
+        if (!hasRow("athletes", kept, &keptThere))
+            return false;
+        if (!keptThere)
+            break;
+        QSqlQuery move(m_db.m_db);
+        move.prepare(QStringLiteral(
+            "UPDATE measurements SET athlete_id = ?, revision = ? WHERE athlete_id = ?"));
+        move.addBindValue(idText(kept));
+        move.addBindValue(*revision);
+        move.addBindValue(idText(operation.subject));
+        QSqlQuery remove(m_db.m_db);
+        remove.prepare(QStringLiteral("DELETE FROM athletes WHERE id = ?"));
+        remove.addBindValue(idText(operation.subject));
+        if (!m_db.execute(move, what) || !m_db.execute(remove, what) ||
+            !m_db.addTombstone({operation.subject, TombstoneKind::Athlete, kept}, *revision))
+            return false;
+        break;
+    }
+    }
+    QSqlQuery done(m_db.m_db);
+    done.prepare(QStringLiteral("INSERT INTO applied_operations (id, revision) VALUES (?,?)"));
+    done.addBindValue(idText(operation.id));
+    done.addBindValue(*revision);
+    return m_db.execute(done, what);
+}
+
+std::optional<ServerChanges> SyncServer::changesAfter(qint64 after)
+{
+    const QString what = Texts::tr("Die Änderungen des Vereinsservers lassen sich nicht lesen");
+    const std::optional<qint64> upTo = revision();
+    if (!upTo)
+        return std::nullopt;
+    ServerChanges changes;
+    changes.upTo = *upTo;
+    // Only what was committed when the counter was read: every change up to
+    // it is visible, later ones come with the next request.
+    auto inRange = [&](QSqlQuery& query, const QString& sql, int ranges) {
+        query.setForwardOnly(true);
+        query.prepare(sql);
+        for (int i = 0; i < ranges; ++i) {
+            query.addBindValue(after);
+            query.addBindValue(*upTo);
+        }
+        return m_db.execute(query, what);
+    };
+    QSqlQuery athletes(m_db.m_db);
+    if (!inRange(athletes,
+                 QStringLiteral("SELECT id, name, birth_year, note FROM athletes"
+                                " WHERE (revision > ? AND revision <= ?) OR id IN"
+                                " (SELECT athlete_id FROM measurements"
+                                "  WHERE revision > ? AND revision <= ?)"),
+                 2))
+        return std::nullopt;
+    while (athletes.next()) {
+        Athlete athlete;
+        athlete.id = idFrom(athletes.value(0));
+        athlete.name = athletes.value(1).toString();
+        if (!athletes.value(2).isNull())
+            athlete.birthYear = athletes.value(2).toInt();
+        athlete.note = athletes.value(3).toString();
+        changes.athletes.append(athlete);
+    }
+    athletes.finish();
+
+    QSqlQuery measurements(m_db.m_db);
+    if (!inRange(measurements,
+                 QStringLiteral("SELECT id, athlete_id, kind, started_utc, computer, prell_serie,"
+                                " zeit_serie, contact_time, flight_time, height, eka"
+                                " FROM measurements WHERE revision > ? AND revision <= ?"
+                                " ORDER BY started_utc, id"),
+                 1))
+        return std::nullopt;
+    QHash<QString, qsizetype> index;
+    while (measurements.next()) {
+        MeasurementRecord record;
+        record.id = idFrom(measurements.value(0));
+        record.athleteId = idFrom(measurements.value(1));
+        record.kind = MeasurementKind(measurements.value(2).toInt());
+        record.startedUtc = timeFrom(measurements.value(3));
+        record.computer = measurements.value(4).toString();
+        record.prellSerie = measurements.value(5).toInt();
+        record.zeitSerie = measurements.value(6).toInt();
+        record.contactTime = measurements.value(7).toDouble();
+        record.flightTime = measurements.value(8).toDouble();
+        record.height = measurements.value(9).toDouble();
+        record.eka = measurements.value(10).toDouble();
+        index.insert(measurements.value(0).toString(), changes.measurements.size());
+        changes.measurements.append(record);
+    }
+    measurements.finish();
+
+    if (!changes.measurements.isEmpty()) {
+        QSqlQuery jumps(m_db.m_db);
+        if (!inRange(jumps,
+                     QStringLiteral("SELECT j.measurement_id, j.contact_time, j.flight_time,"
+                                    " j.height FROM jumps j JOIN measurements m"
+                                    " ON m.id = j.measurement_id"
+                                    " WHERE m.revision > ? AND m.revision <= ?"
+                                    " ORDER BY j.measurement_id, j.number"),
+                     1))
+            return std::nullopt;
+        while (jumps.next())
+            changes.measurements[index.value(jumps.value(0).toString())].jumps.append(
+                {jumps.value(1).toDouble(), jumps.value(2).toDouble(), jumps.value(3).toDouble()});
+        jumps.finish();
+        QSqlQuery raw(m_db.m_db);
+        if (!inRange(raw,
+                     QStringLiteral("SELECT r.measurement_id, r.pressed, r.time_ns,"
+                                    " r.uncertainty_ns FROM raw_changes r JOIN measurements m"
+                                    " ON m.id = r.measurement_id"
+                                    " WHERE m.revision > ? AND m.revision <= ?"
+                                    " ORDER BY r.measurement_id, r.number"),
+                     1))
+            return std::nullopt;
+        while (raw.next())
+            changes.measurements[index.value(raw.value(0).toString())].rawChanges.append(
+                {raw.value(1).toInt() != 0, raw.value(2).toLongLong(), raw.value(3).toLongLong()});
+    }
+
+    QSqlQuery tombstones(m_db.m_db);
+    if (!inRange(tombstones,
+                 QStringLiteral("SELECT id, kind, merged_into FROM tombstones"
+                                " WHERE revision > ? AND revision <= ? ORDER BY revision, id"),
+                 1))
+        return std::nullopt;
+    while (tombstones.next())
+        changes.tombstones.append({idFrom(tombstones.value(0)),
+                                   TombstoneKind(tombstones.value(1).toInt()),
+                                   idFrom(tombstones.value(2))});
+    return changes;
+}
