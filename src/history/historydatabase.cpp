@@ -244,6 +244,20 @@ bool HistoryDatabase::insertNumberedRows(
     const QString& head, const QString& measurementId, qsizetype count,
     const std::function<void(QSqlQuery&, qsizetype)>& bindValues, const QString& what)
 {
+    if (m_target.kind == DatabaseTarget::Kind::SQLite) {
+        // SQLite has no round trips to save, and looks up bound parameters
+        // by a linear search: one prepared row, executed for each.
+        QSqlQuery query(m_db);
+        query.prepare(multiRowInsert(head, 5, 1));
+        for (qsizetype row = 0; row < count; ++row) {
+            query.addBindValue(measurementId);
+            query.addBindValue(int(row + 1));
+            bindValues(query, row);
+            if (!execute(query, what))
+                return false;
+        }
+        return true;
+    }
     // Many rows per statement: a long series is written in a few round trips.
     for (qsizetype first = 0; first < count; first += RowsPerInsert) {
         const int rows = int(std::min<qsizetype>(RowsPerInsert, count - first));

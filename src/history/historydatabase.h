@@ -135,6 +135,8 @@ public:
     // without the set-aside ones.
     std::optional<QList<SyncOperation>> pendingOperations();
     bool removeOperation(const QUuid& operationId);
+    // Several at once, in one transaction (one write to the disk).
+    bool removeOperations(const QList<QUuid>& operationIds);
     // The measurements whose new-measurement operation waits, oldest first.
     std::optional<QList<QUuid>> uploadQueue();
     // Queues everything this laptop holds for a server that may lack it (a

@@ -247,6 +247,22 @@ bool HistoryDatabase::removeOperation(const QUuid& operationId)
     return execute(query, Texts::tr("Die gesendete Änderung lässt sich nicht austragen"));
 }
 
+bool HistoryDatabase::removeOperations(const QList<QUuid>& operationIds)
+{
+    if (operationIds.isEmpty())
+        return true;
+    return inTransaction(Texts::tr("Die gesendete Änderung lässt sich nicht austragen"), [&] {
+        QSqlQuery query(m_db);
+        query.prepare(QStringLiteral("DELETE FROM outbox WHERE id = ?"));
+        for (const QUuid& id : operationIds) {
+            query.addBindValue(idText(id));
+            if (!execute(query, Texts::tr("Die gesendete Änderung lässt sich nicht austragen")))
+                return false;
+        }
+        return true;
+    });
+}
+
 std::optional<QList<QUuid>> HistoryDatabase::uploadQueue()
 {
     m_lastError.clear();

@@ -85,13 +85,23 @@ MeasurementRecorder::Sent MeasurementRecorder::sendOne(const SyncOperation& oper
         m_lastError = server.lastError();
         return Sent::ServerFailed;
     }
-    // A crash between the two leaves it in the outbox; the server has
-    // noted its id, so sending it again changes nothing.
-    if (!m_local.removeOperation(operation.id)) {
-        m_lastError = m_local.lastError();
+    // Taken out of the outbox a few at a time (each removal is a write to
+    // the disk). A crash before leaves them there; the server has noted
+    // their ids, so sending them again changes nothing.
+    m_sent.append(operation.id);
+    if (m_sent.size() >= SentPerRemoval && !removeSent())
         return Sent::LocalFailed;
-    }
     return Sent::Yes;
+}
+
+bool MeasurementRecorder::removeSent()
+{
+    if (!m_local.removeOperations(m_sent)) {
+        m_lastError = m_local.lastError();
+        return false;
+    }
+    m_sent.clear();
+    return true;
 }
 
 bool MeasurementRecorder::openServerConnection()
@@ -105,7 +115,9 @@ bool MeasurementRecorder::openServerConnection()
 
 bool MeasurementRecorder::serverFailed()
 {
-    m_lastError = m_server.lastError();
+    const QString serverError = m_server.lastError();
+    removeSent();
+    m_lastError = serverError;
     m_lastFailure = m_server.answers() ? m_server.lastFailure() : ServerFailure::Unreachable;
     m_server.close();
     return false;
@@ -113,6 +125,7 @@ bool MeasurementRecorder::serverFailed()
 
 bool MeasurementRecorder::localFailed()
 {
+    m_sent.clear(); // sent again next time, which changes nothing
     m_lastError = m_local.lastError();
     m_lastFailure = ServerFailure::Other;
     return false;
@@ -159,16 +172,16 @@ bool MeasurementRecorder::upload()
         Sent sent = sendOne(operation);
         if (sent == Sent::ServerFailed && !m_server.answers()) {
             m_server.close();
-            if (!openServerConnection())
+            if (!openServerConnection()) {
+                removeSent();
                 return false;
+            }
             sent = sendOne(operation);
         }
         if (sent == Sent::Yes)
             continue;
-        if (sent == Sent::LocalFailed) {
-            m_lastFailure = ServerFailure::Other;
-            return false;
-        }
+        if (sent == Sent::LocalFailed)
+            return localFailed();
         const ServerFailure failure = m_server.lastFailure();
         if (failure == ServerFailure::ItemRefused && m_server.answers()) {
             // This one change's data: set aside with the server's reason;
@@ -185,6 +198,8 @@ bool MeasurementRecorder::upload()
         }
         return serverFailed();
     }
+    if (!removeSent())
+        return localFailed();
     // Then the server's rows: edits, deletions and merges from every laptop.
     SyncServer server(m_server);
     const std::optional<ServerChanges> changes = server.changesAfter(*seen);

@@ -74,6 +74,9 @@ private:
     // Ends an upload: the server's (or the laptop's) failure as the cause.
     bool serverFailed();
     bool localFailed();
+    // Takes the operations the server has applied out of the outbox.
+    bool removeSent();
+    static constexpr int SentPerRemoval = 100;
 
     HistoryDatabase& m_local;
     HistoryDatabase m_server;
@@ -84,4 +87,5 @@ private:
     QList<SetAsideMeasurement> m_setAside;
     bool m_restoredServerNoticed = false;
     int m_lastPulled = 0;
+    QList<QUuid> m_sent; // applied by the server, still in the outbox
 };
