@@ -173,6 +173,88 @@ private slots:
         QVERIFY(!rig.dialog->reload(QUuid()));
         QCOMPARE(rig.errors.size(), 1);
     }
+
+    // A name that exists (case and spaces aside) is asked about; "No" adds nothing.
+    void sameNameIsAskedAbout_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+    void sameNameIsAskedAbout()
+    {
+        QFETCH(bool, answer);
+        Rig rig;
+        QStringList questions;
+        rig.dialog->confirm = [&](const QString& q) {
+            questions << q;
+            return answer;
+        };
+        QVERIFY(rig.dialog->reload(QUuid()));
+        rig.editResult = Athlete{QUuid(), QStringLiteral("ANNA  ohm"), 2010, QString()};
+        rig.dialog->BtnNeuClick();
+        QCOMPARE(questions,
+                 QStringList{QStringLiteral("Es gibt bereits „anna Ohm“. Trotzdem anlegen?")});
+        QCOMPARE(rig.db.athletes()->size(), answer ? 4 : 3);
+        // Another name asks nothing.
+        rig.editResult = Athlete{QUuid(), QStringLiteral("Anna Ohms"), std::nullopt, QString()};
+        rig.dialog->BtnNeuClick();
+        QCOMPARE(questions.size(), 1);
+    }
+
+    // Löschen names the measurements that go; Zusammenführen moves them. Both
+    // wait in the outbox for the club server.
+    void deleteAndMergeGoWithTheirMeasurements()
+    {
+        Rig rig;
+        rig.dialog->queueForServer = true;
+        QStringList questions;
+        rig.dialog->confirm = [&](const QString& q) {
+            questions << q;
+            return true;
+        };
+        const QList<Athlete> athletes = *rig.db.athletes(); // anna, Änne, Ben
+        auto measure = [&](const Athlete& a) {
+            MeasurementRecord record = NewMeasurementRecord(MeasurementKind::Contact);
+            record.athleteId = a.id;
+            record.contactTime = 0.2;
+            QVERIFY(rig.db.writeMeasurement(record));
+        };
+        measure(athletes[2]);
+        measure(athletes[2]);
+        measure(athletes[1]);
+        QSignalSpy deleted(rig.dialog.get(), &AthleteDialog::athleteDeleted);
+        QSignalSpy merged(rig.dialog.get(), &AthleteDialog::athletesMerged);
+
+        QVERIFY(rig.dialog->reload(athletes[2].id));
+        rig.dialog->BtnLoeschenClick();
+        QCOMPARE(questions.last(),
+                 QStringLiteral("Den Athleten „Ben Graf“ und seine 2 Messungen löschen?"));
+        QCOMPARE(deleted.size(), 1);
+        QVERIFY(!rig.db.athlete(athletes[2].id));
+        QCOMPARE(rig.db.measurementCount(athletes[2].id), 0);
+
+        rig.dialog->chooseMergeTarget = [&](const Athlete& away, const QList<Athlete>& others) {
+            [&] { QCOMPARE(away.name, QStringLiteral("Änne Lutz")); }();
+            return std::optional<Athlete>(others.first());
+        };
+        QVERIFY(rig.dialog->reload(athletes[1].id));
+        rig.dialog->BtnZusammenfuehrenClick();
+        QCOMPARE(questions.last(),
+                 QStringLiteral("„Änne Lutz“ mit „anna Ohm“ zusammenführen? Alle Messungen von "
+                                "„Änne Lutz“ gehen zu „anna Ohm“; „Änne Lutz“ wird gelöscht."));
+        QCOMPARE(merged.size(), 1);
+        QCOMPARE(rig.visibleNames(), QStringList{QStringLiteral("anna Ohm")});
+        QCOMPARE(rig.db.measurementCount(athletes[0].id), 1);
+        QCOMPARE(*rig.db.mergedInto(athletes[1].id), athletes[0].id);
+        QCOMPARE(*rig.db.mergedInto(athletes[2].id), QUuid());
+        QList<OperationKind> kinds;
+        for (const SyncOperation& operation : *rig.db.pendingOperations())
+            kinds << operation.kind;
+        QCOMPARE(kinds, (QList<OperationKind>{OperationKind::DeleteAthlete,
+                                             OperationKind::MergeAthletes}));
+        QVERIFY(rig.errors.isEmpty());
+    }
 };
 
 QTEST_MAIN(TestAthleteDialog)
