@@ -25,6 +25,25 @@ QString kindText(MeasurementKind kind)
     return QString();
 }
 
+// What a set-aside change is: a measurement's kind, or what was done.
+QString changeText(const SetAsideMeasurement& item)
+{
+    switch (item.operation) {
+    case OperationKind::NewMeasurement:
+        return kindText(item.kind);
+    case OperationKind::SaveAthlete:
+    case OperationKind::AddAthlete:
+        return SetAsideDialog::tr("Athlet geändert");
+    case OperationKind::DeleteMeasurement:
+        return SetAsideDialog::tr("Messung gelöscht");
+    case OperationKind::DeleteAthlete:
+        return SetAsideDialog::tr("Athlet gelöscht");
+    case OperationKind::MergeAthletes:
+        return SetAsideDialog::tr("Athleten zusammengeführt");
+    }
+    return QString();
+}
+
 } // namespace
 
 SetAsideDialog::SetAsideDialog(HistoryDatabase& local, QWidget* parent)
@@ -76,10 +95,13 @@ bool SetAsideDialog::reload()
     for (int row = 0; row < items->size(); ++row) {
         const SetAsideMeasurement& item = (*items)[row];
         auto* date = new QTableWidgetItem(
-            QLocale().toString(item.startedUtc.toLocalTime(), QStringLiteral("dd.MM.yyyy HH:mm")));
+            item.startedUtc.isValid()
+                ? QLocale().toString(item.startedUtc.toLocalTime(),
+                                     QStringLiteral("dd.MM.yyyy HH:mm"))
+                : tr("–"));
         date->setData(Qt::UserRole, item.id);
         TabelleZurueckgestellt->setItem(row, 0, date);
-        TabelleZurueckgestellt->setItem(row, 1, new QTableWidgetItem(kindText(item.kind)));
+        TabelleZurueckgestellt->setItem(row, 1, new QTableWidgetItem(changeText(item)));
         TabelleZurueckgestellt->setItem(
             row, 2, new QTableWidgetItem(item.athleteName.isEmpty() ? tr("–") : item.athleteName));
         auto* reason = new QTableWidgetItem(item.reason);
