@@ -8,15 +8,18 @@
 // a cancelled password question, missing rights, and a server that stops
 // answering on an open connection.
 #include "appsettings.h"
+#include "athletedialog.h"
 #include "historycontroller.h"
 #include "historytestsupport.h"
 #include "historywindow.h"
 #include "leftbehindthreads.h"
 #include "simulatedtime.h"
+#include "syncserver.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QFile>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -464,6 +467,52 @@ private slots:
         for (int pid : stopped)
             ::kill(pid, SIGCONT);
         QTRY_COMPARE_WITH_TIMEOUT(LeftBehindThreads::running(), 0, 40000);
+    }
+
+    // "Athlet wählen" fetches the server's changes when it opens: an athlete
+    // renamed on another laptop shows renamed in the list and in the status
+    // bar, and a merge made elsewhere moves the chosen athlete along.
+    void athleteDialogTakesOverChangesMadeElsewhere()
+    {
+        Rig rig;
+        QVERIFY2(rig.serverError.isEmpty(), qPrintable(rig.serverError));
+        rig.settings.Datenbank.user = QStringLiteral("plenvik");
+        rig.controller->startUp();
+        QVERIFY(rig.settled());
+        const Athlete anna{QUuid::createUuid(), u"Anna Berger"_s, 2008, QString()};
+        const Athlete kept{QUuid::createUuid(), u"Anna Berger-Schmidt"_s, 2008, QString()};
+        QVERIFY(rig.controller->local().saveAthlete(anna, true));
+        rig.controller->setAthlete(anna);
+        QVERIFY(rig.keepAndSettle());
+
+        // Another laptop: Anna is joined into an athlete entered there.
+        {
+            DatabaseTarget elsewhere = rig.server;
+            elsewhere.user = QStringLiteral("plenvik");
+            HistoryDatabase server;
+            QVERIFY2(server.open(elsewhere), qPrintable(server.lastError()));
+            SyncServer sync(server);
+            QVERIFY(sync.apply({QUuid::createUuid(), OperationKind::AddAthlete, kept.id, kept},
+                               std::nullopt, std::nullopt));
+            QVERIFY(sync.apply({QUuid::createUuid(), OperationKind::MergeAthletes, anna.id, kept},
+                               std::nullopt, std::nullopt));
+        }
+
+        AthleteDialog* dialog = rig.controller->athleteDialog();
+        QStringList shown;
+        QTimer::singleShot(0, dialog, [&] {
+            QTest::qWaitFor([&] { return !rig.controller->uploading(); }, 20000);
+            QTest::qWait(50);
+            for (int row = 0; row < dialog->ListAthleten->count(); ++row)
+                shown << dialog->ListAthleten->item(row)->text();
+            dialog->reject();
+        });
+        rig.controller->chooseAthlete();
+        QCOMPARE(shown, QStringList{u"Anna Berger-Schmidt (2008)"_s});
+        QVERIFY(rig.controller->athlete());
+        QCOMPARE(rig.controller->athlete()->id, kept.id);
+        QCOMPARE(rig.controller->athleteText(), u"Athlet: Anna Berger-Schmidt"_s);
+        QCOMPARE(rig.controller->local().measurementCount(kept.id), 1);
     }
 };
 
