@@ -198,6 +198,17 @@ for entry in "Ben Graf:2008" "Mia Kaya:2010" "Jana Berger:2009"; do
   new_athlete "$choose" "$entry"
 done
 shot "$choose" athlet-waehlen.png
+# The same name once more: the question before a second "Ben Graf" (No).
+focus "$choose"
+xdotool key alt+n
+focus "$(window "Neuer Athlet")"
+xdotool type --delay 40 "ben  graf"
+xdotool key Return
+sleep 0.8
+question=$(xdotool search --onlyvisible --name "^Athlet w.*hlen\$" | tail -n1)
+shot "$question" athlet-gleicher-name.png
+xdotool key Escape
+sleep 0.4
 focus "$choose"
 xdotool key alt+w
 sleep 0.5
