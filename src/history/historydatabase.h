@@ -135,6 +135,11 @@ public:
     // without the set-aside ones.
     std::optional<QList<SyncOperation>> pendingOperations();
     bool removeOperation(const QUuid& operationId);
+    // A correction of the measurement (moved, marked, evaluated again)
+    // waits for the server, unless its new-measurement operation still
+    // waits, which sends the corrected row anyway. Called in the
+    // correction's own transaction.
+    bool queueMeasurementUpdate(const QUuid& id);
     // Several at once, in one transaction (one write to the disk).
     bool removeOperations(const QList<QUuid>& operationIds);
     // The measurements whose new-measurement operation waits, oldest first.
@@ -181,6 +186,7 @@ private:
                            qint64 revision = 0);
     // Within a transaction: the operation into the outbox, after the others.
     bool enqueue(const SyncOperation& operation);
+
     // Within a transaction: the measurement with its jumps and raw changes,
     // and its waiting new-measurement operation.
     bool removeMeasurementRows(const QUuid& id);

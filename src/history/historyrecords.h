@@ -110,6 +110,9 @@ enum class OperationKind
     DeleteAthlete = 4,  // with all of its measurements
     MergeAthletes = 5,  // subject: merged away; athlete: the one kept
     AddAthlete = 6,     // subject: the athlete, added only where missing; athlete: its data
+    // subject: a measurement corrected here (moved, marked, evaluated
+    // again); the server's copy is replaced by the laptop's when sent.
+    UpdateMeasurement = 7,
 };
 
 struct SyncOperation

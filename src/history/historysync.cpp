@@ -87,6 +87,22 @@ bool HistoryDatabase::enqueue(const SyncOperation& operation)
     return execute(query, Texts::tr("Die Änderung lässt sich nicht zum Senden vormerken"));
 }
 
+bool HistoryDatabase::queueMeasurementUpdate(const QUuid& id)
+{
+    QSqlQuery waiting(m_db);
+    waiting.prepare(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE subject = ? AND kind IN (?, ?)"
+                                   " AND refused IS NULL"));
+    waiting.addBindValue(idText(id));
+    waiting.addBindValue(int(OperationKind::NewMeasurement));
+    waiting.addBindValue(int(OperationKind::UpdateMeasurement));
+    if (!execute(waiting, Texts::tr("Die Änderung lässt sich nicht zum Senden vormerken")) ||
+        !waiting.next())
+        return false;
+    if (waiting.value(0).toInt() > 0)
+        return true;
+    return enqueue({QUuid::createUuid(), OperationKind::UpdateMeasurement, id, {}});
+}
+
 bool HistoryDatabase::removeMeasurementRows(const QUuid& id)
 {
     const QString what = Texts::tr("Die Messung lässt sich nicht löschen");

@@ -65,7 +65,8 @@ MeasurementRecorder::Sent MeasurementRecorder::sendOne(const SyncOperation& oper
 {
     std::optional<MeasurementRecord> record;
     std::optional<Athlete> athlete;
-    if (operation.kind == OperationKind::NewMeasurement) {
+    if (operation.kind == OperationKind::NewMeasurement ||
+        operation.kind == OperationKind::UpdateMeasurement) {
         record = m_local.measurement(operation.subject);
         // Deleted here meanwhile: the server gets the deletion instead.
         if (!record && m_local.uploadQueueLength() < 0) {

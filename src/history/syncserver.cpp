@@ -144,7 +144,8 @@ bool SyncServer::applyInTransaction(const SyncOperation& operation,
         return false;
 
     switch (operation.kind) {
-    case OperationKind::NewMeasurement: {
+    case OperationKind::NewMeasurement:
+    case OperationKind::UpdateMeasurement: {
         if (!record || tombstone)
             break; // deleted: never brought back
         MeasurementRecord placed = *record;
@@ -160,6 +161,10 @@ bool SyncServer::applyInTransaction(const SyncOperation& operation,
                 return false;
         }
         bool inserted = false;
+        // A correction replaces the server's copy; the last to arrive wins.
+        if (operation.kind == OperationKind::UpdateMeasurement &&
+            !m_db.removeMeasurementRows(placed.id))
+            return false;
         if (!m_db.insertMeasurement(placed, false, &inserted, *revision))
             return false;
         break;

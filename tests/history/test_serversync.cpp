@@ -194,6 +194,7 @@ private slots:
         QTest::newRow("athlete deleted while B measured her") << "athlete deleted";
         QTest::newRow("server restored from a dump") << "restore";
         QTest::newRow("an operation sent twice") << "twice";
+        QTest::newRow("a measurement corrected on A and on B") << "corrected";
     }
     void laptopsEndWithTheServersRows()
     {
@@ -343,6 +344,33 @@ private slots:
             QVERIFY(m_b.db.saveAthlete(anna) && m_b.db.writeMeasurement(record, true));
             expect = [=](const Contents& server) {
                 QVERIFY(server.measurements.isEmpty());
+            };
+
+        } else if (story == QLatin1String("corrected")) {
+            const Athlete ben = athlete("Ben Graf");
+            QVERIFY(m_a.db.saveAthlete(anna, true) && m_a.db.saveAthlete(ben, true));
+            const MeasurementRecord record = jump(anna.id);
+            QVERIFY(m_a.recorder->record(record));
+            QVERIFY(sync(m_a) && sync(m_b));
+            // A moves it to Ben; B, not yet knowing that, moves it back
+            // later: the correction that reaches the server last wins.
+            auto move = [](HistoryDatabase& db, const QUuid& id, const QUuid& to) {
+                QSqlQuery query(db.connection());
+                return db.connection().transaction() &&
+                       query.exec(QStringLiteral("UPDATE measurements SET athlete_id = '%1'"
+                                                 " WHERE id = '%2'")
+                                      .arg(to.toString(QUuid::WithoutBraces),
+                                           id.toString(QUuid::WithoutBraces))) &&
+                       db.queueMeasurementUpdate(id) && db.connection().commit();
+            };
+            QVERIFY(move(m_a.db, record.id, ben.id));
+            QVERIFY(sync(m_a));
+            QVERIFY(move(m_b.db, record.id, anna.id));
+            QVERIFY(move(m_b.db, record.id, ben.id));
+            QCOMPARE(m_b.db.uploadQueueLength(), 1);
+            expect = [=](const Contents& server) {
+                QCOMPARE(server.measurements.value(ben.name), QStringList{record.id.toString()});
+                QVERIFY(!server.measurements.contains(anna.name));
             };
         }
 

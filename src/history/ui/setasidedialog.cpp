@@ -40,6 +40,8 @@ QString changeText(const SetAsideMeasurement& item)
         return SetAsideDialog::tr("Athlet gelöscht");
     case OperationKind::MergeAthletes:
         return SetAsideDialog::tr("Athleten zusammengeführt");
+    case OperationKind::UpdateMeasurement:
+        return SetAsideDialog::tr("Messung korrigiert");
     }
     return QString();
 }
