@@ -77,6 +77,14 @@ QStringList migration(int version)
             // set aside, not sent again until asked to.
             QStringLiteral("ALTER TABLE upload_queue ADD COLUMN refused TEXT"),
         };
+    case 4:
+        return {
+            // The athlete at hand and the testing day of this laptop, as
+            // names and texts (used in the local database only).
+            QStringLiteral("CREATE TABLE day_state ("
+                           " name TEXT PRIMARY KEY,"
+                           " value TEXT NOT NULL)"),
+        };
     default:
         return {};
     }

@@ -90,7 +90,7 @@ private slots:
             QSqlDatabase db = rawConnection(target, "old");
             QVERIFY(db.open());
             QSqlQuery query(db);
-            for (const char* table : {"upload_queue", "raw_changes", "jumps", "measurements",
+            for (const char* table : {"day_state", "upload_queue", "raw_changes", "jumps", "measurements",
                                       "athletes", "schema_version"})
                 QVERIFY(query.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table))));
             QString error;
