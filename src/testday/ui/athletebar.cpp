@@ -13,6 +13,8 @@ AthleteBar::AthleteBar(QWidget* parent) : QToolBar(parent)
     setAccessibleName(tr("Athlet"));
     setMovable(false);
     setFloatable(false);
+    // Beside the menus, in the menu bar's height: no room to spare.
+    setStyleSheet(QStringLiteral("QToolBar { border: 0px; padding: 0px; spacing: 2px; }"));
     setContentsMargins(0, 0, 0, 0);
     setIconSize(QSize(12, 12));
 
@@ -22,7 +24,7 @@ AthleteBar::AthleteBar(QWidget* parent) : QToolBar(parent)
     search->setPlaceholderText(tr("Athlet (Strg+L)"));
     search->setToolTip(tr("Name eingeben, Eingabe wählt den Athleten (Strg+L)"));
     search->setClearButtonEnabled(false);
-    search->setFixedWidth(150);
+    search->setFixedWidth(120);
     m_names = new QStringListModel(this);
     completer = new QCompleter(m_names, this);
     completer->setObjectName(QStringLiteral("AthletVervollstaendigung"));
@@ -55,6 +57,10 @@ AthleteBar::AthleteBar(QWidget* parent) : QToolBar(parent)
     position = new QLabel(this);
     position->setObjectName(QStringLiteral("LblAthletPosition"));
     position->setContentsMargins(4, 0, 4, 0);
+    // As wide as the widest position from the start: the menu bar places the
+    // bar once and does not follow later changes of its size.
+    position->setMinimumWidth(
+        position->fontMetrics().horizontalAdvance(tr("%1 von %2").arg(88).arg(88)) + 8);
     addWidget(position);
 }
 
