@@ -133,7 +133,7 @@ void DayController::choose(const QString& typed)
     }
     m_history.setAthlete(athlete);
     m_bar->search->setText(athlete->name);
-    m_bar->search->selectAll();
+    emit chosenFromBox();
 }
 
 void DayController::step(int direction)

@@ -44,6 +44,8 @@ public:
     std::function<bool(TestDayDialog&)> runDialog;
 
 signals:
+    // An athlete was chosen in the box: the page's Start may take the focus.
+    void chosenFromBox();
     // The name of the athlete whose results the pages show now (empty: none).
     void resultsOwnerChanged(const QString& name);
 

@@ -288,6 +288,11 @@ void TFormMain::connectDay()
     MainMenu1->setCornerWidget(m_day->bar(), Qt::TopRightCorner);
     if (const int excess = MainMenu1->sizeHint().height() - menuHeight; excess > 0)
         m_day->bar()->setMaximumHeight(menuHeight - excess);
+    // Chosen by name, the athlete is measured next: Space starts.
+    connect(m_day, &DayController::chosenFromBox, this, [this] {
+        if (QPushButton* start = startButtonOf(Hauptfenster->currentIndex()))
+            start->setFocus(Qt::OtherFocusReason);
+    });
     connect(m_keeper, &MeasurementKeeper::kept, this,
             [this](MeasurementKind kind, const std::optional<Athlete>& athlete) {
                 m_choosingNextOfDay = true;

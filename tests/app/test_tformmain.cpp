@@ -1893,6 +1893,7 @@ void TestTFormMain::athleteBarKeysKeepThePage()
     QCOMPARE(rig.report.messages.size(), 1);
     QVERIFY2(rig.report.messages.first().contains(QStringLiteral("Zora")),
              qPrintable(rig.report.messages.first()));
+    QVERIFY(bar->search->hasFocus());
     // Part of a name, Enter: that athlete, the page still the same.
     bar->search->clear();
     QTest::keyClicks(bar->search, QStringLiteral("ann"));
@@ -1901,6 +1902,7 @@ void TestTFormMain::athleteBarKeysKeepThePage()
     QCOMPARE(bar->position->text(), QStringLiteral("2 von 3"));
     QCOMPARE(w.Hauptfenster->currentIndex(), 1);
     QCOMPARE(w.TabSheetKontaktzeit->GroupBox6->title(), QStringLiteral("Ergebnisse: Anna Alt"));
+    QVERIFY(w.TabSheetKontaktzeit->BitBtnStartKontakt->hasFocus()); // Space starts
     for (QWidget* control : bar->findChildren<QWidget*>())
         if (control->isVisibleTo(bar) && control->focusPolicy() != Qt::NoFocus)
             QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
