@@ -74,9 +74,9 @@ int main(int argc, char* argv[])
 
     HistoryDatabase& history = window.history()->local();
     for (int i = 0; i < 40; ++i)
-        history.saveAthlete(
-            {QUuid::createUuid(), QStringLiteral("Athlet %1").arg(i, 2, 10, QLatin1Char('0')),
-             2000 + i % 10, QString()});
+        history.saveAthlete({QUuid::createUuid(),
+                             QStringLiteral("Athlet %1").arg(i, 2, 10, QLatin1Char('0')),
+                             2000 + i % 10, QString()});
     window.day()->runDialog = [](TestDayDialog& dialog) {
         for (int row = 0; row < 12; ++row)
             dialog.athleteList->item(row)->setCheckState(Qt::Checked);
@@ -99,9 +99,8 @@ int main(int argc, char* argv[])
         std::printf("athlete switch -> repainted, page %d (%s), platform %s, load %s: n=%zu  "
                     "median %.3f ms  p99 %.3f ms  max %.3f ms\n",
                     page, qUtf8Printable(window.Hauptfenster->tabText(page)),
-                    qUtf8Printable(QGuiApplication::platformName()),
-                    qUtf8Printable(loadAverage()), ms.size(), percentile(ms, 0.5),
-                    percentile(ms, 0.99), percentile(ms, 1.0));
+                    qUtf8Printable(QGuiApplication::platformName()), qUtf8Printable(loadAverage()),
+                    ms.size(), percentile(ms, 0.5), percentile(ms, 0.99), percentile(ms, 1.0));
     }
     std::printf("position after the run: %s\n",
                 qUtf8Printable(window.day()->bar()->position->text()));

@@ -126,8 +126,8 @@ void DayController::choose(const QString& typed)
     const std::optional<Athlete> athlete = m_everyone.match(typed);
     if (!athlete) {
         // Never the athlete chosen before under a name that was not found.
-        m_report.message(tr("Kein Athlet „%1“ gefunden. Der gewählte Athlet bleibt.")
-                             .arg(typed.trimmed()));
+        m_report.message(
+            tr("Kein Athlet „%1“ gefunden. Der gewählte Athlet bleibt.").arg(typed.trimmed()));
         m_bar->focusSearch();
         return;
     }
@@ -194,6 +194,7 @@ void DayController::measurementKept(MeasurementKind kind, const std::optional<At
         NextAthleteOfTheDay(m_plan, dayKind, current, triesSinceStart(dayKind));
     if (!next)
         return;
-    if (const std::optional<Athlete> nextAthlete = m_history.local().athlete(m_plan.athletes[*next]))
+    if (const std::optional<Athlete> nextAthlete =
+            m_history.local().athlete(m_plan.athletes[*next]))
         m_history.setAthlete(nextAthlete);
 }

@@ -4,8 +4,8 @@
 #include "contacttimepage.h"
 #include "graphpage.h"
 #include "historycontroller.h"
-#include "seriespage.h"
 #include "serieschartview.h"
+#include "seriespage.h"
 #include "seriesrecord.h"
 #include "seriestable.h"
 #include "singlejumppage.h"
@@ -17,9 +17,8 @@ MeasurementKeeper::MeasurementKeeper(AppSettings& settings, SeriesStore& store,
                                      HistoryController& history, UserReport& report,
                                      SingleJumpPage& singleJump, ContactTimePage& contact,
                                      SeriesPage& series, GraphPage& graph, QObject* parent)
-    : QObject(parent), m_settings(settings), m_store(store), m_history(history),
-      m_report(report), m_singleJump(singleJump), m_contact(contact), m_series(series),
-      m_graph(graph)
+    : QObject(parent), m_settings(settings), m_store(store), m_history(history), m_report(report),
+      m_singleJump(singleJump), m_contact(contact), m_series(series), m_graph(graph)
 {
     // Each finished measurement is kept before control returns to the event
     // loop, so before its results are painted.

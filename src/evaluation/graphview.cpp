@@ -185,23 +185,38 @@ GraphViewPlan graphViewPlan(GraphView view)
     const QString time = pageText(QT_TRANSLATE_NOOP("GraphPage", "Zeit [s]"));
     switch (view) {
     case LinieKoFl:
-        return {pageText(QT_TRANSLATE_NOOP("GraphPage", "Kontaktzeit/Flugzeit")), time, {Q::Contact, Q::Flight}, std::nullopt,
+        return {pageText(QT_TRANSLATE_NOOP("GraphPage", "Kontaktzeit/Flugzeit")),
+                time,
+                {Q::Contact, Q::Flight},
+                std::nullopt,
                 {Q::Contact, Q::Flight}};
     case LinieKoHo:
-        return {pageText(QT_TRANSLATE_NOOP("GraphPage", "Kontaktzeit/Höhe")), pageText(QT_TRANSLATE_NOOP("GraphPage", "Zeit [s] / Höhe [cm]")),
-                {Q::Contact, Q::Height}, std::nullopt, {Q::Contact, Q::Height}};
+        return {pageText(QT_TRANSLATE_NOOP("GraphPage", "Kontaktzeit/Höhe")),
+                pageText(QT_TRANSLATE_NOOP("GraphPage", "Zeit [s] / Höhe [cm]")),
+                {Q::Contact, Q::Height},
+                std::nullopt,
+                {Q::Contact, Q::Height}};
     case BarHoehe:
-        return {pageText(QT_TRANSLATE_NOOP("GraphPage", "Höhe")), pageText(QT_TRANSLATE_NOOP("GraphPage", "Höhe [cm]")), {}, Q::Height, {Q::Height}};
+        return {pageText(QT_TRANSLATE_NOOP("GraphPage", "Höhe")),
+                pageText(QT_TRANSLATE_NOOP("GraphPage", "Höhe [cm]")),
+                {},
+                Q::Height,
+                {Q::Height}};
     case BarFZeit:
-        return {pageText(QT_TRANSLATE_NOOP("GraphPage", "Flugzeit")), time, {}, Q::Flight, {Q::Flight}};
+        return {
+            pageText(QT_TRANSLATE_NOOP("GraphPage", "Flugzeit")), time, {}, Q::Flight, {Q::Flight}};
     case BarKZeit:
-        return {pageText(QT_TRANSLATE_NOOP("GraphPage", "Kontaktzeit")), time, {}, Q::Contact, {Q::Contact}};
+        return {pageText(QT_TRANSLATE_NOOP("GraphPage", "Kontaktzeit")),
+                time,
+                {},
+                Q::Contact,
+                {Q::Contact}};
     }
     return {};
 }
 
 const std::array<long double, SeriesCapacity + 1>& seriesValues(const SeriesStore& store,
-                                                                 JumpQuantity quantity)
+                                                                JumpQuantity quantity)
 {
     switch (quantity) {
     case JumpQuantity::Flight:

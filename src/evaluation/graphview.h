@@ -44,7 +44,7 @@ GraphViewPlan graphViewPlan(GraphView view);
 
 // The store's values of one quantity (index 1 is the first jump).
 const std::array<long double, SeriesCapacity + 1>& seriesValues(const SeriesStore& store,
-                                                                 JumpQuantity quantity);
+                                                                JumpQuantity quantity);
 
 // Qt Charts divides each slot among all bar series of a chart: series s of
 // `seriesCount` gets the s-th part, 1 / seriesCount wide. Every bar series

@@ -16,7 +16,7 @@ void say(QString* error, const QString& text, const QSqlError& cause)
 {
     if (error)
         *error = text.arg(cause.databaseText().trimmed().isEmpty() ? cause.text()
-                                                                    : cause.databaseText());
+                                                                   : cause.databaseText());
 }
 
 } // namespace
@@ -49,8 +49,8 @@ bool DayStore::write(QSqlDatabase& db, const QMap<QString, QString>& values, QSt
         insert.addBindValue(it.key());
         insert.addBindValue(it.value());
         if (!remove.exec() || !insert.exec()) {
-            const QSqlError cause = remove.lastError().isValid() ? remove.lastError()
-                                                                 : insert.lastError();
+            const QSqlError cause =
+                remove.lastError().isValid() ? remove.lastError() : insert.lastError();
             remove.finish();
             insert.finish();
             db.rollback();

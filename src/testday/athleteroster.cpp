@@ -38,12 +38,11 @@ std::optional<Athlete> AthleteRoster::match(const QString& typed) const
                 return athlete;
         return std::nullopt;
     };
-    if (auto exact = first([&](const QString& name) {
-            return name.compare(wanted, Qt::CaseInsensitive) == 0;
-        }))
+    if (auto exact = first(
+            [&](const QString& name) { return name.compare(wanted, Qt::CaseInsensitive) == 0; }))
         return exact;
-    if (auto start =
-            first([&](const QString& name) { return name.startsWith(wanted, Qt::CaseInsensitive); }))
+    if (auto start = first(
+            [&](const QString& name) { return name.startsWith(wanted, Qt::CaseInsensitive); }))
         return start;
     return first([&](const QString& name) { return name.contains(wanted, Qt::CaseInsensitive); });
 }

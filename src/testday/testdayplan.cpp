@@ -54,10 +54,11 @@ QMap<QString, QString> TestDayPlan::toValues() const
         ids << id.toString(QUuid::WithoutBraces);
     QMap<QString, QString> values{
         {QStringLiteral("athletes"), ids.join(QLatin1Char(' '))},
-        {QStringLiteral("order"), order == TestDayOrder::RoundRobin ? QStringLiteral("reihum")
-                                                                     : QStringLiteral("nacheinander")},
-        {QStringLiteral("auto_next"), chooseNextAutomatically ? QStringLiteral("1")
-                                                              : QStringLiteral("0")},
+        {QStringLiteral("order"), order == TestDayOrder::RoundRobin
+                                      ? QStringLiteral("reihum")
+                                      : QStringLiteral("nacheinander")},
+        {QStringLiteral("auto_next"),
+         chooseNextAutomatically ? QStringLiteral("1") : QStringLiteral("0")},
         {QStringLiteral("started_utc"), startedUtc.toUTC().toString(Qt::ISODateWithMs)},
     };
     for (TestDayKind kind : AllTestDayKinds())

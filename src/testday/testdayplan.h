@@ -40,7 +40,7 @@ struct TestDayPlan
 {
     static constexpr int DefaultTries = 3;
 
-    QList<QUuid> athletes; // in the order of the day
+    QList<QUuid> athletes;        // in the order of the day
     QMap<TestDayKind, int> tries; // a kind not listed gets DefaultTries
     TestDayOrder order = TestDayOrder::RoundRobin;
     bool chooseNextAutomatically = true;

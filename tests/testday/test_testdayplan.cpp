@@ -54,33 +54,42 @@ void TestTestDayPlan::nextAthlete_data()
     QTest::addColumn<QChar>("next"); // '-': every try done
 
     // Three tries each. "reihum": one try each, then round again.
-    QTest::newRow("reihum: first try") << true << QChar(u'-') << "" << "" << QChar(u'A');
-    QTest::newRow("reihum: A tried") << true << QChar(u'A') << "A1" << "" << QChar(u'B');
-    QTest::newRow("reihum: D ends the round") << true << QChar(u'D') << "A1 B1 C1 D1" << ""
-                                              << QChar(u'A');
+    QTest::newRow("reihum: first try") << true << QChar(u'-') << ""
+                                       << "" << QChar(u'A');
+    QTest::newRow("reihum: A tried") << true << QChar(u'A') << "A1"
+                                     << "" << QChar(u'B');
+    QTest::newRow("reihum: D ends the round") << true << QChar(u'D') << "A1 B1 C1 D1"
+                                              << "" << QChar(u'A');
     // B's try was invalid: the round goes on, B makes it up before the next.
-    QTest::newRow("reihum: B invalid") << true << QChar(u'B') << "A1" << "" << QChar(u'C');
-    QTest::newRow("reihum: B makes up") << true << QChar(u'D') << "A1 C1 D1" << "" << QChar(u'B');
-    QTest::newRow("reihum: last of round invalid")
-        << true << QChar(u'D') << "A1 B1 C1" << "" << QChar(u'D');
-    QTest::newRow("reihum: C skipped") << true << QChar(u'B') << "A1 B1" << "C" << QChar(u'D');
-    QTest::newRow("reihum: C skipped, round over")
-        << true << QChar(u'D') << "A1 B1 D1" << "C" << QChar(u'A');
-    QTest::newRow("reihum: all done") << true << QChar(u'D') << "A3 B3 C3 D3" << "" << QChar(u'-');
-    QTest::newRow("reihum: done but skipped")
-        << true << QChar(u'D') << "A3 B3 D3" << "C" << QChar(u'-');
+    QTest::newRow("reihum: B invalid") << true << QChar(u'B') << "A1"
+                                       << "" << QChar(u'C');
+    QTest::newRow("reihum: B makes up") << true << QChar(u'D') << "A1 C1 D1"
+                                        << "" << QChar(u'B');
+    QTest::newRow("reihum: last of round invalid") << true << QChar(u'D') << "A1 B1 C1"
+                                                   << "" << QChar(u'D');
+    QTest::newRow("reihum: C skipped") << true << QChar(u'B') << "A1 B1"
+                                       << "C" << QChar(u'D');
+    QTest::newRow("reihum: C skipped, round over") << true << QChar(u'D') << "A1 B1 D1"
+                                                   << "C" << QChar(u'A');
+    QTest::newRow("reihum: all done") << true << QChar(u'D') << "A3 B3 C3 D3"
+                                      << "" << QChar(u'-');
+    QTest::newRow("reihum: done but skipped") << true << QChar(u'D') << "A3 B3 D3"
+                                              << "C" << QChar(u'-');
     // "nacheinander": all tries of one athlete, then the next.
-    QTest::newRow("nacheinander: first try") << false << QChar(u'-') << "" << "" << QChar(u'A');
-    QTest::newRow("nacheinander: A again") << false << QChar(u'A') << "A2" << "" << QChar(u'A');
-    QTest::newRow("nacheinander: A done") << false << QChar(u'A') << "A3" << "" << QChar(u'B');
-    QTest::newRow("nacheinander: A invalid stays")
-        << false << QChar(u'A') << "A1" << "" << QChar(u'A');
-    QTest::newRow("nacheinander: B skipped")
-        << false << QChar(u'A') << "A3" << "B" << QChar(u'C');
-    QTest::newRow("nacheinander: back to one left out")
-        << false << QChar(u'D') << "A3 B1 C3 D3" << "" << QChar(u'B');
-    QTest::newRow("nacheinander: all done")
-        << false << QChar(u'D') << "A3 B3 C3 D3" << "" << QChar(u'-');
+    QTest::newRow("nacheinander: first try") << false << QChar(u'-') << ""
+                                             << "" << QChar(u'A');
+    QTest::newRow("nacheinander: A again") << false << QChar(u'A') << "A2"
+                                           << "" << QChar(u'A');
+    QTest::newRow("nacheinander: A done") << false << QChar(u'A') << "A3"
+                                          << "" << QChar(u'B');
+    QTest::newRow("nacheinander: A invalid stays") << false << QChar(u'A') << "A1"
+                                                   << "" << QChar(u'A');
+    QTest::newRow("nacheinander: B skipped") << false << QChar(u'A') << "A3"
+                                             << "B" << QChar(u'C');
+    QTest::newRow("nacheinander: back to one left out") << false << QChar(u'D') << "A3 B1 C3 D3"
+                                                        << "" << QChar(u'B');
+    QTest::newRow("nacheinander: all done") << false << QChar(u'D') << "A3 B3 C3 D3"
+                                            << "" << QChar(u'-');
 }
 
 void TestTestDayPlan::nextAthlete()
@@ -126,12 +135,18 @@ void TestTestDayPlan::rosterFindsOnlyWhatWasTyped_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("found"); // empty: none
 
-    QTest::newRow("whole name, other case") << "jana berg" << "Jana Berg";
-    QTest::newRow("exact before prefix") << "Jan" << "Jan";
-    QTest::newRow("start of a name") << "pa" << "Paul Ohm";
-    QTest::newRow("inside a name") << "ohm" << "Paul Ohm";
-    QTest::newRow("nothing matches") << "Zora" << "";
-    QTest::newRow("nothing typed") << "  " << "";
+    QTest::newRow("whole name, other case") << "jana berg"
+                                            << "Jana Berg";
+    QTest::newRow("exact before prefix") << "Jan"
+                                         << "Jan";
+    QTest::newRow("start of a name") << "pa"
+                                     << "Paul Ohm";
+    QTest::newRow("inside a name") << "ohm"
+                                   << "Paul Ohm";
+    QTest::newRow("nothing matches") << "Zora"
+                                     << "";
+    QTest::newRow("nothing typed") << "  "
+                                   << "";
 }
 
 void TestTestDayPlan::rosterFindsOnlyWhatWasTyped()

@@ -553,7 +553,8 @@ void GraphPage::updateRanges()
         m_axisX->setTickInterval(interval);
     }
     for (int b = 0; b < BarSeriesCount; ++b)
-        m_barAxes[b]->setRange(0.5 + barAxisShift(b, BarSeriesCount), jumps + 0.5 + barAxisShift(b, BarSeriesCount));
+        m_barAxes[b]->setRange(0.5 + barAxisShift(b, BarSeriesCount),
+                               jumps + 0.5 + barAxisShift(b, BarSeriesCount));
 
     const NiceAxisRange nice = graphValueAxis(m_extent, m_barsFromZero);
     m_axisY->setRange(nice.min, nice.max);
