@@ -243,4 +243,14 @@ sleep 0.3
 park
 shot "$history" verlauf.png
 xdotool key Escape
+
+# Athleten → Testtag…: the three athletes ticked for the day.
+menu 3 3
+day=$(window Testtag)
+focus "$day"
+for _ in 1 2 3; do xdotool key space Down; sleep 0.2; done
+park
+shot "$day" testtag.png
+xdotool key Return
+sleep 0.5
 stop

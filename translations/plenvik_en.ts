@@ -2,6 +2,49 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="de">
 <context>
+    <name>AthleteBar</name>
+    <message>
+        <source>Athlet</source>
+        <translation>Athlete</translation>
+    </message>
+    <message>
+        <source>Athlet suchen</source>
+        <translation>Search athlete</translation>
+    </message>
+    <message>
+        <source>Athlet (Strg+L)</source>
+        <translation>Athlete (Ctrl+L)</translation>
+    </message>
+    <message>
+        <source>Name eingeben, Eingabe wählt den Athleten (Strg+L)</source>
+        <translation>Type a name, Enter chooses the athlete (Ctrl+L)</translation>
+    </message>
+    <message>
+        <source>Voriger Athlet</source>
+        <translation>Previous athlete</translation>
+    </message>
+    <message>
+        <source>Voriger Athlet des Tages (Strg+Bild↑)</source>
+        <translation>Previous athlete of the day (Ctrl+Page Up)</translation>
+    </message>
+    <message>
+        <source>Nächster Athlet</source>
+        <translation>Next athlete</translation>
+    </message>
+    <message>
+        <source>Nächster Athlet des Tages (Strg+Bild↓)</source>
+        <translation>Next athlete of the day (Ctrl+Page Down)</translation>
+    </message>
+    <message>
+        <source>%1 von %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+    <message>
+        <source>– von %1</source>
+        <translation>– of %1</translation>
+    </message>
+</context>
+<context>
     <name>AthleteDialog</name>
     <message>
         <source>Athlet wählen</source>
@@ -308,6 +351,24 @@ oder Plenvik fragt einmal je Programmlauf danach.</source>
         <translation>Every measurement is saved on this computer first.
 The password is never saved: it is in ~/.pgpass,
 or Plenvik asks for it once per run.</translation>
+    </message>
+</context>
+<context>
+    <name>DayController</name>
+    <message>
+        <source>Kein Athlet „%1“ gefunden. Der gewählte Athlet bleibt.</source>
+        <translation>No athlete “%1” found. The chosen athlete stays.</translation>
+    </message>
+</context>
+<context>
+    <name>DayStore</name>
+    <message>
+        <source>Der Testtag lässt sich nicht lesen: %1</source>
+        <translation>The testing day cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>Der Testtag lässt sich nicht speichern: %1</source>
+        <translation>The testing day cannot be saved: %1</translation>
     </message>
 </context>
 <context>
@@ -828,6 +889,29 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
     </message>
 </context>
 <context>
+    <name>MainStatusBar</name>
+    <message>
+        <source>DAXO</source>
+        <translation>DAXO</translation>
+    </message>
+    <message>
+        <source>SIMULATION – keine echte Kontaktmatte</source>
+        <translation>SIMULATION – no real contact mat</translation>
+    </message>
+    <message>
+        <source>Matte bereit</source>
+        <translation>Mat ready</translation>
+    </message>
+    <message>
+        <source>Keine Kontaktmatte</source>
+        <translation>No contact mat</translation>
+    </message>
+    <message>
+        <source>Matte getrennt</source>
+        <translation>Mat disconnected</translation>
+    </message>
+</context>
+<context>
     <name>MatAccess</name>
     <message>
         <source>Die Kontaktmatte wurde schneller gelesen, als das Programm die Änderungen übernehmen konnte. Verlorene Änderungen: %1. Die Messung ist unvollständig.</source>
@@ -839,6 +923,13 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
     <message>
         <source>Es läuft bereits eine Messung („%1“). Erst Stop drücken.</source>
         <translation>A measurement is already running (“%1”). Press Stop first.</translation>
+    </message>
+</context>
+<context>
+    <name>MeasurementKeeper</name>
+    <message>
+        <source>Während einer Serienmessung können keine Werte geladen werden.</source>
+        <translation>Values cannot be loaded while a series measurement is running.</translation>
     </message>
 </context>
 <context>
@@ -1595,14 +1686,6 @@ from them.</translation>
         <translation>Exit</translation>
     </message>
     <message>
-        <source>DAXO</source>
-        <translation>DAXO</translation>
-    </message>
-    <message>
-        <source>SIMULATION – keine echte Kontaktmatte</source>
-        <translation>SIMULATION – no real contact mat</translation>
-    </message>
-    <message>
         <source> – SIMULATION</source>
         <translation> – SIMULATION</translation>
     </message>
@@ -1719,10 +1802,6 @@ from them.</translation>
         <translation>&amp;History…</translation>
     </message>
     <message>
-        <source>Während einer Serienmessung können keine Werte geladen werden.</source>
-        <translation>Values cannot be loaded while a series measurement is running.</translation>
-    </message>
-    <message>
         <source>%1 Messung(en) konnten nicht im Verlauf gespeichert werden und gehen beim Beenden verloren.
 
 %2
@@ -1735,18 +1814,6 @@ Trotzdem beenden?</source>
 Exit anyway?</translation>
     </message>
     <message>
-        <source>Matte bereit</source>
-        <translation>Mat ready</translation>
-    </message>
-    <message>
-        <source>Keine Kontaktmatte</source>
-        <translation>No contact mat</translation>
-    </message>
-    <message>
-        <source>Matte getrennt</source>
-        <translation>Mat disconnected</translation>
-    </message>
-    <message>
         <source>A&amp;nzeige für Athleten</source>
         <translation>&amp;Display for athletes</translation>
     </message>
@@ -1757,6 +1824,18 @@ Exit anyway?</translation>
     <message>
         <source>&amp;Zurückgestellte Messungen…</source>
         <translation>Se&amp;t-aside measurements…</translation>
+    </message>
+    <message>
+        <source>&amp;Testtag…</source>
+        <translation>Testing &amp;day…</translation>
+    </message>
+    <message>
+        <source>Ergebnisse</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>Ergebnisse: %1</source>
+        <translation>Results: %1</translation>
     </message>
 </context>
 <context>
@@ -1780,6 +1859,104 @@ Exit anyway?</translation>
     <message>
         <source>Abtastung: –</source>
         <translation>Sampling: –</translation>
+    </message>
+</context>
+<context>
+    <name>TestDayDialog</name>
+    <message>
+        <source>Testtag</source>
+        <translation>Testing day</translation>
+    </message>
+    <message>
+        <source>Athleten des Tages</source>
+        <translation>Athletes of the day</translation>
+    </message>
+    <message>
+        <source>Anhaken, wer heute testet; die Reihenfolge mit „Nach oben“ und „Nach unten“ oder durch Ziehen</source>
+        <translation>Tick who tests today; change the order with “Move up” and “Move down” or by dragging</translation>
+    </message>
+    <message>
+        <source>Nach &amp;oben</source>
+        <translation>Move &amp;up</translation>
+    </message>
+    <message>
+        <source>Nach oben</source>
+        <translation>Move up</translation>
+    </message>
+    <message>
+        <source>Nach &amp;unten</source>
+        <translation>Move &amp;down</translation>
+    </message>
+    <message>
+        <source>Nach unten</source>
+        <translation>Move down</translation>
+    </message>
+    <message>
+        <source>Versuche je Sprungart</source>
+        <translation>Tries per kind of jump</translation>
+    </message>
+    <message>
+        <source>Versuche %1</source>
+        <translation>Tries %1</translation>
+    </message>
+    <message>
+        <source>Reihenfolge</source>
+        <translation>Order</translation>
+    </message>
+    <message>
+        <source>reihum</source>
+        <translation>in turn</translation>
+    </message>
+    <message>
+        <source>nacheinander</source>
+        <translation>one after another</translation>
+    </message>
+    <message>
+        <source>Jeder Athlet einen Versuch, dann der nächste</source>
+        <translation>Each athlete one try, then the next</translation>
+    </message>
+    <message>
+        <source>Alle Versuche eines Athleten, dann der nächste</source>
+        <translation>All tries of one athlete, then the next</translation>
+    </message>
+    <message>
+        <source>Nächsten Athleten automatisch wählen</source>
+        <translation>Choose the next athlete automatically</translation>
+    </message>
+    <message>
+        <source>Reihenfolge:</source>
+        <translation>Order:</translation>
+    </message>
+</context>
+<context>
+    <name>TestDayPlan</name>
+    <message>
+        <source>Freier Sprung</source>
+        <translation>Free jump</translation>
+    </message>
+    <message>
+        <source>Squat Jump</source>
+        <translation>Squat jump</translation>
+    </message>
+    <message>
+        <source>Countermovement Jump</source>
+        <translation>Countermovement jump</translation>
+    </message>
+    <message>
+        <source>CMJ mit Armschwung</source>
+        <translation>CMJ with arm swing</translation>
+    </message>
+    <message>
+        <source>Drop Jump</source>
+        <translation>Drop jump</translation>
+    </message>
+    <message>
+        <source>Kontaktzeit</source>
+        <translation>Contact time</translation>
+    </message>
+    <message>
+        <source>Sprungserie</source>
+        <translation>Jump series</translation>
     </message>
 </context>
 <context>

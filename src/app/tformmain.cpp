@@ -2,12 +2,17 @@
 
 #include "appsettings.h"
 #include "contacttimepage.h"
+#include "daycontroller.h"
+#include "athletebar.h"
 #include "dialogfolder.h"
 #include "fileversion.h"
 #include "graphpage.h"
 #include "historycontroller.h"
 #include "athletedisplaycontroller.h"
 #include "historyrecords.h"
+#include "mainstatusbar.h"
+#include "measurementkeeper.h"
+#include "reportcommands.h"
 #include "mataccess.h"
 #include "measurementgate.h"
 #include "onelinetext.h"
@@ -34,6 +39,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -116,9 +122,17 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
             &TFormMain::measurementFinished);
     connect(TabSheetSerie, &SeriesPage::measurementFinished, this, &TFormMain::measurementFinished);
 
-    buildStatusBar();
+    m_statusBar = new MainStatusBar(mat, *m_history, this);
+    setStatusBar(m_statusBar);
+    StatusBar1 = m_statusBar;
+    StatusPanelDaxo = m_statusBar->daxo;
+    StatusPanelMatte = m_statusBar->mat;
+    StatusPanelSimulation = m_statusBar->simulation;
+    StatusPanelAthlet = m_statusBar->athlete;
+    StatusPanelWartend = m_statusBar->waiting;
     connectHistory();
     connectAthleteDisplay();
+    connectDay();
     setFixedSize(600, 400);
 
     FormCreate();
@@ -188,6 +202,8 @@ void TFormMain::buildMenu()
     MItemZurueckgestellt =
         item(MItemAthleten, "MItemZurueckgestellt", tr("&Zurückgestellte Messungen…"),
              &TFormMain::MItemZurueckgestelltClick);
+    MItemTesttag =
+        item(MItemAthleten, "MItemTesttag", tr("&Testtag…"), &TFormMain::MItemTesttagClick);
     MItemHilfe = menu("MItemHilfe", tr("&Hilfe"));
     MItemAnleitung =
         item(MItemHilfe, "MItemAnleitung", tr("&Anleitung"), &TFormMain::MItemAnleitungClick);
@@ -233,131 +249,75 @@ void TFormMain::focusStartButton()
         start->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormMain::buildStatusBar()
-{
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->setFixedHeight(23);
-    setStatusBar(StatusBar1);
-    StatusPanelDaxo = new QLabel(tr("DAXO"), StatusBar1);
-    StatusPanelDaxo->setObjectName(QStringLiteral("StatusPanelDaxo"));
-    StatusPanelDaxo->setAlignment(Qt::AlignCenter);
-    StatusPanelDaxo->setFixedWidth(50);
-    StatusPanelDaxo->setFrameShape(QFrame::StyledPanel);
-    StatusPanelDaxo->setFrameShadow(QFrame::Sunken);
-    StatusBar1->addWidget(StatusPanelDaxo);
-    StatusPanelMatte = new QLabel(StatusBar1);
-    StatusPanelMatte->setObjectName(QStringLiteral("StatusPanelMatte"));
-    StatusPanelMatte->setAlignment(Qt::AlignCenter);
-    StatusPanelMatte->setFrameShape(QFrame::StyledPanel);
-    StatusPanelMatte->setFrameShadow(QFrame::Sunken);
-    StatusBar1->addWidget(StatusPanelMatte);
-    // The mat's flags change on reads anywhere (pages, mat test): look twice a second.
-    auto* matStateTimer = new QTimer(this);
-    matStateTimer->setInterval(500);
-    connect(matStateTimer, &QTimer::timeout, this, &TFormMain::updateMatState);
-    matStateTimer->start();
-    StatusPanelAthlet = new QLabel(StatusBar1);
-    StatusPanelAthlet->setObjectName(QStringLiteral("StatusPanelAthlet"));
-    StatusPanelAthlet->setFrameShape(QFrame::StyledPanel);
-    StatusPanelAthlet->setFrameShadow(QFrame::Sunken);
-    StatusBar1->addWidget(StatusPanelAthlet);
-    StatusPanelWartend = new QLabel(StatusBar1);
-    StatusPanelWartend->setObjectName(QStringLiteral("StatusPanelWartend"));
-    StatusPanelWartend->setFrameShape(QFrame::StyledPanel);
-    StatusPanelWartend->setFrameShadow(QFrame::Sunken);
-    StatusBar1->addWidget(StatusPanelWartend);
-    StatusPanelWartend->hide();
-    StatusPanelSimulation = new QLabel(tr("SIMULATION – keine echte Kontaktmatte"), StatusBar1);
-    StatusPanelSimulation->setObjectName(QStringLiteral("StatusPanelSimulation"));
-    QFont bold = StatusPanelSimulation->font();
-    bold.setBold(true);
-    StatusPanelSimulation->setFont(bold);
-    StatusBar1->addWidget(StatusPanelSimulation);
-    StatusPanelSimulation->hide();
-}
-
 void TFormMain::connectHistory()
 {
-    // Each finished measurement is kept before control returns to the event
-    // loop, so before its results are painted.
-    connect(TabSheetEinzel, &SingleJumpPage::measurementFinished, this, [this] {
-        const SingleJumpResults& r = TabSheetEinzel->measurement().results();
-        if (!r.complete)
-            return; // stopped or ended by a failing read before the landing
-        MeasurementRecord record = NewMeasurementRecord(MeasurementKind::SingleJump);
-        record.contactTime = double(r.contactTime);
-        record.flightTime = double(r.flightTime);
-        record.height = double(r.height);
-        record.eka = double(r.eka);
-        record.rawChanges = RawChangesFromRecord(TabSheetEinzel->measurement().rawChanges());
-        keepMeasurement(TabSheetEinzel, record);
-    });
-    connect(TabSheetKontaktzeit, &ContactTimePage::measurementFinished, this, [this] {
-        const long double contact = TabSheetKontaktzeit->measurement().contactTime();
-        if (contact == 0)
-            return;
-        MeasurementRecord record = NewMeasurementRecord(MeasurementKind::Contact);
-        record.contactTime = double(contact);
-        record.rawChanges = RawChangesFromRecord(TabSheetKontaktzeit->measurement().rawChanges());
-        keepMeasurement(TabSheetKontaktzeit, record);
-    });
-    connect(TabSheetSerie, &SeriesPage::measurementFinished, this, [this] {
-        if (m_store.SeriesCount < 1)
-            return;
-        MeasurementRecord record = NewMeasurementRecord(MeasurementKind::Series);
-        record.jumps = JumpsFromStore(m_store);
-        record.contactTime = FinalContactFromStore(m_store);
-        // The settings of its Start, as the report states them.
-        record.prellSerie = m_seriesFacts.debounceMs.value_or(m_settings.PrellSerie);
-        record.zeitSerie = m_seriesFacts.seriesSeconds.value_or(m_settings.ZeitSerie);
-        record.rawChanges = RawChangesFromRecord(TabSheetSerie->measurement().rawChanges());
-        // Kept for the athlete chosen at its Start, even if another was chosen while it ran.
-        m_seriesAthlete = keepMeasurement(TabSheetSerie, record);
-    });
-    connect(TabSheetSerie, &SeriesPage::seriesStarted, this, [this] {
-        m_seriesAthlete = m_startedFor.value(TabSheetSerie, m_history->athlete());
-        m_seriesFacts.measuredAt = m_started.value(TabSheetSerie, QDateTime::currentDateTimeUtc());
-        m_seriesFacts.debounceMs = m_settings.PrellSerie;
-        m_seriesFacts.seriesSeconds = m_settings.ZeitSerie;
-    });
-    connect(TabSheetSerie, &SeriesPage::seriesLoaded, this, [this] {
-        m_seriesAthlete.reset();
-        m_seriesFacts = SeriesFacts{};
-    });
-    // The start of a measurement is when its Start button goes down.
-    for (int index = 0; index < 3; ++index) {
-        QWidget* page = Hauptfenster->widget(index);
-        if (QPushButton* start = startButtonOf(index))
-            connect(start, &QPushButton::pressed, this, [this, page] {
-                m_started[page] = QDateTime::currentDateTimeUtc();
-                m_startedFor[page] = m_history->athlete();
-            });
-    }
-    connect(m_history, &HistoryController::statusChanged, this, &TFormMain::showHistoryStatus);
+    m_keeper = new MeasurementKeeper(m_settings, m_store, *m_history, m_report, *TabSheetEinzel,
+                                     *TabSheetKontaktzeit, *TabSheetSerie, *TabSheetGrafik, this);
+    connect(m_keeper, &MeasurementKeeper::seriesLoaded, this,
+            [this] { Hauptfenster->setCurrentIndex(2); });
+    m_reports = std::make_unique<ReportCommands>(m_store, *TabSheetSerie, *m_keeper, m_report);
+    connect(m_history, &HistoryController::statusChanged, m_statusBar,
+            &MainStatusBar::showHistoryStatus);
     // The single-jump and contact results shown belong to the athlete chosen
     // before: gone with the switch, so that they are not read as the new one's.
     // A running measurement keeps its page; its results are its athlete's.
+    // The next athlete of the day chosen after a kept try leaves that try's
+    // results in sight, under the name of the one who made them.
     connect(m_history, &HistoryController::athleteChanged, this, [this] {
-        if (anyMeasurementRunning())
+        if (anyMeasurementRunning() || m_choosingNextOfDay)
             return;
         TabSheetEinzel->BitBtnResetEinzelClick();
         TabSheetKontaktzeit->BitBtnResetKontaktClick();
+        showResultsOwner(TabSheetEinzel->GroupBox1, m_history->athlete());
+        showResultsOwner(TabSheetKontaktzeit->GroupBox6, m_history->athlete());
     });
-    connect(m_history, &HistoryController::loadSeries, this, &TFormMain::loadSeriesFromHistory);
-    showHistoryStatus();
+    connect(TabSheetEinzel->BitBtnStartEinzel, &QPushButton::pressed, this,
+            [this] { showResultsOwner(TabSheetEinzel->GroupBox1, m_history->athlete()); });
+    connect(TabSheetKontaktzeit->BitBtnStartKontakt, &QPushButton::pressed, this,
+            [this] { showResultsOwner(TabSheetKontaktzeit->GroupBox6, m_history->athlete()); });
+    m_statusBar->showHistoryStatus();
 }
 
-std::optional<Athlete> TFormMain::keepMeasurement(QObject* page, MeasurementRecord record)
+void TFormMain::connectDay()
 {
-    const QDateTime started = m_started.take(page);
-    if (started.isValid() && started <= record.startedUtc)
-        record.startedUtc = QDateTime::fromMSecsSinceEpoch(started.toMSecsSinceEpoch(), Qt::UTC);
-    const std::optional<Athlete> athlete =
-        m_startedFor.contains(page) ? m_startedFor.take(page) : m_history->athlete();
-    m_history->keep(record, athlete);
-    return athlete;
+    m_day = new DayController(*m_history, m_report, this);
+    // In the menu bar's free room beside the menus: the pages keep their size.
+    // No taller than the menus, so that the menu bar keeps its height.
+    const int menuHeight = MainMenu1->sizeHint().height();
+    m_day->bar()->setMaximumHeight(menuHeight);
+    MainMenu1->setCornerWidget(m_day->bar(), Qt::TopRightCorner);
+    if (const int excess = MainMenu1->sizeHint().height() - menuHeight; excess > 0)
+        m_day->bar()->setMaximumHeight(menuHeight - excess);
+    // Chosen by name, the athlete is measured next: Space starts.
+    connect(m_day, &DayController::chosenFromBox, this, [this] {
+        if (QPushButton* start = startButtonOf(Hauptfenster->currentIndex()))
+            start->setFocus(Qt::OtherFocusReason);
+    });
+    connect(m_keeper, &MeasurementKeeper::kept, this,
+            [this](MeasurementKind kind, const std::optional<Athlete>& athlete) {
+                m_choosingNextOfDay = true;
+                m_day->measurementKept(kind, athlete);
+                m_choosingNextOfDay = false;
+            });
+}
+
+void TFormMain::showResultsOwner(QGroupBox* results, const std::optional<Athlete>& athlete)
+{
+    if (!athlete) {
+        results->setTitle(tr("Ergebnisse"));
+        results->setToolTip(QString());
+        return;
+    }
+    const QString full = tr("Ergebnisse: %1").arg(OneLineText(athlete->name));
+    const QString shown =
+        results->fontMetrics().elidedText(full, Qt::ElideRight, results->width() - 40);
+    results->setTitle(shown);
+    results->setToolTip(shown == full ? QString() : full);
+}
+
+void TFormMain::MItemTesttagClick()
+{
+    m_day->editTestDay();
 }
 
 void TFormMain::connectAthleteDisplay()
@@ -390,73 +350,10 @@ void TFormMain::MItemAnzeigeClick()
     m_display->open();
 }
 
-void TFormMain::showHistoryStatus()
-{
-    const QString waiting = m_history->waitingText();
-    StatusPanelWartend->setText(waiting);
-    StatusPanelWartend->setToolTip(m_history->waitingToolTip());
-    StatusPanelWartend->setVisible(!waiting.isEmpty());
-    fitAthletePanel();
-}
-
-void TFormMain::fitAthletePanel()
-{
-    // One line, and no wider than the room the other panels leave, so that
-    // the simulation warning stays in sight; the tooltip has it whole.
-    const QString full = OneLineText(m_history->athleteText());
-    int others = 0;
-    for (const QWidget* panel :
-         {StatusPanelDaxo, StatusPanelMatte, StatusPanelWartend, StatusPanelSimulation})
-        if (!panel->isHidden())
-            others += panel->sizeHint().width() + StatusPanelGap;
-    const int room = std::max(40, width() - others - 2 * StatusPanelGap);
-    const int textRoom =
-        room - 2 * StatusPanelAthlet->frameWidth() - StatusPanelAthlet->margin() * 2 - 4;
-    const QString shown =
-        StatusPanelAthlet->fontMetrics().elidedText(full, Qt::ElideRight, textRoom);
-    StatusPanelAthlet->setMaximumWidth(room);
-    StatusPanelAthlet->setText(shown);
-    StatusPanelAthlet->setToolTip(shown == full ? QString() : full);
-    StatusPanelAthlet->setAccessibleName(full);
-}
-
-void TFormMain::loadSeriesFromHistory(const MeasurementRecord& series, const QString& athleteName)
-{
-    if (TabSheetSerie->isMeasuring()) {
-        m_report.message(tr("Während einer Serienmessung können keine Werte geladen werden."));
-        return;
-    }
-    LoadSeriesRecord(series.jumps, series.contactTime, TabSheetSerie->table(), m_store);
-    RefillSeriesCharts(m_store, *TabSheetSerie->chart(), *TabSheetGrafik);
-    const MatRecord raw = RecordFromRawChanges(series.rawChanges);
-    TabSheetSerie->keptSeriesShown(raw, FirstContactInRecord(raw));
-    m_seriesFacts.measuredAt = series.startedUtc;
-    m_seriesFacts.debounceMs = series.prellSerie;
-    m_seriesFacts.seriesSeconds = series.zeitSerie;
-    if (series.athleteId.isNull())
-        m_seriesAthlete.reset();
-    else
-        m_seriesAthlete = Athlete{series.athleteId, athleteName, std::nullopt, QString()};
-    Hauptfenster->setCurrentIndex(2);
-}
-
-QString TFormMain::seriesAthleteName()
-{
-    if (!m_seriesAthlete)
-        return QString();
-    // Renamed since: the laptop's history knows the name it has now.
-    HistoryDatabase& local = m_history->local();
-    if (local.isOpen())
-        if (const std::optional<Athlete> now = local.athlete(m_seriesAthlete->id))
-            return now->name;
-    return m_seriesAthlete->name;
-}
-
 void TFormMain::setSimulationMode(bool simulated)
 {
     setWindowTitle(simulated ? m_caption + tr(" – SIMULATION") : m_caption);
-    StatusPanelSimulation->setVisible(simulated);
-    fitAthletePanel();
+    m_statusBar->setSimulation(simulated);
 }
 
 QUrl TFormMain::manualUrl()
@@ -475,26 +372,6 @@ void TFormMain::FormCreate()
     m_mat.setMatFound(false);
     m_mat.ScanUsbDevices();
     updateMatState();
-}
-
-void TFormMain::updateMatState()
-{
-    QString text;
-    switch (m_mat.matState()) {
-    case MatState::Ready:
-        text = tr("Matte bereit");
-        break;
-    case MatState::Missing:
-        text = tr("Keine Kontaktmatte");
-        break;
-    case MatState::Lost:
-        text = tr("Matte getrennt");
-        break;
-    }
-    if (StatusPanelMatte->text() != text) {
-        StatusPanelMatte->setText(text);
-        StatusPanelMatte->setAccessibleName(text);
-    }
 }
 
 void TFormMain::usbAdaptersChanged()
@@ -537,7 +414,12 @@ void TFormMain::FormShow()
 {
     // The history opens once the settings have been read (below).
     QMetaObject::invokeMethod(
-        this, [this] { m_history->startUp(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            m_history->startUp();
+            m_day->restore();
+        },
+        Qt::QueuedConnection);
     m_softwareVersionText = FileVersionText(QStringLiteral("Plenvik.exe"));
     TabSheetSerie->prepareTable();
     TabSheetSerie->setSeriesStopRequested(true);
@@ -700,54 +582,19 @@ void TFormMain::pageChanged(int index)
     emit pageShown(index);
 }
 
-std::optional<SeriesReport> TFormMain::currentSeriesReport()
-{
-    if (!hasReportableSeries(m_store)) {
-        m_report.message(tr("Keine Serie vorhanden: Für einen Bericht zuerst eine Serie messen "
-                            "oder Werte laden."));
-        return std::nullopt;
-    }
-    SeriesReportInput input;
-    input.createdAt = QDateTime::currentDateTime();
-    input.athlete = seriesAthleteName();
-    if (m_seriesFacts.measuredAt)
-        input.measuredAt = m_seriesFacts.measuredAt->toLocalTime();
-    input.debounceMs = m_seriesFacts.debounceMs;
-    input.seriesSeconds = m_seriesFacts.seriesSeconds;
-    return buildSeriesReport(m_store, TabSheetSerie->table(), input);
-}
-
 void TFormMain::MItemBerichtPdfClick()
 {
-    const std::optional<SeriesReport> report = currentSeriesReport();
-    if (!report)
-        return;
-    const QString chosen =
-        chooseReportFileName ? chooseReportFileName(tr("PDF-Dokument (*.pdf)")) : QString();
-    if (chosen.isEmpty())
-        return;
-    const QString path = confirmedSavePath(chosen, QStringLiteral(".pdf"), askReplace);
-    if (path.isEmpty())
-        return;
-    DialogFolder::remember(path);
-    QString error;
-    if (!writeSeriesReportPdf(*report, path, &error))
-        m_report.error(error);
+    m_reports->writePdf(chooseReportFileName, askReplace);
 }
 
 void TFormMain::MItemBerichtDruckenClick()
 {
-    const std::optional<SeriesReport> report = currentSeriesReport();
-    if (!report)
-        return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(seriesReportPageLayout());
-    printer.setDocName(report->title);
-    printer.setCreator(QStringLiteral("Plenvik"));
-    if (!choosePrinter || !choosePrinter(printer))
-        return;
-    if (SeriesReportPainter(*report).paint(printer) == 0)
-        m_report.error(tr("Der Bericht konnte nicht gedruckt werden."));
+    m_reports->print(choosePrinter);
+}
+
+void TFormMain::updateMatState()
+{
+    m_statusBar->updateMatState();
 }
 
 void TFormMain::MItemCloseClick()

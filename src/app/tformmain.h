@@ -11,7 +11,6 @@
 #include <optional>
 
 #include "historyrecords.h"
-#include "seriesreport.h"
 
 class QAction;
 class QPrinter;
@@ -23,8 +22,13 @@ class QStatusBar;
 class QTabWidget;
 class ContactTimePage;
 class HistoryController;
+class MainStatusBar;
+class MeasurementKeeper;
+class ReportCommands;
 class AthleteDisplayController;
+class DayController;
 class EventWait;
+class QGroupBox;
 class GraphPage;
 class MatAccess;
 class MeasurementControl;
@@ -116,6 +120,7 @@ public:
     QAction* MItemAthletWaehlen;
     QAction* MItemVerlauf;
     QAction* MItemZurueckgestellt;
+    QAction* MItemTesttag;
     QMenu* MItemHilfe;
     QAction* MItemAnleitung;
     QAction* MItemInfo;
@@ -129,6 +134,7 @@ public:
 
     HistoryController* history() const { return m_history; }
     AthleteDisplayController* athleteDisplay() const { return m_display; }
+    DayController* day() const { return m_day; }
 
     TFormTest* FormTest;
     TFormAbout* FormAbout;
@@ -149,6 +155,7 @@ public slots:
     void MItemAthletWaehlenClick();
     void MItemVerlaufClick();
     void MItemZurueckgestelltClick();
+    void MItemTesttagClick();
     void MItemSichernClick();
     void MItemAnleitungClick();
     void MItemInfoClick();
@@ -173,7 +180,6 @@ private:
     bool FormCloseQuery();
     bool FormClose();
     void buildMenu();
-    void buildStatusBar();
     void pageChanged(int index);
     bool anyMeasurementRunning() const;
     void measurementFinished();
@@ -182,46 +188,22 @@ private:
     QPushButton* startButtonOf(int page) const;
     void updateMatState();
     void focusStartButton();
-    // The report of the current series, or nothing (after a message) when
-    // there is no series.
-    std::optional<SeriesReport> currentSeriesReport();
     void connectHistory();
     void connectAthleteDisplay();
-    // Keeps a finished measurement of `page`; returns the athlete it was kept for.
-    std::optional<Athlete> keepMeasurement(QObject* page, MeasurementRecord record);
-    void showHistoryStatus();
-    // The athlete's panel on one line, elided to the room left in the status bar.
-    void fitAthletePanel();
-    static constexpr int StatusPanelGap = 8; // the status bar's spacing and frames, per panel
-    void loadSeriesFromHistory(const MeasurementRecord& series, const QString& athleteName);
-    // The name of the series' athlete as it is now (renamed ones included);
-    // empty when the series has none.
-    QString seriesAthleteName();
-
+    void connectDay();
+    // The results box says whose results it shows.
+    void showResultsOwner(QGroupBox* results, const std::optional<Athlete>& athlete);
     AppSettings& m_settings;
     MatAccess& m_mat;
     UserReport& m_report;
     SeriesStore& m_store;
     HistoryController* m_history = nullptr;
     AthleteDisplayController* m_display = nullptr;
-    // When each measuring page's Start was pressed: the measurement's start time.
-    QHash<QObject*, QDateTime> m_started;
-    // The athlete chosen when each measuring page's Start was pressed: the
-    // measurement is kept for that one, whoever is chosen while it runs.
-    QHash<QObject*, std::optional<Athlete>> m_startedFor;
-    // The athlete the series in the store belongs to: the one it is measured
-    // and kept for, or the one of a series loaded from the history. None for
-    // a values file.
-    std::optional<Athlete> m_seriesAthlete;
-    // When and with which settings the series in the store was measured
-    // (those of its Start, or kept in the history); unknown for a values file.
-    struct SeriesFacts
-    {
-        std::optional<QDateTime> measuredAt;
-        std::optional<qint32> debounceMs;
-        std::optional<qint32> seriesSeconds;
-    };
-    SeriesFacts m_seriesFacts;
+    MainStatusBar* m_statusBar = nullptr;
+    MeasurementKeeper* m_keeper = nullptr;
+    DayController* m_day = nullptr;
+    bool m_choosingNextOfDay = false; // the results shown stay with their athlete
+    std::unique_ptr<ReportCommands> m_reports;
     QString m_softwareVersionText = QStringLiteral("1.0");
     QString m_caption;
     QList<MeasurementControl*> m_measurements;

@@ -1,5 +1,6 @@
 #include "graphview.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <algorithm>
@@ -153,4 +154,83 @@ int jumpTickInterval(int jumps, int maxIntervals)
     if (jumps <= maxIntervals)
         return 1;
     return std::max(1, int(std::lround(roundStep(double(jumps) / std::max(1, maxIntervals)))));
+}
+
+namespace {
+
+// The graph page's own texts: they are shown there, and translated under its name.
+QString pageText(const char* text)
+{
+    return QCoreApplication::translate("GraphPage", text);
+}
+
+} // namespace
+
+QString quantityName(JumpQuantity quantity)
+{
+    switch (quantity) {
+    case JumpQuantity::Contact:
+        return pageText(QT_TRANSLATE_NOOP("GraphPage", "Kontaktzeit"));
+    case JumpQuantity::Flight:
+        return pageText(QT_TRANSLATE_NOOP("GraphPage", "Flugzeit"));
+    case JumpQuantity::Height:
+        return pageText(QT_TRANSLATE_NOOP("GraphPage", "Höhe"));
+    }
+    return {};
+}
+
+GraphViewPlan graphViewPlan(GraphView view)
+{
+    using Q = JumpQuantity;
+    const QString time = pageText(QT_TRANSLATE_NOOP("GraphPage", "Zeit [s]"));
+    switch (view) {
+    case LinieKoFl:
+        return {pageText(QT_TRANSLATE_NOOP("GraphPage", "Kontaktzeit/Flugzeit")),
+                time,
+                {Q::Contact, Q::Flight},
+                std::nullopt,
+                {Q::Contact, Q::Flight}};
+    case LinieKoHo:
+        return {pageText(QT_TRANSLATE_NOOP("GraphPage", "Kontaktzeit/Höhe")),
+                pageText(QT_TRANSLATE_NOOP("GraphPage", "Zeit [s] / Höhe [cm]")),
+                {Q::Contact, Q::Height},
+                std::nullopt,
+                {Q::Contact, Q::Height}};
+    case BarHoehe:
+        return {pageText(QT_TRANSLATE_NOOP("GraphPage", "Höhe")),
+                pageText(QT_TRANSLATE_NOOP("GraphPage", "Höhe [cm]")),
+                {},
+                Q::Height,
+                {Q::Height}};
+    case BarFZeit:
+        return {
+            pageText(QT_TRANSLATE_NOOP("GraphPage", "Flugzeit")), time, {}, Q::Flight, {Q::Flight}};
+    case BarKZeit:
+        return {pageText(QT_TRANSLATE_NOOP("GraphPage", "Kontaktzeit")),
+                time,
+                {},
+                Q::Contact,
+                {Q::Contact}};
+    }
+    return {};
+}
+
+const std::array<long double, SeriesCapacity + 1>& seriesValues(const SeriesStore& store,
+                                                                JumpQuantity quantity)
+{
+    switch (quantity) {
+    case JumpQuantity::Flight:
+        return store.SeriesFlight;
+    case JumpQuantity::Height:
+        return store.SeriesHeight;
+    case JumpQuantity::Contact:
+        break;
+    }
+    return store.SeriesContact;
+}
+
+double barAxisShift(int index, int seriesCount)
+{
+    const double part = 1.0 / seriesCount;
+    return index * part + part / 2 - 0.5 - 1.0;
 }

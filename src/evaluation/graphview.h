@@ -2,6 +2,7 @@
 
 #include "seriesstore.h"
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -24,6 +25,33 @@ enum class JumpQuantity
     Flight,
     Height
 };
+
+// The name of a quantity as the cursor and the titles show it.
+QString quantityName(JumpQuantity quantity);
+
+// What one view of the graph chart draws: its title, the value axis' title,
+// up to two quantities as lines or one as bars, and the mean lines that
+// belong to it.
+struct GraphViewPlan
+{
+    QString title;
+    QString axisTitle;
+    QList<JumpQuantity> lines;
+    std::optional<JumpQuantity> bars;
+    QList<JumpQuantity> means;
+};
+GraphViewPlan graphViewPlan(GraphView view);
+
+// The store's values of one quantity (index 1 is the first jump).
+const std::array<long double, SeriesCapacity + 1>& seriesValues(const SeriesStore& store,
+                                                                JumpQuantity quantity);
+
+// Qt Charts divides each slot among all bar series of a chart: series s of
+// `seriesCount` gets the s-th part, 1 / seriesCount wide. Every bar series
+// therefore gets a bar width seriesCount times the wanted one and its own
+// hidden horizontal axis, shifted by this much so that its bar of jump i
+// (slot i - 1) is centred on jump i of the visible axis.
+double barAxisShift(int index, int seriesCount);
 
 // What the cursor reads at one position of the graph chart.
 struct CursorReading

@@ -123,6 +123,14 @@ QStringList migration(int version)
                            " server TEXT PRIMARY KEY,"
                            " revision BIGINT NOT NULL)"),
         };
+    case 5:
+        return {
+            // The athlete at hand and the testing day of this laptop, as
+            // names and texts (used in the local database only).
+            QStringLiteral("CREATE TABLE day_state ("
+                           " name TEXT PRIMARY KEY,"
+                           " value TEXT NOT NULL)"),
+        };
     default:
         return {};
     }

@@ -1,7 +1,9 @@
 #include "appsettings.h"
 #include "athletedisplaycontroller.h"
 #include "colourpanel.h"
+#include "athletebar.h"
 #include "contacttimepage.h"
+#include "daycontroller.h"
 #include "fileversion.h"
 #include "historycontroller.h"
 #include "historydatabase.h"
@@ -20,6 +22,7 @@
 #include "tformabout.h"
 #include "tformeinstellungen.h"
 #include "tformmain.h"
+#include "testdaydialog.h"
 #include "tformtest.h"
 
 #include <algorithm>
@@ -53,6 +56,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QToolButton>
 
 using Call = ScriptedFtBackend::Call;
 
@@ -230,6 +237,9 @@ private slots:
     void rawDataAreThoseOfTheSeriesShown();
     void reportStatesTheFactsOfTheSeriesShown();
     void athleteNameOnOneLineInTheStatusBar();
+    void athleteBarKeysKeepThePage();
+    void dayAndAthleteSurviveARestart();
+    void nextAthleteOfTheDayAfterAKeptTry();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -298,7 +308,8 @@ void TestTFormMain::windowAndMenu()
         {QStringLiteral("MItemAthleten|Athleten"),
          {QStringLiteral("MItemAthletWaehlen|Athlet wählen…"),
           QStringLiteral("MItemVerlauf|Verlauf…"),
-          QStringLiteral("MItemZurueckgestellt|Zurückgestellte Messungen…")}},
+          QStringLiteral("MItemZurueckgestellt|Zurückgestellte Messungen…"),
+          QStringLiteral("MItemTesttag|Testtag…")}},
         {QStringLiteral("MItemHilfe|Hilfe"),
          {QStringLiteral("MItemAnleitung|Anleitung"), QStringLiteral("MItemInfo|Info")}},
     };
@@ -1804,6 +1815,157 @@ void TestTFormMain::athleteNameOnOneLineInTheStatusBar()
     w.history()->setAthlete(Athlete{QUuid::createUuid(), u"Jana\nBerg"_qs, 2008, QString()});
     QCOMPARE(athlete->text(), u"Athlet: Jana Berg"_qs);
     QVERIFY(athlete->toolTip().isEmpty());
+}
+
+namespace {
+
+// Anna, Ben and Cara in the history; the day's list Cara, Anna, Ben.
+QList<Athlete> setUpDay(TFormMain& w, TestDayOrder order = TestDayOrder::RoundRobin)
+{
+    HistoryDatabase& history = w.history()->local();
+    const QList<Athlete> athletes{
+        {QUuid::createUuid(), QStringLiteral("Anna Alt"), std::nullopt, QString()},
+        {QUuid::createUuid(), QStringLiteral("Ben Berg"), std::nullopt, QString()},
+        {QUuid::createUuid(), QStringLiteral("Cara Cox"), std::nullopt, QString()}};
+    for (const Athlete& athlete : athletes)
+        if (!history.saveAthlete(athlete))
+            return {};
+    w.day()->runDialog = [order](TestDayDialog& dialog) {
+        // Tick every one and put Cara first, as a user would.
+        for (int row = 0; row < dialog.athleteList->count(); ++row)
+            dialog.athleteList->item(row)->setCheckState(Qt::Checked);
+        dialog.athleteList->setCurrentRow(2);
+        dialog.up->click();
+        dialog.up->click();
+        dialog.order->setCurrentIndex(order == TestDayOrder::RoundRobin ? 0 : 1);
+        return true;
+    };
+    w.day()->editTestDay();
+    return athletes;
+}
+
+QString chosenName(TFormMain& w)
+{
+    return w.history()->athlete() ? w.history()->athlete()->name : QString();
+}
+
+} // namespace
+
+// Ctrl+Page Down/Up walk the day's athletes from any page and leave the
+// page as it is; Ctrl+L goes to the box, where Enter chooses the athlete
+// typed and never keeps the one before under a name that was not found.
+void TestTFormMain::athleteBarKeysKeepThePage()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    activate(w);
+    QVERIFY2(w.history()->local().isOpen(), qPrintable(w.history()->local().lastError()));
+    QCOMPARE(setUpDay(w).size(), 3);
+    AthleteBar* bar = w.day()->bar();
+    QCOMPARE(chosenName(w), QStringLiteral("Cara Cox")); // the first of the day
+    QCOMPARE(bar->position->text(), QStringLiteral("1 von 3"));
+
+    w.Hauptfenster->setCurrentIndex(3);
+    w.Hauptfenster->widget(3)->setFocus();
+    QTest::keyClick(&w, Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(chosenName(w), QStringLiteral("Anna Alt"));
+    QCOMPARE(bar->position->text(), QStringLiteral("2 von 3"));
+    QCOMPARE(w.Hauptfenster->currentIndex(), 3);
+    w.Hauptfenster->setCurrentIndex(1);
+    QTest::keyClick(w.TabSheetKontaktzeit->BitBtnStartKontakt, Qt::Key_PageDown,
+                    Qt::ControlModifier);
+    QCOMPARE(chosenName(w), QStringLiteral("Ben Berg"));
+    QTest::keyClick(w.TabSheetKontaktzeit->BitBtnStartKontakt, Qt::Key_PageDown,
+                    Qt::ControlModifier);
+    QCOMPARE(chosenName(w), QStringLiteral("Cara Cox")); // round the end
+    QTest::keyClick(w.TabSheetKontaktzeit->BitBtnStartKontakt, Qt::Key_PageUp,
+                    Qt::ControlModifier);
+    QCOMPARE(chosenName(w), QStringLiteral("Ben Berg"));
+    QCOMPARE(w.Hauptfenster->currentIndex(), 1);
+    QCOMPARE(w.StatusPanelAthlet->text(), QStringLiteral("Athlet: Ben Berg"));
+
+    // Ctrl+L, a name that matches nobody, Enter: Ben stays, and it is said.
+    QTest::keyClick(&w, Qt::Key_L, Qt::ControlModifier);
+    QVERIFY(bar->search->hasFocus());
+    QTest::keyClicks(bar->search, QStringLiteral("Zora"));
+    QTest::keyClick(bar->search, Qt::Key_Return);
+    QCOMPARE(chosenName(w), QStringLiteral("Ben Berg"));
+    QCOMPARE(rig.report.messages.size(), 1);
+    QVERIFY2(rig.report.messages.first().contains(QStringLiteral("Zora")),
+             qPrintable(rig.report.messages.first()));
+    QVERIFY(bar->search->hasFocus());
+    // Part of a name, Enter: that athlete, the page still the same.
+    bar->search->clear();
+    QTest::keyClicks(bar->search, QStringLiteral("ann"));
+    QTest::keyClick(bar->search, Qt::Key_Return);
+    QCOMPARE(chosenName(w), QStringLiteral("Anna Alt"));
+    QCOMPARE(bar->position->text(), QStringLiteral("2 von 3"));
+    QCOMPARE(w.Hauptfenster->currentIndex(), 1);
+    QCOMPARE(w.TabSheetKontaktzeit->GroupBox6->title(), QStringLiteral("Ergebnisse: Anna Alt"));
+    QVERIFY(w.TabSheetKontaktzeit->BitBtnStartKontakt->hasFocus()); // Space starts
+    for (QWidget* control : bar->findChildren<QWidget*>())
+        if (control->isVisibleTo(bar) && control->focusPolicy() != Qt::NoFocus)
+            QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+}
+
+// The day's list and the athlete chosen are kept in the history's database
+// and are back after a restart.
+void TestTFormMain::dayAndAthleteSurviveARestart()
+{
+    QList<Athlete> athletes;
+    {
+        Rig rig;
+        TFormMain& w = rig.start();
+        athletes = setUpDay(w, TestDayOrder::OneAfterAnother);
+        QCOMPARE(athletes.size(), 3);
+        w.day()->step(-1); // Cara, first of the day, back to Ben, the last
+        QCOMPARE(chosenName(w), QStringLiteral("Ben Berg"));
+        QVERIFY(rig.closeWith(true));
+    }
+    Rig rig;
+    TFormMain& w = rig.start();
+    QTRY_COMPARE(chosenName(w), QStringLiteral("Ben Berg"));
+    const QList<QUuid> order{athletes[2].id, athletes[0].id, athletes[1].id};
+    QCOMPARE(w.day()->plan().athletes, order);
+    QCOMPARE(w.day()->plan().order, TestDayOrder::OneAfterAnother);
+    QCOMPARE(w.day()->bar()->position->text(), QStringLiteral("3 von 3"));
+    QCOMPARE(w.StatusPanelAthlet->text(), QStringLiteral("Athlet: Ben Berg"));
+}
+
+// After a kept try the next athlete of the day is chosen ("reihum"), and the
+// page goes on showing that try under the name of the one who made it.
+void TestTFormMain::nextAthleteOfTheDayAfterAKeptTry()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    TFormMain& w = rig.start();
+    QCOMPARE(setUpDay(w).size(), 3);
+    QCOMPARE(chosenName(w), QStringLiteral("Cara Cox"));
+    const double t = rig.time.nowNs() / 1e6 + 10;
+    rig.matAt(t, true);
+    rig.matAt(t + 300, false);
+    rig.matAt(t + 800, true);
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+    QCOMPARE(chosenName(w), QStringLiteral("Anna Alt"));
+    QCOMPARE(w.TabSheetEinzel->GroupBox1->title(), QStringLiteral("Ergebnisse: Cara Cox"));
+    QVERIFY(w.TabSheetEinzel->LblFlugzeitEinzel->text() != QStringLiteral("---- [ms]"));
+    const QUuid cara = w.day()->plan().athletes.first();
+    QCOMPARE(w.history()->local().summaries(cara)->size(), 1);
+
+    // Switched off, the athlete stays.
+    w.day()->runDialog = [](TestDayDialog& dialog) {
+        dialog.chooseNext->setChecked(false);
+        return true;
+    };
+    w.day()->editTestDay();
+    QVERIFY(!w.day()->plan().chooseNextAutomatically);
+    const double u = rig.time.nowNs() / 1e6 + 10;
+    rig.matAt(u, true);
+    rig.matAt(u + 300, false);
+    rig.matAt(u + 800, true);
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+    QCOMPARE(chosenName(w), QStringLiteral("Anna Alt"));
+    QCOMPARE(w.TabSheetEinzel->GroupBox1->title(), QStringLiteral("Ergebnisse: Anna Alt"));
 }
 
 QTEST_MAIN(TestTFormMain)

@@ -38,18 +38,7 @@ enum SwitchItem
 
 // Bars take 80 % of the distance between two jumps.
 constexpr double BarWidth = 0.8;
-// Qt Charts divides each slot among all bar series of a chart: series s of
-// BarSeriesCount gets the s-th part, 1 / BarSeriesCount wide. Every bar
-// series therefore gets a bar width BarSeriesCount times the wanted one and
-// its own hidden horizontal axis, shifted so that its bar of jump i (slot
-// i - 1) is centred on jump i of the visible axis.
 constexpr int BarSeriesCount = 4;
-
-double barAxisShift(int index)
-{
-    const double part = 1.0 / BarSeriesCount;
-    return index * part + part / 2 - 0.5 - 1.0;
-}
 
 QBarSeries* makeBars(const QString& name, const QColor& colour, QObject* parent)
 {
@@ -76,19 +65,6 @@ QLineSeries* makeLine(const QString& name, const QPen& pen, QObject* parent)
     series->setObjectName(name);
     series->setPen(pen);
     return series;
-}
-
-QString quantityName(JumpQuantity quantity)
-{
-    switch (quantity) {
-    case JumpQuantity::Contact:
-        return GraphPage::tr("Kontaktzeit");
-    case JumpQuantity::Flight:
-        return GraphPage::tr("Flugzeit");
-    case JumpQuantity::Height:
-        return GraphPage::tr("Höhe");
-    }
-    return {};
 }
 
 } // namespace
@@ -490,49 +466,19 @@ void GraphPage::drawView(GraphView view)
         return;
     }
 
-    struct ViewPlan
-    {
-        QString title;
-        QString axisTitle;
-        QLineSeries* lines[2];
-        const std::array<long double, SeriesCapacity + 1>* lineValues[2];
-        QBarSeries* bars;
-        const std::array<long double, SeriesCapacity + 1>* barValues;
-        QLineSeries* means[2];
+    const GraphViewPlan plan = graphViewPlan(view);
+    const auto lineOf = [this](JumpQuantity q) {
+        return q == JumpQuantity::Contact ? m_lineK : q == JumpQuantity::Flight ? m_lineF : m_lineH;
     };
-    const QString time = tr("Zeit [s]");
-    ViewPlan plan{};
-    switch (view) {
-    case LinieKoFl:
-        plan = {tr("Kontaktzeit/Flugzeit"),
-                time,
-                {m_lineK, m_lineF},
-                {&m_store.SeriesContact, &m_store.SeriesFlight},
-                nullptr,
-                nullptr,
-                {m_meanK, m_meanF}};
-        break;
-    case LinieKoHo:
-        plan = {tr("Kontaktzeit/Höhe"),
-                tr("Zeit [s] / Höhe [cm]"),
-                {m_lineK, m_lineH},
-                {&m_store.SeriesContact, &m_store.SeriesHeight},
-                nullptr,
-                nullptr,
-                {m_meanK, m_meanH}};
-        break;
-    case BarHoehe:
-        plan = {tr("Höhe"),        tr("Höhe [cm]"), {}, {}, m_barH, &m_store.SeriesHeight,
-                {m_meanH, nullptr}};
-        break;
-    case BarFZeit:
-        plan = {tr("Flugzeit"), time, {}, {}, m_barF, &m_store.SeriesFlight, {m_meanF, nullptr}};
-        break;
-    case BarKZeit:
-        plan = {tr("Kontaktzeit"), time, {}, {}, m_barK, &m_store.SeriesContact,
-                {m_meanK, nullptr}};
-        break;
-    }
+    const auto meanOf = [this](JumpQuantity q) {
+        return q == JumpQuantity::Contact ? m_meanK : q == JumpQuantity::Flight ? m_meanF : m_meanH;
+    };
+    const auto barsOf = [this](JumpQuantity q) {
+        return q == JumpQuantity::Contact ? m_barK : q == JumpQuantity::Flight ? m_barF : m_barH;
+    };
+    QList<QLineSeries*> means;
+    for (JumpQuantity q : plan.means)
+        means.append(meanOf(q));
 
     clearChart();
     m_chart->setTitle(plan.title);
@@ -540,31 +486,31 @@ void GraphPage::drawView(GraphView view)
         m_view->invalidatePicture();
     m_axisY->setTitleText(plan.axisTitle);
 
-    for (QLineSeries* mean : {m_meanK, m_meanF, m_meanH}) {
-        const bool ofView = mean == plan.means[0] || mean == plan.means[1];
-        setLineActive(mean, m_settings.SerieZeigeMW && ofView);
-    }
+    for (QLineSeries* mean : {m_meanK, m_meanF, m_meanH})
+        setLineActive(mean, m_settings.SerieZeigeMW && means.contains(mean));
 
     // The points and the axes first, then the series: Qt Charts recomputes a
     // series' whole geometry at every range change, so the ranges change
     // while the series are still empty.
     const int count = std::min<int>(m_store.SeriesCount, SeriesCapacity);
-    QList<QPointF> linePoints[2];
-    for (int l = 0; l < 2; ++l) {
-        if (!plan.lines[l])
-            continue;
-        linePoints[l].reserve(count);
+    QList<QList<QPointF>> linePoints;
+    for (JumpQuantity q : plan.lines) {
+        const auto& values = seriesValues(m_store, q);
+        QList<QPointF> points;
+        points.reserve(count);
         for (int i = 1; i <= count; ++i) {
-            const double y = double((*plan.lineValues[l])[i]);
-            linePoints[l].append(QPointF(i, y));
+            const double y = double(values[i]);
+            points.append(QPointF(i, y));
             includeInRange(i, y);
         }
+        linePoints.append(points);
     }
     QList<qreal> barValues;
     if (plan.bars) {
+        const auto& values = seriesValues(m_store, *plan.bars);
         barValues.reserve(count);
         for (int i = 1; i <= count; ++i) {
-            const double y = double((*plan.barValues)[i]);
+            const double y = double(values[i]);
             barValues.append(y);
             includeInRange(i, y);
         }
@@ -573,7 +519,7 @@ void GraphPage::drawView(GraphView view)
 
     m_currentGraphView = view;
 
-    for (QLineSeries* mean : plan.means) {
+    for (QLineSeries* mean : means) {
         if (mean == m_meanK)
             m_meanPosK = double(m_statistics.Contact.Mean);
         else if (mean == m_meanF)
@@ -584,12 +530,10 @@ void GraphPage::drawView(GraphView view)
     updateRanges();
     placeLines();
 
-    for (int l = 0; l < 2; ++l) {
-        if (plan.lines[l])
-            plan.lines[l]->replace(linePoints[l]);
-    }
+    for (qsizetype l = 0; l < plan.lines.size(); ++l)
+        lineOf(plan.lines[l])->replace(linePoints[l]);
     if (plan.bars)
-        barSet(plan.bars)->append(barValues);
+        barSet(barsOf(*plan.bars))->append(barValues);
 }
 
 void GraphPage::updateRanges()
@@ -609,7 +553,8 @@ void GraphPage::updateRanges()
         m_axisX->setTickInterval(interval);
     }
     for (int b = 0; b < BarSeriesCount; ++b)
-        m_barAxes[b]->setRange(0.5 + barAxisShift(b), jumps + 0.5 + barAxisShift(b));
+        m_barAxes[b]->setRange(0.5 + barAxisShift(b, BarSeriesCount),
+                               jumps + 0.5 + barAxisShift(b, BarSeriesCount));
 
     const NiceAxisRange nice = graphValueAxis(m_extent, m_barsFromZero);
     m_axisY->setRange(nice.min, nice.max);

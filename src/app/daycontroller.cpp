@@ -1,0 +1,200 @@
+#include "daycontroller.h"
+
+#include "athletebar.h"
+#include "daystore.h"
+#include "historycontroller.h"
+#include "testdaydialog.h"
+#include "userreport.h"
+
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QShortcut>
+
+namespace {
+
+const QString AthleteKey = QStringLiteral("athlete");
+
+// What a kept measurement counts as on the testing day.
+TestDayKind testDayKindOf(MeasurementKind kind)
+{
+    switch (kind) {
+    case MeasurementKind::Contact:
+        return TestDayKind::ContactTime;
+    case MeasurementKind::Series:
+        return TestDayKind::JumpSeries;
+    case MeasurementKind::SingleJump:
+        break;
+    }
+    return TestDayKind::FreeJump;
+}
+
+} // namespace
+
+DayController::DayController(HistoryController& history, UserReport& report, QWidget* window)
+    : QObject(window), m_history(history), m_report(report), m_window(window),
+      m_bar(new AthleteBar(window))
+{
+    runDialog = [](TestDayDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+    connect(m_bar, &AthleteBar::searched, this, &DayController::choose);
+    connect(m_bar, &AthleteBar::previousRequested, this, [this] { step(-1); });
+    connect(m_bar, &AthleteBar::nextRequested, this, [this] { step(1); });
+    // The keys work on every page and leave the page as it is.
+    const auto key = [this](const QKeySequence& sequence, const char* name, auto action) {
+        auto* shortcut = new QShortcut(sequence, m_window);
+        shortcut->setObjectName(QLatin1String(name));
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    key(QKeySequence(Qt::CTRL | Qt::Key_L), "KeyAthletSuche", [this] {
+        refresh();
+        m_bar->focusSearch();
+    });
+    key(QKeySequence(Qt::CTRL | Qt::Key_PageDown), "KeyNaechsterAthlet", [this] { step(1); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_PageUp), "KeyVorigerAthlet", [this] { step(-1); });
+    connect(&m_history, &HistoryController::athleteChanged, this, &DayController::athleteChanged);
+    refresh();
+}
+
+void DayController::refresh()
+{
+    const std::optional<QList<Athlete>> all =
+        m_history.local().isOpen() ? m_history.local().athletes() : std::nullopt;
+    m_everyone.setAthletes(all.value_or(QList<Athlete>{}));
+    QStringList names;
+    for (const Athlete& athlete : m_everyone.athletes())
+        names << athlete.name;
+    m_bar->setNames(names);
+    // The day's athletes in its order are at hand; the box finds every one.
+    if (m_plan.athletes.isEmpty()) {
+        m_roster = m_everyone;
+    } else {
+        QList<Athlete> day;
+        for (const QUuid& id : m_plan.athletes)
+            for (const Athlete& athlete : m_everyone.athletes())
+                if (athlete.id == id)
+                    day << athlete;
+        m_roster.setAthletes(day);
+    }
+    const std::optional<Athlete>& chosen = m_history.athlete();
+    m_bar->showChosen(chosen ? chosen->name : QString(), m_roster.indexOf(chosen),
+                      int(m_roster.athletes().size()));
+}
+
+void DayController::athleteChanged()
+{
+    refresh();
+    const std::optional<Athlete>& chosen = m_history.athlete();
+    emit resultsOwnerChanged(chosen ? chosen->name : QString());
+    if (!m_restoring)
+        save({{AthleteKey, chosen ? chosen->id.toString(QUuid::WithoutBraces) : QString()}});
+}
+
+void DayController::save(const QMap<QString, QString>& values)
+{
+    HistoryDatabase& local = m_history.local();
+    if (!local.isOpen())
+        return; // said at start: the history is not available
+    QString error;
+    if (!DayStore::write(local.connection(), values, &error))
+        m_report.error(error);
+}
+
+void DayController::restore()
+{
+    HistoryDatabase& local = m_history.local();
+    if (!local.isOpen())
+        return;
+    QString error;
+    const std::optional<QMap<QString, QString>> values = DayStore::read(local.connection(), &error);
+    if (!values) {
+        m_report.error(error);
+        return;
+    }
+    m_plan = TestDayPlan::fromValues(*values);
+    const QUuid chosen(values->value(AthleteKey));
+    m_restoring = true;
+    if (!chosen.isNull())
+        if (const std::optional<Athlete> athlete = local.athlete(chosen))
+            m_history.setAthlete(athlete);
+    m_restoring = false;
+    refresh();
+}
+
+void DayController::choose(const QString& typed)
+{
+    refresh();
+    const std::optional<Athlete> athlete = m_everyone.match(typed);
+    if (!athlete) {
+        // Never the athlete chosen before under a name that was not found.
+        m_report.message(
+            tr("Kein Athlet „%1“ gefunden. Der gewählte Athlet bleibt.").arg(typed.trimmed()));
+        m_bar->focusSearch();
+        return;
+    }
+    m_history.setAthlete(athlete);
+    m_bar->search->setText(athlete->name);
+    emit chosenFromBox();
+}
+
+void DayController::step(int direction)
+{
+    refresh();
+    if (const std::optional<Athlete> athlete = m_roster.neighbour(m_history.athlete(), direction))
+        m_history.setAthlete(athlete);
+    m_bar->search->setText(m_history.athlete() ? m_history.athlete()->name : QString());
+}
+
+void DayController::editTestDay()
+{
+    refresh();
+    TestDayDialog dialog(m_everyone.athletes(), m_plan, m_window);
+    dialog.setWindowModality(Qt::WindowModal);
+    if (!runDialog || !runDialog(dialog))
+        return;
+    TestDayPlan plan = dialog.plan();
+    // Tries count from the first day's list set today.
+    if (!m_plan.startedUtc.isValid() ||
+        m_plan.startedUtc.toLocalTime().date() != QDate::currentDate())
+        plan.startedUtc = QDateTime::currentDateTimeUtc();
+    m_plan = plan;
+    save(m_plan.toValues());
+    refresh();
+    // The first athlete of the day is at hand unless one of them is.
+    if (!m_roster.athletes().isEmpty() && m_roster.indexOf(m_history.athlete()) < 0)
+        m_history.setAthlete(m_roster.athletes().constFirst());
+}
+
+QHash<QUuid, int> DayController::triesSinceStart(TestDayKind kind)
+{
+    QHash<QUuid, int> tries;
+    HistoryDatabase& local = m_history.local();
+    if (!local.isOpen())
+        return tries;
+    for (const QUuid& id : m_plan.athletes) {
+        const std::optional<QList<MeasurementSummary>> kept = local.summaries(id);
+        if (!kept)
+            continue;
+        for (const MeasurementSummary& summary : *kept)
+            if (testDayKindOf(summary.kind) == kind &&
+                (!m_plan.startedUtc.isValid() || summary.startedUtc >= m_plan.startedUtc))
+                ++tries[id];
+    }
+    return tries;
+}
+
+void DayController::measurementKept(MeasurementKind kind, const std::optional<Athlete>& athlete)
+{
+    if (!m_plan.chooseNextAutomatically || m_plan.athletes.isEmpty() || !athlete)
+        return;
+    const int current = int(m_plan.athletes.indexOf(athlete->id));
+    if (current < 0)
+        return; // not one of the day's athletes
+    const TestDayKind dayKind = testDayKindOf(kind);
+    const std::optional<int> next =
+        NextAthleteOfTheDay(m_plan, dayKind, current, triesSinceStart(dayKind));
+    if (!next)
+        return;
+    if (const std::optional<Athlete> nextAthlete =
+            m_history.local().athlete(m_plan.athletes[*next]))
+        m_history.setAthlete(nextAthlete);
+}

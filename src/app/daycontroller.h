@@ -1,0 +1,67 @@
+#pragma once
+
+#include "athleteroster.h"
+#include "historyrecords.h"
+#include "testdayplan.h"
+
+#include <QObject>
+
+#include <functional>
+
+class AthleteBar;
+class HistoryController;
+class QWidget;
+class TestDayDialog;
+class UserReport;
+
+// The athlete at hand and the testing day: the athlete tool bar and its
+// keys, the day's list with its order of turns, and both remembered in the
+// laptop's database between runs.
+class DayController : public QObject
+{
+    Q_OBJECT
+public:
+    // The keys act anywhere in `window`.
+    DayController(HistoryController& history, UserReport& report, QWidget* window);
+
+    AthleteBar* bar() const { return m_bar; }
+    const TestDayPlan& plan() const { return m_plan; }
+    const AthleteRoster& roster() const { return m_roster; }
+
+    // Once the history is open: the day and the athlete of the last run.
+    void restore();
+    // "Testtag…": lets the user set the day; kept at once.
+    void editTestDay();
+    // A measurement of `kind` was kept for `athlete`: with the switch on,
+    // the next athlete of the day by its order.
+    void measurementKept(MeasurementKind kind, const std::optional<Athlete>& athlete);
+    // Next (1) or previous (-1) athlete of the day, or of all without a day.
+    void step(int direction);
+    // Enter in the box: the athlete meant, or (with a message) no change.
+    void choose(const QString& typed);
+
+    // Shows the dialog; true when accepted. Tests replace it.
+    std::function<bool(TestDayDialog&)> runDialog;
+
+signals:
+    // An athlete was chosen in the box: the page's Start may take the focus.
+    void chosenFromBox();
+    // The name of the athlete whose results the pages show now (empty: none).
+    void resultsOwnerChanged(const QString& name);
+
+private:
+    void refresh();
+    void athleteChanged();
+    void save(const QMap<QString, QString>& values);
+    // The valid tries of `kind` kept since the day began, per athlete of the day.
+    QHash<QUuid, int> triesSinceStart(TestDayKind kind);
+
+    HistoryController& m_history;
+    UserReport& m_report;
+    QWidget* m_window;
+    AthleteBar* m_bar;
+    AthleteRoster m_roster;   // the day's athletes, or every one without a day
+    AthleteRoster m_everyone; // what the search box finds
+    TestDayPlan m_plan;
+    bool m_restoring = false;
+};

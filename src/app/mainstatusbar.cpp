@@ -1,0 +1,104 @@
+#include "mainstatusbar.h"
+
+#include "historycontroller.h"
+#include "mataccess.h"
+#include "onelinetext.h"
+
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+
+QLabel* panel(QStatusBar* bar, const char* name, const QString& text = QString())
+{
+    auto* label = new QLabel(text, bar);
+    label->setObjectName(QLatin1String(name));
+    label->setFrameShape(QFrame::StyledPanel);
+    label->setFrameShadow(QFrame::Sunken);
+    bar->addWidget(label);
+    return label;
+}
+
+} // namespace
+
+MainStatusBar::MainStatusBar(MatAccess& matAccess, HistoryController& history, QWidget* parent)
+    : QStatusBar(parent), m_mat(matAccess), m_history(history)
+{
+    setObjectName(QStringLiteral("StatusBar1"));
+    setSizeGripEnabled(false);
+    setFixedHeight(23);
+    daxo = panel(this, "StatusPanelDaxo", tr("DAXO"));
+    daxo->setAlignment(Qt::AlignCenter);
+    daxo->setFixedWidth(50);
+    mat = panel(this, "StatusPanelMatte");
+    mat->setAlignment(Qt::AlignCenter);
+    // The mat's flags change on reads anywhere (pages, mat test): look twice a second.
+    auto* matStateTimer = new QTimer(this);
+    matStateTimer->setInterval(500);
+    connect(matStateTimer, &QTimer::timeout, this, &MainStatusBar::updateMatState);
+    matStateTimer->start();
+    athlete = panel(this, "StatusPanelAthlet");
+    waiting = panel(this, "StatusPanelWartend");
+    waiting->hide();
+    simulation = new QLabel(tr("SIMULATION – keine echte Kontaktmatte"), this);
+    simulation->setObjectName(QStringLiteral("StatusPanelSimulation"));
+    QFont bold = simulation->font();
+    bold.setBold(true);
+    simulation->setFont(bold);
+    addWidget(simulation);
+    simulation->hide();
+}
+
+void MainStatusBar::updateMatState()
+{
+    QString text;
+    switch (m_mat.matState()) {
+    case MatState::Ready:
+        text = tr("Matte bereit");
+        break;
+    case MatState::Missing:
+        text = tr("Keine Kontaktmatte");
+        break;
+    case MatState::Lost:
+        text = tr("Matte getrennt");
+        break;
+    }
+    if (mat->text() != text) {
+        mat->setText(text);
+        mat->setAccessibleName(text);
+    }
+}
+
+void MainStatusBar::showHistoryStatus()
+{
+    const QString text = m_history.waitingText();
+    waiting->setText(text);
+    waiting->setToolTip(m_history.waitingToolTip());
+    waiting->setVisible(!text.isEmpty());
+    fitAthletePanel();
+}
+
+void MainStatusBar::setSimulation(bool simulated)
+{
+    simulation->setVisible(simulated);
+    fitAthletePanel();
+}
+
+void MainStatusBar::fitAthletePanel()
+{
+    // One line, and no wider than the room the other panels leave, so that
+    // the simulation warning stays in sight; the tooltip has it whole.
+    const QString full = OneLineText(m_history.athleteText());
+    int others = 0;
+    for (const QWidget* other : {daxo, mat, waiting, simulation})
+        if (!other->isHidden())
+            others += other->sizeHint().width() + PanelGap;
+    const QWidget* window = parentWidget() ? parentWidget() : this;
+    const int room = std::max(40, window->width() - others - 2 * PanelGap);
+    const int textRoom = room - 2 * athlete->frameWidth() - athlete->margin() * 2 - 4;
+    const QString shown = athlete->fontMetrics().elidedText(full, Qt::ElideRight, textRoom);
+    athlete->setMaximumWidth(room);
+    athlete->setText(shown);
+    athlete->setToolTip(shown == full ? QString() : full);
+    athlete->setAccessibleName(full);
+}

@@ -1,0 +1,124 @@
+#include "measurementkeeper.h"
+
+#include "appsettings.h"
+#include "contacttimepage.h"
+#include "graphpage.h"
+#include "historycontroller.h"
+#include "serieschartview.h"
+#include "seriespage.h"
+#include "seriesrecord.h"
+#include "seriestable.h"
+#include "singlejumppage.h"
+#include "userreport.h"
+
+#include <QPushButton>
+
+MeasurementKeeper::MeasurementKeeper(AppSettings& settings, SeriesStore& store,
+                                     HistoryController& history, UserReport& report,
+                                     SingleJumpPage& singleJump, ContactTimePage& contact,
+                                     SeriesPage& series, GraphPage& graph, QObject* parent)
+    : QObject(parent), m_settings(settings), m_store(store), m_history(history), m_report(report),
+      m_singleJump(singleJump), m_contact(contact), m_series(series), m_graph(graph)
+{
+    // Each finished measurement is kept before control returns to the event
+    // loop, so before its results are painted.
+    connect(&m_singleJump, &SingleJumpPage::measurementFinished, this, [this] {
+        const SingleJumpResults& r = m_singleJump.measurement().results();
+        if (!r.complete)
+            return; // stopped or ended by a failing read before the landing
+        MeasurementRecord record = NewMeasurementRecord(MeasurementKind::SingleJump);
+        record.contactTime = double(r.contactTime);
+        record.flightTime = double(r.flightTime);
+        record.height = double(r.height);
+        record.eka = double(r.eka);
+        record.rawChanges = RawChangesFromRecord(m_singleJump.measurement().rawChanges());
+        keep(&m_singleJump, record);
+    });
+    connect(&m_contact, &ContactTimePage::measurementFinished, this, [this] {
+        const long double contactTime = m_contact.measurement().contactTime();
+        if (contactTime == 0)
+            return;
+        MeasurementRecord record = NewMeasurementRecord(MeasurementKind::Contact);
+        record.contactTime = double(contactTime);
+        record.rawChanges = RawChangesFromRecord(m_contact.measurement().rawChanges());
+        keep(&m_contact, record);
+    });
+    connect(&m_series, &SeriesPage::measurementFinished, this, [this] {
+        if (m_store.SeriesCount < 1)
+            return;
+        MeasurementRecord record = NewMeasurementRecord(MeasurementKind::Series);
+        record.jumps = JumpsFromStore(m_store);
+        record.contactTime = FinalContactFromStore(m_store);
+        // The settings of its Start, as the report states them.
+        record.prellSerie = m_seriesFacts.debounceMs.value_or(m_settings.PrellSerie);
+        record.zeitSerie = m_seriesFacts.seriesSeconds.value_or(m_settings.ZeitSerie);
+        record.rawChanges = RawChangesFromRecord(m_series.measurement().rawChanges());
+        // Kept for the athlete chosen at its Start, even if another was chosen while it ran.
+        m_seriesAthlete = keep(&m_series, record);
+    });
+    connect(&m_series, &SeriesPage::seriesStarted, this, [this] {
+        m_seriesAthlete = m_startedFor.value(&m_series, m_history.athlete());
+        m_seriesFacts.measuredAt = m_started.value(&m_series, QDateTime::currentDateTimeUtc());
+        m_seriesFacts.debounceMs = m_settings.PrellSerie;
+        m_seriesFacts.seriesSeconds = m_settings.ZeitSerie;
+    });
+    connect(&m_series, &SeriesPage::seriesLoaded, this, [this] {
+        m_seriesAthlete.reset();
+        m_seriesFacts = SeriesFacts{};
+    });
+    // The start of a measurement is when its Start button goes down.
+    const QList<QPair<QWidget*, QPushButton*>> starts{
+        {&m_singleJump, m_singleJump.BitBtnStartEinzel},
+        {&m_contact, m_contact.BitBtnStartKontakt},
+        {&m_series, m_series.startButton()}};
+    for (const auto& [page, start] : starts)
+        connect(start, &QPushButton::pressed, this, [this, page] {
+            m_started[page] = QDateTime::currentDateTimeUtc();
+            m_startedFor[page] = m_history.athlete();
+        });
+    connect(&m_history, &HistoryController::loadSeries, this, &MeasurementKeeper::loadSeries);
+}
+
+std::optional<Athlete> MeasurementKeeper::keep(QObject* page, MeasurementRecord record)
+{
+    const QDateTime started = m_started.take(page);
+    if (started.isValid() && started <= record.startedUtc)
+        record.startedUtc = QDateTime::fromMSecsSinceEpoch(started.toMSecsSinceEpoch(), Qt::UTC);
+    const std::optional<Athlete> athlete =
+        m_startedFor.contains(page) ? m_startedFor.take(page) : m_history.athlete();
+    m_history.keep(record, athlete);
+    emit kept(record.kind, athlete);
+    return athlete;
+}
+
+void MeasurementKeeper::loadSeries(const MeasurementRecord& series, const QString& athleteName)
+{
+    if (m_series.isMeasuring()) {
+        m_report.message(tr("Während einer Serienmessung können keine Werte geladen werden."));
+        return;
+    }
+    LoadSeriesRecord(series.jumps, series.contactTime, m_series.table(), m_store);
+    RefillSeriesCharts(m_store, *m_series.chart(), m_graph);
+    const MatRecord raw = RecordFromRawChanges(series.rawChanges);
+    m_series.keptSeriesShown(raw, FirstContactInRecord(raw));
+    m_seriesFacts.measuredAt = series.startedUtc;
+    m_seriesFacts.debounceMs = series.prellSerie;
+    m_seriesFacts.seriesSeconds = series.zeitSerie;
+    if (series.athleteId.isNull())
+        m_seriesAthlete.reset();
+    else
+        m_seriesAthlete = Athlete{series.athleteId, athleteName, std::nullopt, QString()};
+    emit seriesLoaded();
+}
+
+QString MeasurementKeeper::seriesAthleteName()
+{
+    if (!m_seriesAthlete)
+        return QString();
+    // Renamed since: the laptop's history knows the name it has now.
+    HistoryDatabase& local = m_history.local();
+    if (local.isOpen())
+        if (const std::optional<Athlete> now = local.athlete(m_seriesAthlete->id))
+            return now->name;
+    return m_seriesAthlete->name;
+}
