@@ -6,6 +6,7 @@
 #include "fileversion.h"
 #include "graphpage.h"
 #include "historycontroller.h"
+#include "testdaycontroller.h"
 #include "athletedisplaycontroller.h"
 #include "historyrecords.h"
 #include "mataccess.h"
@@ -119,6 +120,9 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
     buildStatusBar();
     connectHistory();
     connectAthleteDisplay();
+    // After the history's handlers, so that it counts the jump just kept.
+    m_testDay = new TestDayController(*m_history, *TabSheetEinzel, this);
+    connect(m_testDay, &TestDayController::loadSeries, this, &TFormMain::loadSeriesFromHistory);
     setFixedSize(600, 400);
 
     FormCreate();
@@ -188,6 +192,8 @@ void TFormMain::buildMenu()
     MItemZurueckgestellt =
         item(MItemAthleten, "MItemZurueckgestellt", tr("&Zurückgestellte Messungen…"),
              &TFormMain::MItemZurueckgestelltClick);
+    MItemTesttagTabelle = item(MItemAthleten, "MItemTesttagTabelle", tr("Testtag-Ta&belle…"),
+                               &TFormMain::MItemTesttagTabelleClick);
     MItemHilfe = menu("MItemHilfe", tr("&Hilfe"));
     MItemAnleitung =
         item(MItemHilfe, "MItemAnleitung", tr("&Anleitung"), &TFormMain::MItemAnleitungClick);
@@ -291,6 +297,8 @@ void TFormMain::connectHistory()
         record.flightTime = double(r.flightTime);
         record.height = double(r.height);
         record.eka = double(r.eka);
+        record.jumpKind = TabSheetEinzel->jumpKind();
+        record.fallHeightCm = TabSheetEinzel->fallHeightCm();
         record.rawChanges = RawChangesFromRecord(TabSheetEinzel->measurement().rawChanges());
         keepMeasurement(TabSheetEinzel, record);
     });
@@ -813,6 +821,11 @@ void TFormMain::MItemVerlaufClick()
 void TFormMain::MItemZurueckgestelltClick()
 {
     m_history->showSetAside();
+}
+
+void TFormMain::MItemTesttagTabelleClick()
+{
+    m_testDay->showTestDay();
 }
 
 void TFormMain::MItemSichernClick()

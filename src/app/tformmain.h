@@ -23,6 +23,7 @@ class QStatusBar;
 class QTabWidget;
 class ContactTimePage;
 class HistoryController;
+class TestDayController;
 class AthleteDisplayController;
 class EventWait;
 class GraphPage;
@@ -116,6 +117,7 @@ public:
     QAction* MItemAthletWaehlen;
     QAction* MItemVerlauf;
     QAction* MItemZurueckgestellt;
+    QAction* MItemTesttagTabelle;
     QMenu* MItemHilfe;
     QAction* MItemAnleitung;
     QAction* MItemInfo;
@@ -149,6 +151,7 @@ public slots:
     void MItemAthletWaehlenClick();
     void MItemVerlaufClick();
     void MItemZurueckgestelltClick();
+    void MItemTesttagTabelleClick();
     void MItemSichernClick();
     void MItemAnleitungClick();
     void MItemInfoClick();
@@ -204,6 +207,7 @@ private:
     SeriesStore& m_store;
     HistoryController* m_history = nullptr;
     AthleteDisplayController* m_display = nullptr;
+    TestDayController* m_testDay = nullptr;
     // When each measuring page's Start was pressed: the measurement's start time.
     QHash<QObject*, QDateTime> m_started;
     // The athlete chosen when each measuring page's Start was pressed: the

@@ -107,6 +107,19 @@ public:
     // oldest first, without their jumps.
     std::optional<QList<MeasurementSummary>> summaries(const QUuid& athleteId) override;
     bool deleteMeasurement(const QUuid& id) override;
+    // Every measurement started on `day` (this computer's date), oldest
+    // first, without jumps, with their athletes' ids.
+    std::optional<QList<MeasurementSummary>> summariesOn(const QDate& day);
+
+    // Corrections afterwards, each one write. An invalid measurement is kept
+    // and shown but left out of bests and means; marking it valid again
+    // undoes that.
+    bool setInvalid(const QUuid& id, bool invalid);
+    // Gives the measurement to another athlete (a null id: to none).
+    bool moveToAthlete(const QUuid& id, const QUuid& athleteId);
+    // Replaces the measurement's result by `evaluation` (same id): its
+    // debounce time, values and jumps. Athlete, time, kind and raw changes stay.
+    bool replaceEvaluation(const MeasurementRecord& evaluation);
 
     // Adds the athlete or replaces its name, birth year and note.
     bool saveAthlete(const Athlete& athlete);
