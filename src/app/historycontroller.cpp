@@ -620,7 +620,10 @@ bool HistoryController::evaluateAgain(const QUuid& measurement)
         return false;
     const std::optional<MeasurementRecord> again = EvaluatedAgain(*record, *debounce);
     if (!again) {
-        m_report.message(tr("Die Messung lässt sich jetzt nicht neu auswerten."));
+        m_report.message(tr("Mit %1 ms Prellzeit lässt sich die Messung nicht auswerten: Die "
+                            "gespeicherten Rohdaten enden mit der Landung, die die Messung "
+                            "beendet hat, und enthalten für diese Prellzeit keine Landung.")
+                             .arg(*debounce));
         return false;
     }
     const int oldJumps = SummaryOf(*record).jumpCount;

@@ -16,7 +16,8 @@ std::optional<MeasurementRecord> EvaluatedAgain(const MeasurementRecord& record,
     if (record.kind == MeasurementKind::SingleJump) {
         const std::optional<SingleJumpResults> jump =
             ReplaySingleJump(changes, record.jumpKind, prellMs);
-        if (!jump)
+        // Without a landing among the kept changes the jump stays undecided.
+        if (!jump || !jump->complete)
             return std::nullopt;
         result.contactTime = double(jump->contactTime);
         result.flightTime = double(jump->flightTime);

@@ -9,17 +9,20 @@
 #include "stringgrid.h"
 #include "userreport.h"
 
+#include <algorithm>
 #include <functional>
-#include <limits>
 
 namespace {
 
-// A mat whose record is known in full from the beginning: every change is
-// there at the first read, and nothing more will come.
+// A mat whose record is known from the beginning up to `seenUntilNs`:
+// every change is there at the first read, and nothing more will come.
 class ReplayedMat : public Mat
 {
 public:
-    explicit ReplayedMat(const MatRecord& record) : m_given(record) {}
+    ReplayedMat(const MatRecord& record, qint64 seenUntilNs)
+        : m_given(record), m_seenUntilNs(seenUntilNs)
+    {
+    }
     bool MatFound() const override { return true; }
     void OpenMatDevice() override {}
     bool ReadContact() override { return m_record.initialPressed; }
@@ -29,15 +32,33 @@ public:
     {
         m_record = m_given;
         m_record.overflowed = false;
-        m_record.seenUntilNs = std::numeric_limits<qint64>::max() / 4;
+        m_record.seenUntilNs = m_seenUntilNs;
     }
     void endRecord() override {}
     const MatRecord& record() const override { return m_record; }
 
 private:
     const MatRecord& m_given;
+    qint64 m_seenUntilNs;
     MatRecord m_record;
 };
+
+// Where a series loop takes its first contact: at the start when the mat
+// was pressed then, else at the first press.
+qint64 firstContactNs(const MatRecord& record)
+{
+    if (record.initialPressed)
+        return record.startNs;
+    for (const MatChange& change : record.changes)
+        if (change.pressed)
+            return change.tNs;
+    return record.startNs;
+}
+
+qint64 lastChangeNs(const MatRecord& record)
+{
+    return record.changes.empty() ? record.startNs : record.changes.back().tNs;
+}
 
 // Time stands still at the record's start: the loops compute only from the
 // changes' stamps.
@@ -86,7 +107,10 @@ struct SilentReport : UserReport
 std::optional<SingleJumpResults> ReplaySingleJump(const MatRecord& record, JumpKind kind,
                                                   qint32 prellMs)
 {
-    ReplayedMat mat(record);
+    // The jump's record ends with the landing that ended it: what came
+    // after is unknown, so a change that a longer debounce time would take
+    // only later is not taken at all.
+    ReplayedMat mat(record, lastChangeNs(record));
     StillCounter counter(record.startNs);
     Stopwatch stopwatch(counter);
     ReplayWait wait;
@@ -103,7 +127,10 @@ std::optional<SingleJumpResults> ReplaySingleJump(const MatRecord& record, JumpK
 
 bool ReplaySeries(const MatRecord& record, qint32 prellMs, qint32 zeitSerieS, SeriesStore& store)
 {
-    ReplayedMat mat(record);
+    // A series was read until its time had passed since its first contact.
+    const qint64 seriesEndNs =
+        firstContactNs(record) + qint64(std::max(zeitSerieS, 0)) * 1'000'000'000;
+    ReplayedMat mat(record, std::max(lastChangeNs(record), seriesEndNs));
     StillCounter counter(record.startNs);
     Stopwatch stopwatch(counter);
     ReplayWait wait;
@@ -114,5 +141,8 @@ bool ReplaySeries(const MatRecord& record, qint32 prellMs, qint32 zeitSerieS, Se
     SilentObserver observer;
     SilentReport report;
     SeriesMeasurement measurement(mat, stopwatch, wait, settings, store, table, observer, report);
+    // Everything known was read in the first pass; a series stopped early
+    // ends with it.
+    wait.onPass = [&] { measurement.Stop(); };
     return measurement.Start();
 }

@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(lines[0], QByteArray("Athlet,Datum,Art,Sprung,Kontaktzeit,Flugzeit,Höhe,Sprungart,"
                                       "Fallhöhe,Gültigkeit\r"));
         QCOMPARE(lines[1], "\"Jana, \"\"JJ\"\"\"" + d +
-                               "Einzelsprung,1,\"0,215\",\"0,500\",\"30,7\",Drop Jump,40,gültig\r");
+                               "Einzelsprung,1,\"0,215\",\"0,500\",\"30,7\",\"Drop Jump\",40,gültig\r");
         QCOMPARE(lines[2], winter + "Kontakt,,\"0,300\",,,,,ungültig\r");
         QCOMPARE(lines[3], "Ben" + d + "Serie,1,\"0,200\",\"0,400\",\"19,6\",,,gültig\r");
         QCOMPARE(lines[4], "Ben" + d + "Serie,2,\"0,250\",\"0,450\",\"24,8\",,,gültig\r");

@@ -75,6 +75,7 @@ private slots:
     void equalsAFreshMeasurement_data();
     void equalsAFreshMeasurement();
     void contactsAreNotEvaluatedAgain();
+    void aJumpEndsWithItsLanding();
 };
 
 void TestReevaluation::equalsAFreshMeasurement_data()
@@ -99,15 +100,16 @@ void TestReevaluation::equalsAFreshMeasurement_data()
     // Contacts shorter than the new debounce time end at its end.
     QTest::newRow("series, long debounce swallows contacts")
         << MeasurementKind::Series << JumpKind::Free << bouncing << 20 << 250 << 3 << 3;
-    // A drop jump whose first landing bounces: the bounce ends the contact early.
+    // A drop jump whose first landing bounces: measured with a debounce
+    // time, then evaluated without one, the bounce ends the contact early.
     const Script drop{{0, false},  {200, true},  {203, false}, {206, true},
                       {450, false}, {800, true}};
-    QTest::newRow("drop jump with a bouncing landing")
-        << MeasurementKind::SingleJump << JumpKind::Drop << drop << 0 << 20 << 1 << 1;
-    QTest::newRow("countermovement jump")
+    QTest::newRow("drop jump, bounce counted afterwards")
+        << MeasurementKind::SingleJump << JumpKind::Drop << drop << 20 << 0 << 1 << 1;
+    QTest::newRow("countermovement jump, shorter debounce")
         << MeasurementKind::SingleJump << JumpKind::Countermovement
-        << Script{{0, true}, {1000, false}, {1001, true}, {1003, false}, {1450, true}} << 0
-        << 10 << 1 << 1;
+        << Script{{0, true}, {1000, false}, {1001, true}, {1003, false}, {1450, true}} << 10
+        << 0 << 1 << 1;
 }
 
 void TestReevaluation::equalsAFreshMeasurement()
@@ -149,6 +151,19 @@ void TestReevaluation::contactsAreNotEvaluatedAgain()
     QVERIFY(!EvaluatedAgain(contact, 10));
     MeasurementRecord withoutChanges = NewMeasurementRecord(MeasurementKind::Series);
     QVERIFY(!EvaluatedAgain(withoutChanges, 10));
+}
+
+void TestReevaluation::aJumpEndsWithItsLanding()
+{
+    // The bounce at 1001 ms was taken as the landing: the kept changes end
+    // there, so what a longer debounce time would have found is unknown.
+    const MeasurementRecord measured = measure(
+        MeasurementKind::SingleJump, JumpKind::Countermovement,
+        {{0, true}, {1000, false}, {1001, true}, {1003, false}, {1450, true}}, 0);
+    QCOMPARE(measured.flightTime, 0.001);
+    QVERIFY(!EvaluatedAgain(measured, 10));
+    // A debounce time that ends within what was kept is fine.
+    QVERIFY(EvaluatedAgain(measured, 0));
 }
 
 QTEST_GUILESS_MAIN(TestReevaluation)

@@ -204,9 +204,9 @@ void TestTestDayTable::csvHasOneLinePerTry()
     QCOMPARE(lines[0], QByteArray("Athlet,Art,Fallhöhe,Datum,Sprünge,Kontaktzeit,Flugzeit,Höhe,"
                                   "EKA,RSI,Gültigkeit,Bester\r"));
     // Times are local; the test runs in Europe/Berlin (UTC+1 in December).
-    QCOMPARE(lines[1], QByteArray("'=Anna,Squat Jump,,\"2026-12-17 10:02:00\",1,,\"0,500\","
+    QCOMPARE(lines[1], QByteArray("'=Anna,\"Squat Jump\",,\"2026-12-17 10:02:00\",1,,\"0,500\","
                                   "\"30,7\",,,gültig,ja\r"));
-    QCOMPARE(lines[2], QByteArray("'=Anna,Drop Jump 40 cm,40,\"2026-12-17 10:00:00\",1,\"0,250\","
+    QCOMPARE(lines[2], QByteArray("'=Anna,\"Drop Jump 40 cm\",40,\"2026-12-17 10:00:00\",1,\"0,250\","
                                   "\"0,495\",\"30,0\",\"0,979\",\"1,20\",gültig,ja\r"));
     QVERIFY(lines[3].endsWith(",ungültig,\r"));
 }
