@@ -130,6 +130,7 @@ public:
     QLabel* StatusPanelWartend; // measurements waiting for the club server
 
     HistoryController* history() const { return m_history; }
+    TestDayController* testDay() const { return m_testDay; }
     AthleteDisplayController* athleteDisplay() const { return m_display; }
 
     TFormTest* FormTest;

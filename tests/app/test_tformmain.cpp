@@ -20,12 +20,14 @@
 #include "tformabout.h"
 #include "tformeinstellungen.h"
 #include "tformmain.h"
+#include "testdaycontroller.h"
 #include "tformtest.h"
 
 #include <algorithm>
 
 #include <QAccessible>
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -230,6 +232,7 @@ private slots:
     void rawDataAreThoseOfTheSeriesShown();
     void reportStatesTheFactsOfTheSeriesShown();
     void athleteNameOnOneLineInTheStatusBar();
+    void jumpKindIsKeptAndTriesAreCounted();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -298,7 +301,8 @@ void TestTFormMain::windowAndMenu()
         {QStringLiteral("MItemAthleten|Athleten"),
          {QStringLiteral("MItemAthletWaehlen|Athlet wählen…"),
           QStringLiteral("MItemVerlauf|Verlauf…"),
-          QStringLiteral("MItemZurueckgestellt|Zurückgestellte Messungen…")}},
+          QStringLiteral("MItemZurueckgestellt|Zurückgestellte Messungen…"),
+          QStringLiteral("MItemTesttagTabelle|Testtag-Tabelle…")}},
         {QStringLiteral("MItemHilfe|Hilfe"),
          {QStringLiteral("MItemAnleitung|Anleitung"), QStringLiteral("MItemInfo|Info")}},
     };
@@ -1804,6 +1808,57 @@ void TestTFormMain::athleteNameOnOneLineInTheStatusBar()
     w.history()->setAthlete(Athlete{QUuid::createUuid(), u"Jana\nBerg"_qs, 2008, QString()});
     QCOMPARE(athlete->text(), u"Athlet: Jana Berg"_qs);
     QVERIFY(athlete->toolTip().isEmpty());
+}
+
+
+void TestTFormMain::jumpKindIsKeptAndTriesAreCounted()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    TFormMain& w = rig.start();
+    HistoryDatabase& history = w.history()->local();
+    const Athlete jana{QUuid::createUuid(), QStringLiteral("Jana"), 2008, QString()};
+    QVERIFY(history.saveAthlete(jana));
+    SingleJumpPage& page = *w.TabSheetEinzel;
+    QVERIFY(page.LabelVersuch->text().isEmpty()); // no athlete: no count
+    w.history()->setAthlete(jana);
+    page.ComboSprungart->setCurrentIndex(2); // Countermovement Jump
+    QCOMPARE(page.LabelVersuch->text(), u"Versuch 1 von 3"_qs);
+
+    // Stepping onto the mat after Start: take-off 4.5 s later, 500 ms flight.
+    auto after = [&](double ms) { return rig.time.nowNs() / 1e6 + ms; };
+    const double t = after(10);
+    rig.matAt(t, true);
+    rig.matAt(t + 4500, false);
+    rig.matAt(t + 5000, true);
+    page.BitBtnStartEinzel->click();
+    QCOMPARE(page.LblKontaktzeitEinzel->text(), u"---- [ms]"_qs);
+    QCOMPARE(page.LabelVersuch->text(), u"Versuch 2 von 3"_qs);
+
+    const QList<MeasurementSummary> kept = *history.summaries(jana.id);
+    QCOMPARE(kept.size(), 1);
+    const MeasurementRecord jump = *history.measurement(kept[0].id);
+    QCOMPARE(jump.jumpKind, JumpKind::Countermovement);
+    QCOMPARE(jump.contactTime, 0.0);
+    QCOMPARE(jump.eka, 0.0);
+    QVERIFY(!kept[0].reactiveStrengthIndex());
+    QVERIFY(qAbs(jump.flightTime - 0.5) < 0.001);
+
+    // Another kind counts its own tries; an invalid try does not count.
+    page.ComboSprungart->setCurrentIndex(4);
+    QCOMPARE(page.LabelVersuch->text(), u"Versuch 1 von 3"_qs);
+    page.ComboSprungart->setCurrentIndex(2);
+    QVERIFY(w.history()->markInvalid(jump.id, true));
+    QCOMPARE(page.LabelVersuch->text(), u"Versuch 1 von 3"_qs);
+
+    // The day's table has her, with the try left out of best and mean.
+    const std::optional<TestDayTable> table =
+        w.testDay()->tableOf(jump.startedUtc.toLocalTime().date());
+    QVERIFY(table);
+    QCOMPARE(table->rows.size(), 1);
+    QCOMPARE(table->rows[0].athlete.name, u"Jana"_qs);
+    QCOMPARE(table->rows[0].results[0].tries.size(), 1);
+    QCOMPARE(table->rows[0].results[0].best, -1);
 }
 
 QTEST_MAIN(TestTFormMain)
