@@ -311,6 +311,21 @@ or Plenvik asks for it once per run.</translation>
     </message>
 </context>
 <context>
+    <name>Discipline</name>
+    <message>
+        <source>Kontaktzeit</source>
+        <translation>Contact time</translation>
+    </message>
+    <message>
+        <source>Sprungserie</source>
+        <translation>Jump series</translation>
+    </message>
+    <message>
+        <source>%1 %2 cm</source>
+        <translation>%1 %2 cm</translation>
+    </message>
+</context>
+<context>
     <name>GraphPage</name>
     <message>
         <source>Kontaktzeit</source>
@@ -547,6 +562,38 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
         <source>Der Datenbanktreiber für SQLite fehlt (Paket libqt6sql6-sqlite). Messungen werden nicht gespeichert.</source>
         <translation>The SQLite database driver is missing (package libqt6sql6-sqlite). Measurements are not saved.</translation>
     </message>
+    <message>
+        <source>Anderem Athleten zuordnen</source>
+        <translation>Move to another athlete</translation>
+    </message>
+    <message>
+        <source>Die Messung gehört zu:</source>
+        <translation>The measurement belongs to:</translation>
+    </message>
+    <message>
+        <source>Neu auswerten</source>
+        <translation>Evaluate again</translation>
+    </message>
+    <message>
+        <source>Prellzeit für die neue Auswertung [ms] (bisher %1 ms):</source>
+        <translation>Debounce time for the new evaluation [ms] (so far %1 ms):</translation>
+    </message>
+    <message>
+        <source>Bisher %1 Sprünge, mit %2 ms Prellzeit %3 Sprünge. Die neue Auswertung übernehmen? Die Rohdaten bleiben erhalten.</source>
+        <translation>So far %1 jumps, with a debounce time of %2 ms %3 jumps. Apply the new evaluation? The raw data are kept.</translation>
+    </message>
+    <message>
+        <source>Für diese Messung sind keine Rohdaten gespeichert, die sich neu auswerten ließen.</source>
+        <translation>No raw data are kept for this measurement that could be evaluated again.</translation>
+    </message>
+    <message>
+        <source>Während einer Messung lässt sich nichts neu auswerten. Erst Stop drücken.</source>
+        <translation>Nothing can be evaluated again while a measurement runs. Press Stop first.</translation>
+    </message>
+    <message>
+        <source>Mit %1 ms Prellzeit lässt sich die Messung nicht auswerten: Die gespeicherten Rohdaten enden mit der Landung, die die Messung beendet hat, und enthalten für diese Prellzeit keine Landung.</source>
+        <translation>The measurement cannot be evaluated with a debounce time of %1 ms: the kept raw data end with the landing that ended the measurement and hold no landing for this debounce time.</translation>
+    </message>
 </context>
 <context>
     <name>HistoryDatabase</name>
@@ -674,6 +721,18 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
         <source>Die Sicherung %1 lässt sich nicht schreiben</source>
         <translation>The backup %1 cannot be written</translation>
     </message>
+    <message>
+        <source>Die Messung lässt sich nicht als ungültig markieren</source>
+        <translation>The measurement cannot be marked invalid</translation>
+    </message>
+    <message>
+        <source>Die Messung lässt sich keinem anderen Athleten zuordnen</source>
+        <translation>The measurement cannot be moved to another athlete</translation>
+    </message>
+    <message>
+        <source>Die neue Auswertung lässt sich nicht speichern</source>
+        <translation>The new evaluation cannot be saved</translation>
+    </message>
 </context>
 <context>
     <name>HistorySchema</name>
@@ -741,10 +800,6 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
         <translation>Mean height [cm]</translation>
     </message>
     <message>
-        <source>Mittlere Kontaktzeit [s]</source>
-        <translation>Mean contact time [s]</translation>
-    </message>
-    <message>
         <source>RSI</source>
         <translation>RSI</translation>
     </message>
@@ -800,6 +855,50 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
         <source>Der Vereinsserver wird gelesen</source>
         <translation>Reading the club server</translation>
     </message>
+    <message>
+        <source>Sprungart</source>
+        <translation>Kind of jump</translation>
+    </message>
+    <message>
+        <source>Mittlere Kontaktzeit [ms]</source>
+        <translation>Mean contact time [ms]</translation>
+    </message>
+    <message>
+        <source>EKA</source>
+        <translation>EKA</translation>
+    </message>
+    <message>
+        <source>EKA = Flugzeit² / Kontaktzeit, in Sekunden</source>
+        <translation>EKA = flight time² / contact time, in seconds</translation>
+    </message>
+    <message>
+        <source>RSI = mittlere Sprunghöhe in m / mittlere Kontaktzeit in s</source>
+        <translation>RSI = mean jump height in m / mean contact time in s</translation>
+    </message>
+    <message>
+        <source>Ungültig</source>
+        <translation>Invalid</translation>
+    </message>
+    <message>
+        <source>Anderem Athleten zuordnen…</source>
+        <translation>Move to another athlete…</translation>
+    </message>
+    <message>
+        <source>Neu auswerten…</source>
+        <translation>Evaluate again…</translation>
+    </message>
+    <message>
+        <source>%1 (%2 cm)</source>
+        <translation>%1 (%2 cm)</translation>
+    </message>
+    <message>
+        <source>ungültig</source>
+        <translation>invalid</translation>
+    </message>
+    <message>
+        <source>Gültig</source>
+        <translation>Valid</translation>
+    </message>
 </context>
 <context>
     <name>IniFile</name>
@@ -818,6 +917,29 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
     <message>
         <source>größer als 1 MB</source>
         <translation>larger than 1 MB</translation>
+    </message>
+</context>
+<context>
+    <name>JumpKind</name>
+    <message>
+        <source>Freier Sprung</source>
+        <translation>Free jump</translation>
+    </message>
+    <message>
+        <source>Squat Jump</source>
+        <translation>Squat jump</translation>
+    </message>
+    <message>
+        <source>Countermovement Jump</source>
+        <translation>Countermovement jump</translation>
+    </message>
+    <message>
+        <source>CMJ mit Armschwung</source>
+        <translation>CMJ with arm swing</translation>
+    </message>
+    <message>
+        <source>Drop Jump</source>
+        <translation>Drop jump</translation>
     </message>
 </context>
 <context>
@@ -1309,6 +1431,42 @@ Let go = not on the mat.</translation>
         <source>%1 [cm]</source>
         <translation>%1 [cm]</translation>
     </message>
+    <message>
+        <source>RSI:</source>
+        <translation>RSI:</translation>
+    </message>
+    <message>
+        <source>EKA = Flugzeit² / Kontaktzeit, in Sekunden</source>
+        <translation>EKA = flight time² / contact time, in seconds</translation>
+    </message>
+    <message>
+        <source>RSI = Sprunghöhe in m / Kontaktzeit in s</source>
+        <translation>RSI = jump height in m / contact time in s</translation>
+    </message>
+    <message>
+        <source>Sprungart</source>
+        <translation>Kind of jump</translation>
+    </message>
+    <message>
+        <source>Sprungart der nächsten Messung</source>
+        <translation>Kind of jump of the next measurement</translation>
+    </message>
+    <message>
+        <source>Fallhöhe</source>
+        <translation>Drop height</translation>
+    </message>
+    <message>
+        <source>Fallhöhe des Drop Jumps in cm</source>
+        <translation>Drop height of the drop jump in cm</translation>
+    </message>
+    <message>
+        <source> cm</source>
+        <translation> cm</translation>
+    </message>
+    <message>
+        <source>Versuch %1 von %2</source>
+        <translation>Try %1 of %2</translation>
+    </message>
 </context>
 <context>
     <name>StatisticsPage</name>
@@ -1758,6 +1916,10 @@ Exit anyway?</translation>
         <source>&amp;Zurückgestellte Messungen…</source>
         <translation>Se&amp;t-aside measurements…</translation>
     </message>
+    <message>
+        <source>Testtag-Ta&amp;belle…</source>
+        <translation>Testing &amp;day table…</translation>
+    </message>
 </context>
 <context>
     <name>TFormTest</name>
@@ -1780,6 +1942,168 @@ Exit anyway?</translation>
     <message>
         <source>Abtastung: –</source>
         <translation>Sampling: –</translation>
+    </message>
+</context>
+<context>
+    <name>TeamReport</name>
+    <message>
+        <source>Der Teambericht konnte nicht erstellt werden.</source>
+        <translation>The team report could not be created.</translation>
+    </message>
+</context>
+<context>
+    <name>TestDayWindow</name>
+    <message>
+        <source>[ms]</source>
+        <translation>[ms]</translation>
+    </message>
+    <message>
+        <source>RSI</source>
+        <translation>RSI</translation>
+    </message>
+    <message>
+        <source>[cm]</source>
+        <translation>[cm]</translation>
+    </message>
+    <message>
+        <source>Testtag</source>
+        <translation>Testing day</translation>
+    </message>
+    <message>
+        <source>&amp;Tag:</source>
+        <translation>&amp;Day:</translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <translation>Day</translation>
+    </message>
+    <message>
+        <source>Bester Versuch mit ★; ungültige Versuche in Klammern zählen nicht.</source>
+        <translation>Best try marked ★; invalid tries in brackets do not count.</translation>
+    </message>
+    <message>
+        <source>Mannschaft</source>
+        <translation>Team</translation>
+    </message>
+    <message>
+        <source>Versuche</source>
+        <translation>Tries</translation>
+    </message>
+    <message>
+        <source>Art</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>Zeit</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Höhe [cm]</source>
+        <translation>Height [cm]</translation>
+    </message>
+    <message>
+        <source>Kontaktzeit [ms]</source>
+        <translation>Contact time [ms]</translation>
+    </message>
+    <message>
+        <source>EKA</source>
+        <translation>EKA</translation>
+    </message>
+    <message>
+        <source>Bester</source>
+        <translation>Best</translation>
+    </message>
+    <message>
+        <source>EKA = Flugzeit² / Kontaktzeit, in Sekunden</source>
+        <translation>EKA = flight time² / contact time, in seconds</translation>
+    </message>
+    <message>
+        <source>RSI = Sprunghöhe in m / Kontaktzeit in s</source>
+        <translation>RSI = jump height in m / contact time in s</translation>
+    </message>
+    <message>
+        <source>Ö&amp;ffnen</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>&amp;Ungültig</source>
+        <translation>&amp;Invalid</translation>
+    </message>
+    <message>
+        <source>&amp;Anderem Athleten zuordnen…</source>
+        <translation>&amp;Move to another athlete…</translation>
+    </message>
+    <message>
+        <source>&amp;Neu auswerten…</source>
+        <translation>Evaluate &amp;again…</translation>
+    </message>
+    <message>
+        <source>&amp;CSV speichern…</source>
+        <translation>Save &amp;CSV…</translation>
+    </message>
+    <message>
+        <source>&amp;Teambericht als PDF…</source>
+        <translation>&amp;Team report as PDF…</translation>
+    </message>
+    <message>
+        <source>Schließen</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>CSV-Trennzeichen getrennt (*.csv)</source>
+        <translation>CSV comma-separated (*.csv)</translation>
+    </message>
+    <message>
+        <source>PDF-Datei (*.pdf)</source>
+        <translation>PDF file (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Athlet</source>
+        <translation>Athlete</translation>
+    </message>
+    <message>
+        <source>%1: Versuche</source>
+        <translation>%1: tries</translation>
+    </message>
+    <message>
+        <source>%1: Bester %2</source>
+        <translation>%1: best %2</translation>
+    </message>
+    <message>
+        <source>%1: Mittel %2</source>
+        <translation>%1: mean %2</translation>
+    </message>
+    <message>
+        <source>%1: Mittlere Höhe [cm]</source>
+        <translation>%1: mean height [cm]</translation>
+    </message>
+    <message>
+        <source>%1: Mittlere Kontaktzeit [ms]</source>
+        <translation>%1: mean contact time [ms]</translation>
+    </message>
+    <message>
+        <source>%1: RSI</source>
+        <translation>%1: RSI</translation>
+    </message>
+    <message>
+        <source>★ Bester</source>
+        <translation>★ best</translation>
+    </message>
+    <message>
+        <source>ungültig</source>
+        <translation>invalid</translation>
+    </message>
+    <message>
+        <source>&amp;Gültig</source>
+        <translation>&amp;Valid</translation>
+    </message>
+    <message>
+        <source>Gültig</source>
+        <translation>Valid</translation>
+    </message>
+    <message>
+        <source>Ungültig</source>
+        <translation>Invalid</translation>
     </message>
 </context>
 <context>
