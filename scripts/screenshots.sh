@@ -202,11 +202,17 @@ focus "$choose"
 xdotool key alt+w
 sleep 0.5
 
-# Two single jumps and a six-second series by hand.
+# Two drop jumps from 40 cm and a six-second series by hand: the kind is
+# chosen right of the page's buttons (the last entry, "Drop Jump").
+click "$main" 370 349
+xdotool key End Return
+sleep 0.3
 for flight in 0.42 0.48; do
   click "$main" 63 349
-  on 0.4; off "$flight"; on 0.3; off 0.5
+  on 0.25; off "$flight"; on 0.3; off 0.5
 done
+park
+shot "$main" einzelmessung-dropjump.png
 menu 1 3
 click "$main" 50 357
 sleep 0.3
@@ -231,5 +237,13 @@ xdotool key Tab
 sleep 0.3
 park
 shot "$history" verlauf.png
+xdotool key Escape
+
+# Athleten → Testtag-Tabelle…: the day's team table, the series chosen below.
+menu 3 3
+testday=$(window Testtag)
+focus "$testday"
+park
+shot "$testday" testtag.png
 xdotool key Escape
 stop
