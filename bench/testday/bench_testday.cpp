@@ -4,11 +4,15 @@
 // reading the day from the database, building the table, and filling and
 // painting the window.
 //
-//   bench_testday [--repeats N] [--shot FILE.png]
+//   bench_testday [--repeats N] [--shot FILE.png] [--pdf FILE.pdf] [--csv FILE.csv]
+//
+// --pdf and --csv write the team report and the day's CSV of that day, for
+// looking at them, and say how long each took.
 
 #include "historydatabase.h"
 #include "testdayfiles.h"
 #include "testdaytable.h"
+#include "teamreportpainter.h"
 #include "testdaywindow.h"
 
 #include <QApplication>
@@ -83,12 +87,18 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     int repeats = 20;
     QString shot;
+    QString pdf;
+    QString csv;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--repeats"))
             repeats = args[++i].toInt();
         else if (args[i] == QLatin1String("--shot"))
             shot = args[++i];
+        else if (args[i] == QLatin1String("--pdf"))
+            pdf = args[++i];
+        else if (args[i] == QLatin1String("--csv"))
+            csv = args[++i];
     }
 
     QTemporaryDir dir;
@@ -147,5 +157,21 @@ int main(int argc, char** argv)
     std::printf("  total                      %7.2f ms (goal <= 100 ms)\n", median(total));
     if (!shot.isEmpty())
         window.grab().save(shot);
+    const TestDayTable table = window.table();
+    QString error;
+    if (!pdf.isEmpty()) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!writeTeamReportPdf(BuildTeamReport(table, day), pdf, &error))
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+        std::printf("  team report PDF            %7.2f ms\n", ms(timer));
+    }
+    if (!csv.isEmpty()) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!WriteTestDayCsvFile(table, csv, &error))
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+        std::printf("  day's CSV                  %7.2f ms\n", ms(timer));
+    }
     return 0;
 }

@@ -94,7 +94,7 @@ TeamReport BuildTeamReport(const TestDayTable& table, const QDate& day)
         section.header = {QStringLiteral("Platz"), QStringLiteral("Athlet"),
                           QStringLiteral("Bester Versuch"), QStringLiteral("Höhe [cm]"),
                           QStringLiteral("Kontaktzeit [ms]"), QStringLiteral("RSI"),
-                          QStringLiteral("Mittel Höhe [cm]")};
+                          QStringLiteral("Mittlere Höhe [cm]")};
         for (const RankedTry& ranked : Ranking(table, int(d))) {
             const MeasurementSummary& m = ranked.best;
             const DisciplineResult* result = nullptr;

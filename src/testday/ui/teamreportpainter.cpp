@@ -13,7 +13,7 @@
 namespace {
 
 // The widths of the ranking's columns in parts of the page's width.
-constexpr double ColumnShare[] = {0.08, 0.30, 0.14, 0.12, 0.14, 0.10, 0.12};
+constexpr double ColumnShare[] = {0.07, 0.29, 0.14, 0.12, 0.14, 0.10, 0.14};
 
 } // namespace
 
@@ -48,17 +48,18 @@ int paintTeamReport(const TeamReport& report, QPagedPaintDevice& device)
         ++page;
         y = 0;
     };
-    auto drawRow = [&](const QStringList& cells, const QFont& font) {
+    // Header cells take two lines where their words need them.
+    auto drawRow = [&](const QStringList& cells, const QFont& font, int lines) {
         painter.setFont(font);
         double x = 0;
         for (int c = 0; c < cells.size() && c < int(std::size(ColumnShare)); ++c) {
             const double w = ColumnShare[c] * width;
-            const Qt::Alignment align =
-                (c == 1 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
-            painter.drawText(QRectF(x + mm(1), y, w - mm(2), rowHeight), align, cells[c]);
+            const int align = (c == 1 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter |
+                              Qt::TextWordWrap;
+            painter.drawText(QRectF(x + mm(1), y, w - mm(2), rowHeight * lines), align, cells[c]);
             x += w;
         }
-        y += rowHeight;
+        y += rowHeight * lines;
     };
 
     painter.setFont(title);
@@ -66,7 +67,7 @@ int paintTeamReport(const TeamReport& report, QPagedPaintDevice& device)
     y += mm(16);
     for (const TeamReportSection& section : report.sections) {
         // A heading is never left alone at the foot of a page.
-        if (y + mm(10) + 3 * rowHeight > bottom)
+        if (y + mm(10) + 4 * rowHeight > bottom)
             newPage();
         QFont heading = bold;
         heading.setPointSizeF(12);
@@ -74,15 +75,15 @@ int paintTeamReport(const TeamReport& report, QPagedPaintDevice& device)
         painter.drawText(QRectF(0, y, width, mm(9)), Qt::AlignLeft | Qt::AlignVCenter,
                          section.title);
         y += mm(10);
-        drawRow(section.header, bold);
+        drawRow(section.header, bold, 2);
         painter.drawLine(QPointF(0, y), QPointF(width, y));
         for (const QStringList& row : section.rows) {
             if (y + rowHeight > bottom) {
                 newPage();
-                drawRow(section.header, bold);
+                drawRow(section.header, bold, 2);
                 painter.drawLine(QPointF(0, y), QPointF(width, y));
             }
-            drawRow(row, body);
+            drawRow(row, body, 1);
         }
         y += mm(6);
     }
