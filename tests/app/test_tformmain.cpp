@@ -233,6 +233,7 @@ private slots:
     void reportStatesTheFactsOfTheSeriesShown();
     void athleteNameOnOneLineInTheStatusBar();
     void jumpKindIsKeptAndTriesAreCounted();
+    void correctionsOfAKeptSeries();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -1859,6 +1860,55 @@ void TestTFormMain::jumpKindIsKeptAndTriesAreCounted()
     QCOMPARE(table->rows[0].athlete.name, u"Jana"_qs);
     QCOMPARE(table->rows[0].results[0].tries.size(), 1);
     QCOMPARE(table->rows[0].results[0].best, -1);
+}
+
+void TestTFormMain::correctionsOfAKeptSeries()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    HistoryController& controller = *w.history();
+    HistoryDatabase& history = controller.local();
+    const Athlete jana{QUuid::createUuid(), QStringLiteral("Jana"), 2008, QString()};
+    const Athlete paul{QUuid::createUuid(), QStringLiteral("Paul"), 2007, QString()};
+    QVERIFY(history.saveAthlete(jana) && history.saveAthlete(paul));
+    controller.setAthlete(jana);
+    measureTwoJumps(rig);
+    const QUuid id = history.summaries(jana.id)->first().id;
+    const MeasurementRecord measured = *history.measurement(id);
+    QCOMPARE(measured.jumps.size(), 2);
+    QSignalSpy corrected(&controller, &HistoryController::measurementCorrected);
+
+    // A debounce time longer than the contacts: old and new count are shown
+    // first; "No" changes nothing.
+    QList<QList<int>> asked;
+    bool apply = false;
+    controller.askDebounce = [](int) { return std::optional<int>(450); };
+    controller.confirmEvaluation = [&](int oldJumps, int newJumps, int ms) {
+        asked << QList<int>{oldJumps, newJumps, ms};
+        return apply;
+    };
+    QVERIFY(!controller.evaluateAgain(id));
+    QCOMPARE(asked, (QList<QList<int>>{{2, 1, 450}}));
+    QCOMPARE(*history.measurement(id), measured);
+    apply = true;
+    QVERIFY(controller.evaluateAgain(id));
+    const MeasurementRecord again = *history.measurement(id);
+    QCOMPARE(again.jumps.size(), 1);
+    QCOMPARE(again.prellSerie, 450);
+    QCOMPARE(again.rawChanges, measured.rawChanges);
+    QCOMPARE(corrected.size(), 1);
+
+    controller.chooseOtherAthlete = [&](const QList<Athlete>& athletes, const QUuid& current) {
+        [&] { QCOMPARE(current, jana.id); QCOMPARE(athletes.size(), 2); }();
+        return std::optional<QUuid>(paul.id);
+    };
+    QVERIFY(controller.moveToOtherAthlete(id));
+    QCOMPARE(history.summaries(paul.id)->size(), 1);
+    QVERIFY(history.summaries(jana.id)->isEmpty());
+    QVERIFY(controller.markInvalid(id, true));
+    QVERIFY(history.measurement(id)->invalid);
+    QCOMPARE(corrected.size(), 3);
+    QVERIFY(rig.report.errors.isEmpty());
 }
 
 QTEST_MAIN(TestTFormMain)
