@@ -213,11 +213,17 @@ focus "$choose"
 xdotool key alt+w
 sleep 0.5
 
-# Two single jumps and a six-second series by hand.
+# Two drop jumps from 40 cm and a six-second series by hand: the kind is
+# chosen right of the page's buttons (the last entry, "Drop Jump").
+click "$main" 370 349
+xdotool key End Return
+sleep 0.3
 for flight in 0.42 0.48; do
   click "$main" 63 349
-  on 0.4; off "$flight"; on 0.3; off 0.5
+  on 0.25; off "$flight"; on 0.3; off 0.5
 done
+park
+shot "$main" einzelmessung-dropjump.png
 menu 1 3
 click "$main" 50 357
 sleep 0.3
@@ -253,4 +259,11 @@ park
 shot "$day" testtag.png
 xdotool key Return
 sleep 0.5
+# Athleten → Testtag-Tabelle…: the day's team table, the series chosen below.
+menu 3 4
+testday=$(window Testtag-Tabelle)
+focus "$testday"
+park
+shot "$testday" testtag-tabelle.png
+xdotool key Escape
 stop

@@ -94,7 +94,9 @@ std::optional<double> AthleteDisplayController::bestSingleJumpToday()
     std::optional<double> best;
     const QDate today = QDate::currentDate();
     for (const MeasurementSummary& each : *kept) {
-        if (each.kind == MeasurementKind::SingleJump && each.startedUtc.toLocalTime().date() == today)
+        // A try marked invalid is no best.
+        if (each.kind == MeasurementKind::SingleJump && !each.invalid &&
+            each.startedUtc.toLocalTime().date() == today)
             best = std::max(best.value_or(0.0), each.bestHeight);
     }
     return best;

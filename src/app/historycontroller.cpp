@@ -4,6 +4,7 @@
 #include "athletedialog.h"
 #include "historywindow.h"
 #include "leftbehindthreads.h"
+#include "reevaluation.h"
 #include "serverhistorysource.h"
 #include "setasidedialog.h"
 #include "uploadworker.h"
@@ -17,9 +18,12 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSqlDatabase>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -54,6 +58,51 @@ HistoryController::HistoryController(AppSettings& settings, UserReport& report, 
     chooseBackupFile = [this](const QString& suggested) {
         return QFileDialog::getSaveFileName(m_window, tr("Messungen sichern"), suggested,
                                             tr("Verlaufsdatenbank (*.sqlite)"));
+    };
+    // The corrections are asked for from "Verlauf" or "Testtag": their
+    // questions go on top of the window asking.
+    auto asking = [this]() -> QWidget* {
+        QWidget* active = QApplication::activeWindow();
+        return active ? active : m_window;
+    };
+    chooseOtherAthlete = [asking](const QList<Athlete>& athletes,
+                                  const QUuid& current) -> std::optional<QUuid> {
+        QStringList names;
+        int currentRow = 0;
+        for (const Athlete& athlete : athletes) {
+            if (athlete.id == current)
+                currentRow = int(names.size());
+            names << athlete.name;
+        }
+        if (names.isEmpty())
+            return std::nullopt;
+        bool ok = false;
+        const QString name =
+            QInputDialog::getItem(asking(), tr("Anderem Athleten zuordnen"),
+                                  tr("Die Messung gehört zu:"), names, currentRow, false, &ok);
+        if (!ok)
+            return std::nullopt;
+        return athletes[names.indexOf(name)].id;
+    };
+    askDebounce = [this, asking](int currentMs) -> std::optional<int> {
+        bool ok = false;
+        const int ms = QInputDialog::getInt(
+            asking(), tr("Neu auswerten"),
+            tr("Prellzeit für die neue Auswertung [ms] (bisher %1 ms):").arg(currentMs),
+            currentMs > 0 ? currentMs : m_settings.PrellSerie, 0, 1000, 1, &ok);
+        if (!ok)
+            return std::nullopt;
+        return ms;
+    };
+    confirmEvaluation = [asking](int oldJumps, int newJumps, int debounceMs) {
+        return QMessageBox::question(
+                   asking(), tr("Neu auswerten"),
+                   tr("Bisher %1 Sprünge, mit %2 ms Prellzeit %3 Sprünge. Die neue Auswertung "
+                      "übernehmen? Die Rohdaten bleiben erhalten.")
+                       .arg(oldJumps)
+                       .arg(debounceMs)
+                       .arg(newJumps),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     };
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &HistoryController::upload);
@@ -498,6 +547,14 @@ HistoryWindow* HistoryController::historyWindow()
             return true;
         };
         connect(m_historyWindow, &HistoryWindow::loadSeries, this, &HistoryController::loadSeries);
+        connect(m_historyWindow, &HistoryWindow::invalidRequested, this,
+                &HistoryController::markInvalid);
+        connect(m_historyWindow, &HistoryWindow::moveRequested, this,
+                &HistoryController::moveToOtherAthlete);
+        connect(m_historyWindow, &HistoryWindow::reevaluateRequested, this,
+                &HistoryController::evaluateAgain);
+        connect(this, &HistoryController::measurementCorrected, m_historyWindow,
+                [this](const QUuid& id) { m_historyWindow->reloadKeeping(id); });
     }
     return m_historyWindow;
 }
@@ -509,7 +566,10 @@ void HistoryController::showHistory()
         return;
     }
     HistoryWindow* window = historyWindow();
-    const QUuid shown = m_athlete ? m_athlete->id : QUuid();
+    const std::optional<QPair<QUuid, QUuid>> focus = std::exchange(m_historyFocus, std::nullopt);
+    const QUuid shown = focus ? focus->first : m_athlete ? m_athlete->id : QUuid();
+    if (focus)
+        window->chooseOnReload(focus->second);
     const std::optional<DatabaseTarget> target = serverTarget();
     if (!target) {
         window->setDatabases(&m_local, &m_local, tr("Verlauf dieses Rechners"));
@@ -548,6 +608,87 @@ void HistoryController::showHistory()
     window->setDatabases(nullptr, &m_local, QString());
     m_serverView = nullptr;
     delete source;
+}
+
+void HistoryController::showHistoryOf(const QUuid& athlete, const QUuid& measurement)
+{
+    m_historyFocus = qMakePair(athlete, measurement);
+    showHistory();
+}
+
+bool HistoryController::markInvalid(const QUuid& measurement, bool invalid)
+{
+    if (!m_local.setInvalid(measurement, invalid, m_recorder.server().has_value())) {
+        m_report.error(m_local.lastError());
+        return false;
+    }
+    emit measurementCorrected(measurement);
+    // Every laptop gets the correction through the server.
+    upload();
+    return true;
+}
+
+bool HistoryController::moveToOtherAthlete(const QUuid& measurement)
+{
+    const std::optional<MeasurementRecord> record = m_local.measurement(measurement);
+    const std::optional<QList<Athlete>> athletes = m_local.athletes();
+    if (!record || !athletes) {
+        m_report.error(m_local.lastError());
+        return false;
+    }
+    const std::optional<QUuid> chosen = chooseOtherAthlete(*athletes, record->athleteId);
+    if (!chosen || *chosen == record->athleteId)
+        return false;
+    if (!m_local.moveToAthlete(measurement, *chosen, m_recorder.server().has_value())) {
+        m_report.error(m_local.lastError());
+        return false;
+    }
+    emit measurementCorrected(measurement);
+    // Every laptop gets the correction through the server.
+    upload();
+    return true;
+}
+
+bool HistoryController::evaluateAgain(const QUuid& measurement)
+{
+    const std::optional<MeasurementRecord> record = m_local.measurement(measurement);
+    if (!record) {
+        m_report.error(m_local.lastError());
+        return false;
+    }
+    if (record->kind == MeasurementKind::Contact || record->rawChanges.isEmpty()) {
+        m_report.message(tr("Für diese Messung sind keine Rohdaten gespeichert, die sich neu "
+                            "auswerten ließen."));
+        return false;
+    }
+    if (busy && busy()) {
+        m_report.message(tr("Während einer Messung lässt sich nichts neu auswerten. Erst Stop "
+                            "drücken."));
+        return false;
+    }
+    const std::optional<int> debounce = askDebounce(record->prellSerie);
+    if (!debounce)
+        return false;
+    const std::optional<MeasurementRecord> again = EvaluatedAgain(*record, *debounce);
+    if (!again) {
+        m_report.message(tr("Mit %1 ms Prellzeit lässt sich die Messung nicht auswerten: Die "
+                            "gespeicherten Rohdaten enden mit der Landung, die die Messung "
+                            "beendet hat, und enthalten für diese Prellzeit keine Landung.")
+                             .arg(*debounce));
+        return false;
+    }
+    const int oldJumps = SummaryOf(*record).jumpCount;
+    const int newJumps = SummaryOf(*again).jumpCount;
+    if (!confirmEvaluation(oldJumps, newJumps, *debounce))
+        return false;
+    if (!m_local.replaceEvaluation(*again, m_recorder.server().has_value())) {
+        m_report.error(m_local.lastError());
+        return false;
+    }
+    emit measurementCorrected(measurement);
+    // Every laptop gets the correction through the server.
+    upload();
+    return true;
 }
 
 bool HistoryController::openServerView(ServerHistorySource*& source)

@@ -56,10 +56,28 @@ public:
     // "Verlauf": the club's history read off this thread while the window
     // stays responsive (the laptop's own when the server does not answer).
     void showHistory();
+    // "Verlauf" showing `athlete` with `measurement` chosen.
+    void showHistoryOf(const QUuid& athlete, const QUuid& measurement);
     // "Messungen sichern…": a consistent copy of the laptop's database.
     void backUp();
     // "Zurückgestellte Messungen…": what the server refused, to send again.
     void showSetAside();
+
+    // Corrections of a kept measurement, in the laptop's database: marked
+    // invalid (or valid again), given to another athlete (asked for), or
+    // evaluated again from its raw changes with another debounce time
+    // (asked for, applied once the old and new jump counts are confirmed).
+    // False when nothing changed.
+    bool markInvalid(const QUuid& measurement, bool invalid);
+    bool moveToOtherAthlete(const QUuid& measurement);
+    bool evaluateAgain(const QUuid& measurement);
+    // Seams for tests: the athlete to move to (nothing: cancelled); the new
+    // debounce time in ms (nothing: cancelled); whether to apply a new
+    // evaluation with `oldJumps` and `newJumps`.
+    std::function<std::optional<QUuid>(const QList<Athlete>&, const QUuid& current)>
+        chooseOtherAthlete;
+    std::function<std::optional<int>(int currentMs)> askDebounce;
+    std::function<bool(int oldJumps, int newJumps, int debounceMs)> confirmEvaluation;
 
     const std::optional<Athlete>& athlete() const { return m_athlete; }
     void setAthlete(const std::optional<Athlete>& athlete);
@@ -113,6 +131,8 @@ signals:
     // "In Serie laden": a series of the history and the name of its athlete
     // (empty without one).
     void loadSeries(const MeasurementRecord& series, const QString& athleteName);
+    // A kept measurement was corrected: windows showing it read again.
+    void measurementCorrected(const QUuid& measurement);
     // The sending thread has answered a request (tests wait for it).
     void uploadFinished();
 
@@ -165,4 +185,6 @@ private:
     UploadWorker* m_worker = nullptr;
     AthleteDialog* m_athleteDialog = nullptr;
     HistoryWindow* m_historyWindow = nullptr;
+    // Shown instead of the current athlete by the next "Verlauf".
+    std::optional<QPair<QUuid, QUuid>> m_historyFocus;
 };

@@ -31,6 +31,8 @@ MeasurementKeeper::MeasurementKeeper(AppSettings& settings, SeriesStore& store,
         record.flightTime = double(r.flightTime);
         record.height = double(r.height);
         record.eka = double(r.eka);
+        record.jumpKind = m_singleJump.jumpKind();
+        record.fallHeightCm = m_singleJump.fallHeightCm();
         record.rawChanges = RawChangesFromRecord(m_singleJump.measurement().rawChanges());
         keep(&m_singleJump, record);
     });

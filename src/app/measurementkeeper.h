@@ -42,6 +42,10 @@ public:
     QString seriesAthleteName();
     const SeriesFacts& seriesFacts() const { return m_seriesFacts; }
 
+public slots:
+    // Puts a series of the history on the series page.
+    void loadSeries(const MeasurementRecord& series, const QString& athleteName);
+
 signals:
     // A measurement was kept for `athlete` (none: without athlete).
     void kept(MeasurementKind kind, const std::optional<Athlete>& athlete);
@@ -51,7 +55,6 @@ signals:
 private:
     // Keeps a finished measurement of `page`; returns the athlete it was kept for.
     std::optional<Athlete> keep(QObject* page, MeasurementRecord record);
-    void loadSeries(const MeasurementRecord& series, const QString& athleteName);
 
     AppSettings& m_settings;
     SeriesStore& m_store;

@@ -8,6 +8,7 @@
 #include "fileversion.h"
 #include "graphpage.h"
 #include "historycontroller.h"
+#include "testdaycontroller.h"
 #include "athletedisplaycontroller.h"
 #include "historyrecords.h"
 #include "mainstatusbar.h"
@@ -133,6 +134,9 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
     connectHistory();
     connectAthleteDisplay();
     connectDay();
+    // After the history's handlers, so that it counts the jump just kept.
+    m_testDay = new TestDayController(*m_history, *TabSheetEinzel, this);
+    connect(m_testDay, &TestDayController::loadSeries, m_keeper, &MeasurementKeeper::loadSeries);
     setFixedSize(600, 400);
 
     FormCreate();
@@ -204,6 +208,8 @@ void TFormMain::buildMenu()
              &TFormMain::MItemZurueckgestelltClick);
     MItemTesttag =
         item(MItemAthleten, "MItemTesttag", tr("&Testtag…"), &TFormMain::MItemTesttagClick);
+    MItemTesttagTabelle = item(MItemAthleten, "MItemTesttagTabelle", tr("Testtag-Ta&belle…"),
+                               &TFormMain::MItemTesttagTabelleClick);
     MItemHilfe = menu("MItemHilfe", tr("&Hilfe"));
     MItemAnleitung =
         item(MItemHilfe, "MItemAnleitung", tr("&Anleitung"), &TFormMain::MItemAnleitungClick);
@@ -660,6 +666,11 @@ void TFormMain::MItemVerlaufClick()
 void TFormMain::MItemZurueckgestelltClick()
 {
     m_history->showSetAside();
+}
+
+void TFormMain::MItemTesttagTabelleClick()
+{
+    m_testDay->showTestDay();
 }
 
 void TFormMain::MItemSichernClick()

@@ -25,6 +25,7 @@ class HistoryController;
 class MainStatusBar;
 class MeasurementKeeper;
 class ReportCommands;
+class TestDayController;
 class AthleteDisplayController;
 class DayController;
 class EventWait;
@@ -121,6 +122,7 @@ public:
     QAction* MItemVerlauf;
     QAction* MItemZurueckgestellt;
     QAction* MItemTesttag;
+    QAction* MItemTesttagTabelle;
     QMenu* MItemHilfe;
     QAction* MItemAnleitung;
     QAction* MItemInfo;
@@ -133,6 +135,7 @@ public:
     QLabel* StatusPanelWartend; // measurements waiting for the club server
 
     HistoryController* history() const { return m_history; }
+    TestDayController* testDay() const { return m_testDay; }
     AthleteDisplayController* athleteDisplay() const { return m_display; }
     DayController* day() const { return m_day; }
 
@@ -156,6 +159,7 @@ public slots:
     void MItemVerlaufClick();
     void MItemZurueckgestelltClick();
     void MItemTesttagClick();
+    void MItemTesttagTabelleClick();
     void MItemSichernClick();
     void MItemAnleitungClick();
     void MItemInfoClick();
@@ -204,6 +208,7 @@ private:
     DayController* m_day = nullptr;
     bool m_choosingNextOfDay = false; // the results shown stay with their athlete
     std::unique_ptr<ReportCommands> m_reports;
+    TestDayController* m_testDay = nullptr;
     QString m_softwareVersionText = QStringLiteral("1.0");
     QString m_caption;
     QList<MeasurementControl*> m_measurements;

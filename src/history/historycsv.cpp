@@ -22,7 +22,8 @@ QByteArray HistoryCsvText(const QList<ExportedMeasurement>& measurements)
     QByteArray text =
         CsvLine({QStringLiteral("Athlet"), QStringLiteral("Datum"), QStringLiteral("Art"),
                  QStringLiteral("Sprung"), QStringLiteral("Kontaktzeit"),
-                 QStringLiteral("Flugzeit"), QStringLiteral("Höhe")})
+                 QStringLiteral("Flugzeit"), QStringLiteral("Höhe"), QStringLiteral("Sprungart"),
+                 QStringLiteral("Fallhöhe"), QStringLiteral("Gültigkeit")})
             .toUtf8() +
         "\r\n";
     for (const ExportedMeasurement& exported : measurements) {
@@ -31,8 +32,14 @@ QByteArray HistoryCsvText(const QList<ExportedMeasurement>& measurements)
             exported.athleteName,
             record.startedUtc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
             MeasurementKindName(record.kind)};
+        const bool single = record.kind == MeasurementKind::SingleJump;
+        const QStringList tail{
+            single ? JumpKindName(record.jumpKind) : QString(),
+            single && record.jumpKind == JumpKind::Drop ? QString::number(record.fallHeightCm)
+                                                        : QString(),
+            record.invalid ? QStringLiteral("ungültig") : QStringLiteral("gültig")};
         auto line = [&](const QStringList& values) {
-            QStringList cells = head + values;
+            QStringList cells = head + values + tail;
             for (QString& cell : cells)
                 cell = SpreadsheetSafeCell(cell);
             text += CsvLine(cells).toUtf8() + "\r\n";

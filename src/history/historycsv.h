@@ -21,7 +21,9 @@ struct ExportedMeasurement
 // The measurements as CSV, one line per jump after a header line: athlete,
 // date and time (local, yyyy-MM-dd HH:mm:ss), kind, jump number, contact
 // time and flight time in seconds with 3 decimals, height in centimetres
-// with 1 decimal. A single jump gives one line, a contact one line without
+// with 1 decimal, then the kind of jump of a single jump ("Freier Sprung",
+// ...), a drop jump's fall height in cm, and "gültig" or "ungültig". A
+// single jump gives one line, a contact one line without
 // flight and height, a series without jumps one line without values. Cells
 // are written as the series CSV file writes them, made formula-safe first
 // (SpreadsheetSafeCell); CR LF, UTF-8.

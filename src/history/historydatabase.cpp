@@ -392,7 +392,8 @@ bool HistoryDatabase::insertMeasurement(const MeasurementRecord& record, bool qu
     query.prepare(QStringLiteral(
         "INSERT INTO measurements (id, athlete_id, kind, started_utc, computer, prell_serie,"
         " zeit_serie, contact_time, flight_time, height, eka, jump_count, best_height,"
-        " mean_height, mean_contact_time, revision) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"
+        " mean_height, mean_contact_time, jump_kind, fall_height_cm, invalid, revision)"
+        " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"
         " ON CONFLICT (id) DO NOTHING"));
     query.addBindValue(idText(record.id));
     query.addBindValue(idValue(record.athleteId));
@@ -409,6 +410,9 @@ bool HistoryDatabase::insertMeasurement(const MeasurementRecord& record, bool qu
     query.addBindValue(summary.bestHeight);
     query.addBindValue(summary.meanHeight);
     query.addBindValue(summary.meanContactTime);
+    query.addBindValue(int(record.jumpKind));
+    query.addBindValue(record.fallHeightCm);
+    query.addBindValue(record.invalid ? 1 : 0);
     query.addBindValue(revision);
     if (!execute(query, Texts::tr("Die Messung lässt sich nicht speichern")))
         return false;
@@ -477,7 +481,8 @@ std::optional<MeasurementRecord> HistoryDatabase::measurement(const QUuid& id)
     query.setForwardOnly(true);
     query.prepare(QStringLiteral(
         "SELECT athlete_id, kind, started_utc, computer, prell_serie, zeit_serie, contact_time,"
-        " flight_time, height, eka FROM measurements WHERE id = ?"));
+        " flight_time, height, eka, jump_kind, fall_height_cm, invalid FROM measurements"
+        " WHERE id = ?"));
     query.addBindValue(idText(id));
     if (!execute(query, Texts::tr("Die Messung lässt sich nicht lesen")))
         return std::nullopt;
@@ -497,6 +502,9 @@ std::optional<MeasurementRecord> HistoryDatabase::measurement(const QUuid& id)
     record.flightTime = query.value(7).toDouble();
     record.height = query.value(8).toDouble();
     record.eka = query.value(9).toDouble();
+    record.jumpKind = JumpKindFromNumber(query.value(10).toInt());
+    record.fallHeightCm = query.value(11).toInt();
+    record.invalid = query.value(12).toInt() != 0;
     query.finish();
 
     QSqlQuery jumps(m_db);
@@ -523,14 +531,29 @@ std::optional<MeasurementRecord> HistoryDatabase::measurement(const QUuid& id)
     return record;
 }
 
+namespace {
+
+// EKA, kind, fall height, validity and flight time from `first` on.
+void readJumpDetails(const QSqlQuery& query, int first, MeasurementSummary& summary)
+{
+    const bool single = summary.kind == MeasurementKind::SingleJump;
+    summary.eka = single ? query.value(first).toDouble() : 0;
+    summary.flightTime = single ? query.value(first + 4).toDouble() : 0;
+    summary.jumpKind = JumpKindFromNumber(query.value(first + 1).toInt());
+    summary.fallHeightCm = query.value(first + 2).toInt();
+    summary.invalid = query.value(first + 3).toInt() != 0;
+}
+
+} // namespace
+
 std::optional<QList<MeasurementSummary>> HistoryDatabase::summaries(const QUuid& athleteId)
 {
     m_lastError.clear();
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     const QString columns = QStringLiteral(
-        "SELECT id, kind, started_utc, jump_count, best_height, mean_height, mean_contact_time"
-        " FROM measurements");
+        "SELECT id, kind, started_utc, jump_count, best_height, mean_height, mean_contact_time,"
+        " eka, jump_kind, fall_height_cm, invalid, flight_time FROM measurements");
     if (athleteId.isNull()) {
         query.prepare(columns +
                       QStringLiteral(" WHERE athlete_id IS NULL ORDER BY started_utc, id"));
@@ -551,6 +574,7 @@ std::optional<QList<MeasurementSummary>> HistoryDatabase::summaries(const QUuid&
         summary.bestHeight = query.value(4).toDouble();
         summary.meanHeight = query.value(5).toDouble();
         summary.meanContactTime = query.value(6).toDouble();
+        readJumpDetails(query, 7, summary);
         result.append(summary);
     }
     return result;
@@ -662,4 +686,122 @@ bool HistoryDatabase::backUpTo(const QString& file)
         return false;
     }
     return true;
+}
+
+bool HistoryDatabase::updateOneMeasurement(const QUuid& id, const QString& assignment,
+                                           const QVariant& value, bool queueForUpload,
+                                           const QString& what)
+{
+    return inTransaction(what, [&] {
+        QSqlQuery query(m_db);
+        query.prepare(QStringLiteral("UPDATE measurements SET %1 = ? WHERE id = ?").arg(assignment));
+        query.addBindValue(value);
+        query.addBindValue(idText(id));
+        if (!execute(query, what))
+            return false;
+        if (query.numRowsAffected() == 0) {
+            m_lastError = Texts::tr("Die Messung ist nicht mehr in der Datenbank.");
+            return false;
+        }
+        return !queueForUpload || queueMeasurementUpdate(id);
+    });
+}
+
+bool HistoryDatabase::setInvalid(const QUuid& id, bool invalid, bool queueForUpload)
+{
+    return updateOneMeasurement(id, QStringLiteral("invalid"), invalid ? 1 : 0, queueForUpload,
+                                Texts::tr("Die Messung lässt sich nicht als ungültig markieren"));
+}
+
+bool HistoryDatabase::moveToAthlete(const QUuid& id, const QUuid& athleteId, bool queueForUpload)
+{
+    return updateOneMeasurement(
+        id, QStringLiteral("athlete_id"), idValue(athleteId), queueForUpload,
+        Texts::tr("Die Messung lässt sich keinem anderen Athleten zuordnen"));
+}
+
+bool HistoryDatabase::replaceEvaluation(const MeasurementRecord& evaluation, bool queueForUpload)
+{
+    m_lastError.clear();
+    const QString what = Texts::tr("Die neue Auswertung lässt sich nicht speichern");
+    if (!m_db.transaction())
+        return fail(what, m_db.lastError());
+    const MeasurementSummary summary = SummaryOf(evaluation);
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral(
+        "UPDATE measurements SET prell_serie = ?, contact_time = ?, flight_time = ?, height = ?,"
+        " eka = ?, jump_count = ?, best_height = ?, mean_height = ?, mean_contact_time = ?"
+        " WHERE id = ?"));
+    query.addBindValue(evaluation.prellSerie);
+    query.addBindValue(evaluation.contactTime);
+    query.addBindValue(evaluation.flightTime);
+    query.addBindValue(evaluation.height);
+    query.addBindValue(evaluation.eka);
+    query.addBindValue(summary.jumpCount);
+    query.addBindValue(summary.bestHeight);
+    query.addBindValue(summary.meanHeight);
+    query.addBindValue(summary.meanContactTime);
+    query.addBindValue(idText(evaluation.id));
+    QSqlQuery jumps(m_db);
+    jumps.prepare(QStringLiteral("DELETE FROM jumps WHERE measurement_id = ?"));
+    jumps.addBindValue(idText(evaluation.id));
+    bool written = execute(query, what);
+    if (written && query.numRowsAffected() == 0) {
+        m_lastError = Texts::tr("Die Messung ist nicht mehr in der Datenbank.");
+        written = false;
+    }
+    // The raw changes stay as measured; only the jumps computed from them change.
+    written = written && execute(jumps, what) &&
+              insertNumberedRows(
+                  QStringLiteral("INSERT INTO jumps (measurement_id, number, contact_time,"
+                                 " flight_time, height)"),
+                  idText(evaluation.id), evaluation.jumps.size(),
+                  [&](QSqlQuery& insert, qsizetype index) {
+                      const JumpRecord& jump = evaluation.jumps[index];
+                      insert.addBindValue(jump.contactTime);
+                      insert.addBindValue(jump.flightTime);
+                      insert.addBindValue(jump.height);
+                  },
+                  what) &&
+              (!queueForUpload || queueMeasurementUpdate(evaluation.id));
+    if (!written || !m_db.commit()) {
+        const QString error = m_lastError.isEmpty()
+                                  ? what + QStringLiteral(": ") + m_db.lastError().text()
+                                  : m_lastError;
+        m_db.rollback();
+        m_lastError = error;
+        return false;
+    }
+    return true;
+}
+
+std::optional<QList<MeasurementSummary>> HistoryDatabase::summariesOn(const QDate& day)
+{
+    m_lastError.clear();
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT id, kind, started_utc, jump_count, best_height, mean_height, mean_contact_time,"
+        " eka, jump_kind, fall_height_cm, invalid, flight_time, athlete_id FROM measurements"
+        " WHERE started_utc >= ? AND started_utc < ? ORDER BY started_utc, id"));
+    // The day as this computer's clock has it; the stamps are kept in UTC.
+    query.addBindValue(timeText(day.startOfDay()));
+    query.addBindValue(timeText(day.addDays(1).startOfDay()));
+    if (!execute(query, Texts::tr("Die Messungen lassen sich nicht lesen")))
+        return std::nullopt;
+    QList<MeasurementSummary> result;
+    while (query.next()) {
+        MeasurementSummary summary;
+        summary.id = idFrom(query.value(0));
+        summary.kind = MeasurementKind(query.value(1).toInt());
+        summary.startedUtc = timeFrom(query.value(2));
+        summary.jumpCount = query.value(3).toInt();
+        summary.bestHeight = query.value(4).toDouble();
+        summary.meanHeight = query.value(5).toDouble();
+        summary.meanContactTime = query.value(6).toDouble();
+        readJumpDetails(query, 7, summary);
+        summary.athleteId = idFrom(query.value(12));
+        result.append(summary);
+    }
+    return result;
 }

@@ -112,6 +112,20 @@ public:
     // `queueForUpload` the deletion waits in the outbox for the server.
     bool deleteMeasurement(const QUuid& id) override { return deleteMeasurement(id, false); }
     bool deleteMeasurement(const QUuid& id, bool queueForUpload);
+    // Every measurement started on `day` (this computer's date), oldest
+    // first, without jumps, with their athletes' ids.
+    std::optional<QList<MeasurementSummary>> summariesOn(const QDate& day);
+
+    // Corrections afterwards, each one write; with `queueForUpload` the
+    // corrected measurement also waits in the outbox for the server. An
+    // invalid measurement is kept and shown but left out of bests and
+    // means; marking it valid again undoes that.
+    bool setInvalid(const QUuid& id, bool invalid, bool queueForUpload = false);
+    // Gives the measurement to another athlete (a null id: to none).
+    bool moveToAthlete(const QUuid& id, const QUuid& athleteId, bool queueForUpload = false);
+    // Replaces the measurement's result by `evaluation` (same id): its
+    // debounce time, values and jumps. Athlete, time, kind and raw changes stay.
+    bool replaceEvaluation(const MeasurementRecord& evaluation, bool queueForUpload = false);
 
     // Adds the athlete or replaces its name, birth year and note.
     bool saveAthlete(const Athlete& athlete, bool queueForUpload = false);
@@ -191,6 +205,10 @@ private:
     // and its waiting new-measurement operation.
     bool removeMeasurementRows(const QUuid& id);
     bool addTombstone(const Tombstone& tombstone, qint64 revision);
+    // One column of one measurement set to `value` (`assignment`: the
+    // column, a fixed name), with the correction queued when asked.
+    bool updateOneMeasurement(const QUuid& id, const QString& assignment, const QVariant& value,
+                              bool queueForUpload, const QString& what);
     // Runs `work` in one transaction; false (and rolled back) when it fails.
     bool inTransaction(const QString& what, const std::function<bool()>& work);
 

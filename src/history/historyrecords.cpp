@@ -19,11 +19,16 @@ MeasurementSummary SummaryOf(const MeasurementRecord& record)
     summary.athleteId = record.athleteId;
     summary.kind = record.kind;
     summary.startedUtc = record.startedUtc;
+    summary.jumpKind = record.jumpKind;
+    summary.fallHeightCm = record.fallHeightCm;
+    summary.invalid = record.invalid;
     switch (record.kind) {
     case MeasurementKind::SingleJump:
         summary.jumpCount = 1;
         summary.bestHeight = summary.meanHeight = record.height;
         summary.meanContactTime = record.contactTime;
+        summary.eka = record.eka;
+        summary.flightTime = record.flightTime;
         break;
     case MeasurementKind::Contact:
         summary.meanContactTime = record.contactTime;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jumpkind.h"
+
 #include <QDateTime>
 #include <QTimeZone>
 #include <QList>
@@ -66,6 +68,11 @@ struct MeasurementRecord
     double flightTime = 0;  // s
     double height = 0;      // cm
     double eka = 0;         // s
+    // How a single jump was done and, for a drop jump, its fall height.
+    JumpKind jumpKind = JumpKind::Free;
+    int fallHeightCm = 0;
+    // Marked invalid afterwards: kept and shown, left out of bests and means.
+    bool invalid = false;
     QList<JumpRecord> jumps;
     QList<RawChange> rawChanges;
 
@@ -83,6 +90,11 @@ struct MeasurementSummary
     double bestHeight = 0;      // cm
     double meanHeight = 0;      // cm
     double meanContactTime = 0; // s; 0 when nothing was timed
+    double eka = 0;             // s; a single jump's, else 0
+    double flightTime = 0;      // s; a single jump's, else 0
+    JumpKind jumpKind = JumpKind::Free;
+    int fallHeightCm = 0;
+    bool invalid = false;
 
     // Reactive strength index: mean height in m / mean contact time in s;
     // nothing without a contact time or a height.

@@ -131,6 +131,18 @@ QStringList migration(int version)
                            " name TEXT PRIMARY KEY,"
                            " value TEXT NOT NULL)"),
         };
+    case 6:
+        return {
+            // The kind of a single jump (0: free jump, as every older row
+            // was) and a drop jump's fall height in cm.
+            QStringLiteral("ALTER TABLE measurements ADD COLUMN jump_kind INTEGER NOT NULL DEFAULT 0"),
+            QStringLiteral(
+                "ALTER TABLE measurements ADD COLUMN fall_height_cm INTEGER NOT NULL DEFAULT 0"),
+            // Marked invalid afterwards: kept, left out of bests and means.
+            QStringLiteral("ALTER TABLE measurements ADD COLUMN invalid INTEGER NOT NULL DEFAULT 0"),
+            // The measurements of one day, for the team's table.
+            QStringLiteral("CREATE INDEX measurements_by_time ON measurements(started_utc)"),
+        };
     default:
         return {};
     }

@@ -280,7 +280,8 @@ std::optional<ServerChanges> SyncServer::changesAfter(qint64 after)
     QSqlQuery measurements(m_db.m_db);
     if (!inRange(measurements,
                  QStringLiteral("SELECT id, athlete_id, kind, started_utc, computer, prell_serie,"
-                                " zeit_serie, contact_time, flight_time, height, eka"
+                                " zeit_serie, contact_time, flight_time, height, eka, jump_kind,"
+                                " fall_height_cm, invalid"
                                 " FROM measurements WHERE revision > ? AND revision <= ?"
                                 " ORDER BY started_utc, id"),
                  1))
@@ -299,6 +300,9 @@ std::optional<ServerChanges> SyncServer::changesAfter(qint64 after)
         record.flightTime = measurements.value(8).toDouble();
         record.height = measurements.value(9).toDouble();
         record.eka = measurements.value(10).toDouble();
+        record.jumpKind = JumpKindFromNumber(measurements.value(11).toInt());
+        record.fallHeightCm = measurements.value(12).toInt();
+        record.invalid = measurements.value(13).toInt() != 0;
         index.insert(measurements.value(0).toString(), changes.measurements.size());
         changes.measurements.append(record);
     }

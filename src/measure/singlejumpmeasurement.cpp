@@ -35,6 +35,7 @@ bool SingleJumpMeasurement::run()
         return false;
     m_running = true;
 
+    const JumpKind kind = m_kind;
     bool onMat = false;
     int touchdowns = 0;
     qint64 touchNs = 0;
@@ -48,7 +49,13 @@ bool SingleJumpMeasurement::run()
     // failure was the last thing read.
     m_mat.rearmReadReports();
     m_mat.beginRecord();
-    DebouncedChanges changes(m_mat.record(), m_stopwatch.count());
+    const qint64 startNs = m_stopwatch.count();
+    DebouncedChanges changes(m_mat.record(), startNs);
+    // A drop jump's contact begins with the landing from the box: a mat
+    // pressed at Start (someone standing on it) must first be left.
+    bool awaitingFreeMat = kind == JumpKind::Drop;
+    if (awaitingFreeMat)
+        onMat = true;
 
     do {
         m_mat.ReadContact();
@@ -57,6 +64,14 @@ bool SingleJumpMeasurement::run()
             const std::optional<TakenChange> change = changes.next(onMat);
             if (!change)
                 break;
+            if (awaitingFreeMat) {
+                awaitingFreeMat = false;
+                onMat = false;
+                // Free at Start: nothing to wait out. Stepped off: its bounces are.
+                if (change->tNs != startNs)
+                    changes.setReady(change->tNs + debounceNs(m_settings));
+                continue;
+            }
             if (change->pressed) {
                 touchNs = change->tNs;
                 if (onEdgeStamped)
@@ -73,7 +88,9 @@ bool SingleJumpMeasurement::run()
                 takeoffNs = change->tNs;
                 if (onEdgeStamped)
                     onEdgeStamped(false, m_stopwatch.elapsedAt(takeoffNs));
-                m_results.contactTime = m_stopwatch.secondsBetween(touchNs, takeoffNs);
+                // From standing, the first contact is the stand: not timed.
+                if (KeepsContactTime(kind))
+                    m_results.contactTime = m_stopwatch.secondsBetween(touchNs, takeoffNs);
                 onMat = false;
                 m_observer.panelStateChanged(MatPanelState::InAir);
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jumpkind.h"
 #include "matchange.h"
 #include "matpanelstate.h"
 
@@ -31,7 +32,12 @@ struct SingleJumpResults
     bool complete = false;
 };
 
-// One jump: contact time, flight time, height and EKA. The loop runs on the
+// One jump: contact time, flight time, height and EKA. How the contact is
+// timed depends on the kind of jump: a free jump times the first contact
+// (from Start when the mat is pressed then); a jump from standing takes the
+// first contact as the stand, and its take-off starts the flight, with no
+// contact time; a drop jump times only a contact that begins after Start,
+// waiting first for the mat to be free. The loop runs on the
 // thread that calls run() and computes from the mat's stamped changes
 // (DebouncedChanges), handling events between its passes, so Stop gets
 // through and a held-up window loses no time.
@@ -45,6 +51,9 @@ public:
     // returns true. While a measurement runs, a further call does nothing and
     // returns false.
     bool run();
+    // The kind of the next jump (free until set).
+    void setKind(JumpKind kind) { m_kind = kind; }
+    JumpKind kind() const { return m_kind; }
     // Ends the running loop at the end of its current pass.
     void requestStop() { m_stopRequested = true; }
 
@@ -70,4 +79,5 @@ private:
     MatRecord m_rawChanges;
     bool m_stopRequested = true; // SingleStopRequested
     bool m_running = false;
+    JumpKind m_kind = JumpKind::Free;
 };

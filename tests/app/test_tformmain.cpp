@@ -23,12 +23,14 @@
 #include "tformeinstellungen.h"
 #include "tformmain.h"
 #include "testdaydialog.h"
+#include "testdaycontroller.h"
 #include "tformtest.h"
 
 #include <algorithm>
 
 #include <QAccessible>
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -240,6 +242,8 @@ private slots:
     void athleteBarKeysKeepThePage();
     void dayAndAthleteSurviveARestart();
     void nextAthleteOfTheDayAfterAKeptTry();
+    void jumpKindIsKeptAndTriesAreCounted();
+    void correctionsOfAKeptSeries();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -309,7 +313,8 @@ void TestTFormMain::windowAndMenu()
          {QStringLiteral("MItemAthletWaehlen|Athlet wählen…"),
           QStringLiteral("MItemVerlauf|Verlauf…"),
           QStringLiteral("MItemZurueckgestellt|Zurückgestellte Messungen…"),
-          QStringLiteral("MItemTesttag|Testtag…")}},
+          QStringLiteral("MItemTesttag|Testtag…"),
+          QStringLiteral("MItemTesttagTabelle|Testtag-Tabelle…")}},
         {QStringLiteral("MItemHilfe|Hilfe"),
          {QStringLiteral("MItemAnleitung|Anleitung"), QStringLiteral("MItemInfo|Info")}},
     };
@@ -1934,6 +1939,105 @@ void TestTFormMain::dayAndAthleteSurviveARestart()
 
 // After a kept try the next athlete of the day is chosen ("reihum"), and the
 // page goes on showing that try under the name of the one who made it.
+void TestTFormMain::jumpKindIsKeptAndTriesAreCounted()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    TFormMain& w = rig.start();
+    HistoryDatabase& history = w.history()->local();
+    const Athlete jana{QUuid::createUuid(), QStringLiteral("Jana"), 2008, QString()};
+    QVERIFY(history.saveAthlete(jana));
+    SingleJumpPage& page = *w.TabSheetEinzel;
+    QVERIFY(page.LabelVersuch->text().isEmpty()); // no athlete: no count
+    w.history()->setAthlete(jana);
+    page.ComboSprungart->setCurrentIndex(2); // Countermovement Jump
+    QCOMPARE(page.LabelVersuch->text(), u"Versuch 1 von 3"_qs);
+
+    // Stepping onto the mat after Start: take-off 4.5 s later, 500 ms flight.
+    auto after = [&](double ms) { return rig.time.nowNs() / 1e6 + ms; };
+    const double t = after(10);
+    rig.matAt(t, true);
+    rig.matAt(t + 4500, false);
+    rig.matAt(t + 5000, true);
+    page.BitBtnStartEinzel->click();
+    QCOMPARE(page.LblKontaktzeitEinzel->text(), u"---- [ms]"_qs);
+    QCOMPARE(page.LabelVersuch->text(), u"Versuch 2 von 3"_qs);
+
+    const QList<MeasurementSummary> kept = *history.summaries(jana.id);
+    QCOMPARE(kept.size(), 1);
+    const MeasurementRecord jump = *history.measurement(kept[0].id);
+    QCOMPARE(jump.jumpKind, JumpKind::Countermovement);
+    QCOMPARE(jump.contactTime, 0.0);
+    QCOMPARE(jump.eka, 0.0);
+    QVERIFY(!kept[0].reactiveStrengthIndex());
+    QVERIFY(qAbs(jump.flightTime - 0.5) < 0.001);
+
+    // Another kind counts its own tries; an invalid try does not count.
+    page.ComboSprungart->setCurrentIndex(4);
+    QCOMPARE(page.LabelVersuch->text(), u"Versuch 1 von 3"_qs);
+    page.ComboSprungart->setCurrentIndex(2);
+    QVERIFY(w.history()->markInvalid(jump.id, true));
+    QCOMPARE(page.LabelVersuch->text(), u"Versuch 1 von 3"_qs);
+
+    // The day's table has her, with the try left out of best and mean.
+    const std::optional<TestDayTable> table =
+        w.testDay()->tableOf(jump.startedUtc.toLocalTime().date());
+    QVERIFY(table);
+    QCOMPARE(table->rows.size(), 1);
+    QCOMPARE(table->rows[0].athlete.name, u"Jana"_qs);
+    QCOMPARE(table->rows[0].results[0].tries.size(), 1);
+    QCOMPARE(table->rows[0].results[0].best, -1);
+}
+
+void TestTFormMain::correctionsOfAKeptSeries()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    HistoryController& controller = *w.history();
+    HistoryDatabase& history = controller.local();
+    const Athlete jana{QUuid::createUuid(), QStringLiteral("Jana"), 2008, QString()};
+    const Athlete paul{QUuid::createUuid(), QStringLiteral("Paul"), 2007, QString()};
+    QVERIFY(history.saveAthlete(jana) && history.saveAthlete(paul));
+    controller.setAthlete(jana);
+    measureTwoJumps(rig);
+    const QUuid id = history.summaries(jana.id)->first().id;
+    const MeasurementRecord measured = *history.measurement(id);
+    QCOMPARE(measured.jumps.size(), 2);
+    QSignalSpy corrected(&controller, &HistoryController::measurementCorrected);
+
+    // A debounce time longer than the contacts: old and new count are shown
+    // first; "No" changes nothing.
+    QList<QList<int>> asked;
+    bool apply = false;
+    controller.askDebounce = [](int) { return std::optional<int>(450); };
+    controller.confirmEvaluation = [&](int oldJumps, int newJumps, int ms) {
+        asked << QList<int>{oldJumps, newJumps, ms};
+        return apply;
+    };
+    QVERIFY(!controller.evaluateAgain(id));
+    QCOMPARE(asked, (QList<QList<int>>{{2, 1, 450}}));
+    QCOMPARE(*history.measurement(id), measured);
+    apply = true;
+    QVERIFY(controller.evaluateAgain(id));
+    const MeasurementRecord again = *history.measurement(id);
+    QCOMPARE(again.jumps.size(), 1);
+    QCOMPARE(again.prellSerie, 450);
+    QCOMPARE(again.rawChanges, measured.rawChanges);
+    QCOMPARE(corrected.size(), 1);
+
+    controller.chooseOtherAthlete = [&](const QList<Athlete>& athletes, const QUuid& current) {
+        [&] { QCOMPARE(current, jana.id); QCOMPARE(athletes.size(), 2); }();
+        return std::optional<QUuid>(paul.id);
+    };
+    QVERIFY(controller.moveToOtherAthlete(id));
+    QCOMPARE(history.summaries(paul.id)->size(), 1);
+    QVERIFY(history.summaries(jana.id)->isEmpty());
+    QVERIFY(controller.markInvalid(id, true));
+    QVERIFY(history.measurement(id)->invalid);
+    QCOMPARE(corrected.size(), 3);
+    QVERIFY(rig.report.errors.isEmpty());
+}
+
 void TestTFormMain::nextAthleteOfTheDayAfterAKeptTry()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

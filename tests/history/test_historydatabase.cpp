@@ -118,6 +118,10 @@ private slots:
         QCOMPARE(old->kind, MeasurementKind::Contact);
         QCOMPARE(old->contactTime, 0.25);
         QCOMPARE(old->startedUtc, QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5, 6), Qt::UTC));
+        // Rows from before kinds of jump and corrections read as free and valid.
+        QCOMPARE(old->jumpKind, JumpKind::Free);
+        QCOMPARE(old->fallHeightCm, 0);
+        QVERIFY(!old->invalid);
         // The upgraded database takes measurements with raw changes.
         QVERIFY2(db.writeMeasurement(sampleSeries(QUuid::createUuid(), QUuid(), 3)),
                  qPrintable(db.lastError()));
@@ -164,6 +168,12 @@ private slots:
         single.eka = single.flightTime * single.flightTime / single.contactTime;
         single.rawChanges = {{true, 0, 250}, {false, 234'567'890, 1'000}, {true, 567'901'234, 999}};
         QTest::newRow("single jump with raw changes") << single;
+        MeasurementRecord drop = single;
+        drop.id = QUuid::createUuid();
+        drop.jumpKind = JumpKind::Drop;
+        drop.fallHeightCm = 40;
+        drop.invalid = true;
+        QTest::newRow("invalid drop jump") << drop;
 
         MeasurementRecord contact = NewMeasurementRecord(MeasurementKind::Contact);
         contact.contactTime = 1e-9;
@@ -310,6 +320,84 @@ private slots:
         QCOMPARE(*db.athletes(), (QList<Athlete>{renamed, anna}));
         // A measurement keeps its athlete through the rename.
         QCOMPARE(db.summaries(ben.id)->size(), 1);
+    }
+
+    void correctionsChangeOnlyWhatTheySay()
+    {
+        HistoryDatabase db;
+        QVERIFY(db.open(fresh("corrections")));
+        const Athlete anna{QUuid::createUuid(), QStringLiteral("Anna"), std::nullopt, QString()};
+        const Athlete ben{QUuid::createUuid(), QStringLiteral("Ben"), std::nullopt, QString()};
+        QVERIFY(db.saveAthlete(anna) && db.saveAthlete(ben));
+        const MeasurementRecord series = sampleSeries(QUuid::createUuid(), anna.id, 5);
+        QVERIFY2(db.writeMeasurement(series), qPrintable(db.lastError()));
+
+        QVERIFY2(db.setInvalid(series.id, true), qPrintable(db.lastError()));
+        QVERIFY(db.summaries(anna.id)->first().invalid);
+        QVERIFY(db.measurement(series.id)->invalid);
+        QVERIFY(db.setInvalid(series.id, false));
+        QVERIFY(!db.summaries(anna.id)->first().invalid);
+
+        QVERIFY2(db.moveToAthlete(series.id, ben.id), qPrintable(db.lastError()));
+        QVERIFY(db.summaries(anna.id)->isEmpty());
+        QCOMPARE(db.summaries(ben.id)->size(), 1);
+
+        MeasurementRecord again = *db.measurement(series.id);
+        again.prellSerie = series.prellSerie + 40;
+        again.jumps = again.jumps.mid(1, 2);
+        again.contactTime = 0.123;
+        again.athleteId = anna.id; // not a field that re-evaluation changes
+        QVERIFY2(db.replaceEvaluation(again), qPrintable(db.lastError()));
+        const MeasurementRecord back = *db.measurement(series.id);
+        QCOMPARE(back.jumps, again.jumps);
+        QCOMPARE(back.prellSerie, again.prellSerie);
+        QCOMPARE(back.contactTime, 0.123);
+        QCOMPARE(back.rawChanges, series.rawChanges);
+        QCOMPARE(back.athleteId, ben.id);
+        QCOMPARE(back.startedUtc, series.startedUtc);
+        const MeasurementSummary summary = db.summaries(ben.id)->first();
+        QCOMPARE(summary.jumpCount, 2);
+        QCOMPARE(summary.meanHeight, SummaryOf(again).meanHeight);
+
+        // A measurement that is not there: refused with a message, nothing written.
+        const QUuid missing = QUuid::createUuid();
+        QVERIFY(!db.setInvalid(missing, true));
+        QVERIFY(!db.lastError().isEmpty());
+        QVERIFY(!db.moveToAthlete(missing, anna.id));
+        MeasurementRecord stray = again;
+        stray.id = missing;
+        QVERIFY(!db.replaceEvaluation(stray));
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM jumps")), 2);
+    }
+
+    void summariesOfOneDay()
+    {
+        HistoryDatabase db;
+        QVERIFY(db.open(fresh("oneday")));
+        const QUuid athlete = QUuid::createUuid();
+        QVERIFY(db.saveAthlete({athlete, QStringLiteral("Anna"), std::nullopt, QString()}));
+        // Berlin: 17 December runs from 16 December 23:00 to 17 December 23:00 UTC.
+        const QList<QDateTime> times{QDateTime(QDate(2026, 12, 16), QTime(22, 59, 59, 999), Qt::UTC),
+                                     QDateTime(QDate(2026, 12, 16), QTime(23, 0), Qt::UTC),
+                                     QDateTime(QDate(2026, 12, 17), QTime(22, 59), Qt::UTC),
+                                     QDateTime(QDate(2026, 12, 17), QTime(23, 0), Qt::UTC)};
+        QList<QUuid> ids;
+        for (const QDateTime& time : times) {
+            MeasurementRecord jump = NewMeasurementRecord(MeasurementKind::SingleJump);
+            jump.athleteId = athlete;
+            jump.startedUtc = time;
+            jump.jumpKind = JumpKind::Squat;
+            jump.height = 25;
+            QVERIFY(db.writeMeasurement(jump));
+            ids << jump.id;
+        }
+        const std::optional<QList<MeasurementSummary>> day = db.summariesOn(QDate(2026, 12, 17));
+        QVERIFY2(day, qPrintable(db.lastError()));
+        QCOMPARE(day->size(), 2);
+        QCOMPARE(day->at(0).id, ids[1]);
+        QCOMPARE(day->at(1).id, ids[2]);
+        QCOMPARE(day->at(0).athleteId, athlete);
+        QCOMPARE(day->at(0).jumpKind, JumpKind::Squat);
     }
 
     void deletingRemovesJumpsAndRawChanges()

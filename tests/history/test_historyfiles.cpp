@@ -112,10 +112,14 @@ private slots:
         single.contactTime = 0.2154;
         single.flightTime = 0.5;
         single.height = 30.65625;
+        single.jumpKind = JumpKind::Drop;
+        single.fallHeightCm = 40;
+        // Kind of jump and fall height belong to single jumps only.
         MeasurementRecord contact = single;
         contact.kind = MeasurementKind::Contact;
         contact.startedUtc = QDateTime(QDate(2026, 1, 15), QTime(8, 0, 0), Qt::UTC);
         contact.contactTime = 0.3;
+        contact.invalid = true;
         MeasurementRecord series = single;
         series.kind = MeasurementKind::Series;
         series.jumps = {{0.2, 0.4, 19.62}, {0.25, 0.45, 24.83}};
@@ -133,13 +137,14 @@ private slots:
         // time in May, winter time in January.
         const QByteArray d = ",\"2026-05-01 10:00:00\",";
         const QByteArray winter = ",\"2026-01-15 09:00:00\",";
-        QCOMPARE(lines[0], QByteArray("Athlet,Datum,Art,Sprung,Kontaktzeit,Flugzeit,Höhe\r"));
-        QCOMPARE(lines[1],
-                 "\"Jana, \"\"JJ\"\"\"" + d + "Einzelsprung,1,\"0,215\",\"0,500\",\"30,7\"\r");
-        QCOMPARE(lines[2], winter + "Kontakt,,\"0,300\",,\r");
-        QCOMPARE(lines[3], "Ben" + d + "Serie,1,\"0,200\",\"0,400\",\"19,6\"\r");
-        QCOMPARE(lines[4], "Ben" + d + "Serie,2,\"0,250\",\"0,450\",\"24,8\"\r");
-        QCOMPARE(lines[5], "Ben" + d + "Serie,,,,\r");
+        QCOMPARE(lines[0], QByteArray("Athlet,Datum,Art,Sprung,Kontaktzeit,Flugzeit,Höhe,Sprungart,"
+                                      "Fallhöhe,Gültigkeit\r"));
+        QCOMPARE(lines[1], "\"Jana, \"\"JJ\"\"\"" + d +
+                               "Einzelsprung,1,\"0,215\",\"0,500\",\"30,7\",\"Drop Jump\",40,gültig\r");
+        QCOMPARE(lines[2], winter + "Kontakt,,\"0,300\",,,,,ungültig\r");
+        QCOMPARE(lines[3], "Ben" + d + "Serie,1,\"0,200\",\"0,400\",\"19,6\",,,gültig\r");
+        QCOMPARE(lines[4], "Ben" + d + "Serie,2,\"0,250\",\"0,450\",\"24,8\",,,gültig\r");
+        QCOMPARE(lines[5], "Ben" + d + "Serie,,,,,,,gültig\r");
     }
 
     void csvWriteFailureKeepsTheOldFile()
@@ -153,7 +158,8 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(),
-                 QByteArray("Athlet,Datum,Art,Sprung,Kontaktzeit,Flugzeit,Höhe\r\n"));
+                 QByteArray("Athlet,Datum,Art,Sprung,Kontaktzeit,Flugzeit,Höhe,Sprungart,"
+                            "Fallhöhe,Gültigkeit\r\n"));
     }
 };
 

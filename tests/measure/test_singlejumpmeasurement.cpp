@@ -8,6 +8,7 @@
 
 using Script = QList<QPair<double, bool>>; // (ms, pressed from then on)
 Q_DECLARE_METATYPE(MatPanelState)
+Q_DECLARE_METATYPE(JumpKind)
 
 namespace {
 
@@ -49,6 +50,8 @@ private slots:
     void eachMeasurementReportsItsFailingRead();
     void heldWindowTimesEveryChange_data();
     void heldWindowTimesEveryChange();
+    void contactRulePerKind_data();
+    void contactRulePerKind();
 };
 
 void TestSingleJumpMeasurement::height()
@@ -213,6 +216,60 @@ void TestSingleJumpMeasurement::heldWindowTimesEveryChange()
     QCOMPARE(rig.observer.states, (QList<S>{S::Armed, S::OnMat, S::InAir, S::OnMat}));
     QCOMPARE(stamps.size(), 3);
     QVERIFY(!rig.measurement.isRunning());
+}
+
+void TestSingleJumpMeasurement::contactRulePerKind_data()
+{
+    QTest::addColumn<JumpKind>("kind");
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<double>("contact"); // 0: no contact time kept
+    QTest::addColumn<double>("flight");
+    QTest::addColumn<double>("endMs");
+
+    const Script standing{{0, true}, {4552, false}, {5052, true}};
+    const Script steppingOn{{0, false}, {300, true}, {2000, false}, {2400, true}};
+    const Script fromTheBox{{0, false}, {200, true}, {450, false}, {800, true}};
+    // Someone on the mat at Start steps off (with a bounce inside the
+    // 100 ms wait), then drops from the box.
+    const Script standingThenDrop{{0, true},     {300, false},  {330, true},  {360, false},
+                                  {1000, true},  {1220, false}, {1600, true}};
+    // The free jump as ever: a mat pressed at Start is a contact from Start.
+    QTest::newRow("free, on the mat at Start") << JumpKind::Free << standing << 4.552 << 0.5 << 5052.1;
+    QTest::newRow("free, from the box") << JumpKind::Free << fromTheBox << 0.25 << 0.35 << 800.1;
+    // From standing: the take-off starts the flight; no contact is timed.
+    QTest::newRow("squat, standing at Start") << JumpKind::Squat << standing << 0.0 << 0.5 << 5052.1;
+    QTest::newRow("CMJ, standing at Start")
+        << JumpKind::Countermovement << standing << 0.0 << 0.5 << 5052.1;
+    QTest::newRow("CMJ with arm swing, stepping on after Start")
+        << JumpKind::CountermovementArmSwing << steppingOn << 0.0 << 0.4 << 2400.1;
+    // Drop jump: only a contact that begins after Start is timed.
+    QTest::newRow("drop, from the box") << JumpKind::Drop << fromTheBox << 0.25 << 0.35 << 800.1;
+    QTest::newRow("drop, someone on the mat at Start")
+        << JumpKind::Drop << standingThenDrop << 0.22 << 0.38 << 1600.1;
+}
+
+void TestSingleJumpMeasurement::contactRulePerKind()
+{
+    QFETCH(JumpKind, kind);
+    QFETCH(Script, script);
+    QFETCH(double, contact);
+    QFETCH(double, flight);
+    QFETCH(double, endMs);
+
+    Rig rig;
+    rig.load(script);
+    rig.settings.PrellSerie = 100;
+    rig.measurement.setKind(kind);
+    QVERIFY(rig.measurement.run());
+
+    const SingleJumpResults& r = rig.measurement.results();
+    QVERIFY2(near(r.contactTime, contact),
+             qPrintable(QString::number(double(r.contactTime), 'g', 12)));
+    QVERIFY2(near(r.flightTime, flight),
+             qPrintable(QString::number(double(r.flightTime), 'g', 12)));
+    QVERIFY(r.complete);
+    QVERIFY(near(r.eka, contact != 0 ? flight * flight / contact : 0.0));
+    QVERIFY(qAbs(rig.time.nowNs() - msToNs(endMs)) < 10);
 }
 
 QTEST_GUILESS_MAIN(TestSingleJumpMeasurement)

@@ -3,7 +3,9 @@
 #include "simulatedtime.h"
 #include "singlejumppage.h"
 
+#include <QComboBox>
 #include <QGroupBox>
+#include <QSpinBox>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -49,6 +51,9 @@ private slots:
     void resetKeepsThePanel();
     void withoutMatOnlyTheMessage();
     void startDuringARunIsIgnored();
+    void kindDecidesWhatIsShown_data();
+    void kindDecidesWhatIsShown();
+    void dropJumpShowsRsiAndKeepsItsFallHeight();
 };
 
 void TestSingleJumpPage::initialState()
@@ -165,6 +170,64 @@ void TestSingleJumpPage::startDuringARunIsIgnored()
     QCOMPARE(finished.count(), 1);
     QCOMPARE(rig.page.LblKontaktzeitEinzel->text(), QStringLiteral("300 [ms]"));
     QCOMPARE(rig.page.LblFlugzeitEinzel->text(), QStringLiteral("500 [ms]"));
+}
+
+
+void TestSingleJumpPage::kindDecidesWhatIsShown_data()
+{
+    QTest::addColumn<int>("kindIndex");
+    QTest::addColumn<QStringList>("expected"); // contact, flight, height, EKA
+
+    // On the mat at Start, take-off at 400 ms, landing at 900 ms.
+    QTest::newRow("free jump: contact from Start")
+        << 0 << QStringList{u"400 [ms]"_qs, u"500 [ms]"_qs, u"30,7 [cm]"_qs, u"0,625"_qs};
+    QTest::newRow("countermovement jump: no contact, no EKA")
+        << 2 << QStringList{u"---- [ms]"_qs, u"500 [ms]"_qs, u"30,7 [cm]"_qs, u"----"_qs};
+}
+
+void TestSingleJumpPage::kindDecidesWhatIsShown()
+{
+    QFETCH(int, kindIndex);
+    QFETCH(QStringList, expected);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+
+    Rig rig;
+    QCOMPARE(rig.page.ComboSprungart->count(), 5);
+    QCOMPARE(rig.page.ComboSprungart->currentText(), u"Freier Sprung"_qs);
+    rig.page.ComboSprungart->setCurrentIndex(kindIndex);
+    rig.mat.set(0, true).set(msToNs(400), false).set(msToNs(900), true);
+    rig.page.BitBtnStartEinzel->click();
+    QCOMPARE(rig.values(), expected);
+    QVERIFY(rig.page.LblRSIEinzel->isHidden());
+    QVERIFY(rig.page.SpinFallhoehe->isHidden());
+    QCOMPARE(rig.page.fallHeightCm(), 0);
+}
+
+void TestSingleJumpPage::dropJumpShowsRsiAndKeepsItsFallHeight()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    rig.page.ComboSprungart->setCurrentIndex(4);
+    QCOMPARE(rig.page.jumpKind(), JumpKind::Drop);
+    QVERIFY(!rig.page.SpinFallhoehe->isHidden());
+    rig.page.SpinFallhoehe->setValue(40);
+    QCOMPARE(rig.page.fallHeightCm(), 40);
+    // Someone on the mat at Start steps off; then the drop from the box:
+    // landing at 1000 ms, take-off at 1250 ms, landing again at 1750 ms.
+    rig.mat.set(0, true).set(msToNs(300), false).set(msToNs(1000), true);
+    rig.mat.set(msToNs(1250), false).set(msToNs(1750), true);
+    rig.page.BitBtnStartEinzel->click();
+    QCOMPARE(rig.values(), (QStringList{u"250 [ms]"_qs, u"500 [ms]"_qs, u"30,7 [cm]"_qs,
+                                        u"1,000"_qs}));
+    QVERIFY(!rig.page.LblRSIEinzel->isHidden());
+    // RSI = 0.30656 m / 0.25 s.
+    QCOMPARE(rig.page.LblRSIEinzel->text(), u"1,23"_qs);
+    QVERIFY(rig.page.LblRSIEinzel->toolTip().contains(u"Kontaktzeit"_qs));
+    // Another kind empties the results, which were this kind's.
+    rig.page.ComboSprungart->setCurrentIndex(1);
+    QCOMPARE(rig.values(), Dashes);
+    rig.page.setTry(2, 3);
+    QCOMPARE(rig.page.LabelVersuch->text(), u"Versuch 2 von 3"_qs);
 }
 
 QTEST_MAIN(TestSingleJumpPage)

@@ -32,10 +32,12 @@ enum Column
 {
     DateColumn,
     KindColumn,
+    JumpKindColumn,
     JumpsColumn,
     BestColumn,
     MeanColumn,
     ContactColumn,
+    EkaColumn,
     RsiColumn,
     ColumnCount
 };
@@ -99,9 +101,13 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QDialog(parent)
     TabelleMessungen = new QTableWidget(0, ColumnCount);
     TabelleMessungen->setObjectName(QStringLiteral("TabelleMessungen"));
     TabelleMessungen->setAccessibleName(tr("Messungen"));
-    TabelleMessungen->setHorizontalHeaderLabels({tr("Datum"), tr("Art"), tr("Sprünge"),
-                                                 tr("Beste Höhe [cm]"), tr("Mittlere Höhe [cm]"),
-                                                 tr("Mittlere Kontaktzeit [s]"), tr("RSI")});
+    TabelleMessungen->setHorizontalHeaderLabels(
+        {tr("Datum"), tr("Art"), tr("Sprungart"), tr("Sprünge"), tr("Beste Höhe [cm]"),
+         tr("Mittlere Höhe [cm]"), tr("Mittlere Kontaktzeit [ms]"), tr("EKA"), tr("RSI")});
+    TabelleMessungen->horizontalHeaderItem(EkaColumn)->setToolTip(
+        tr("EKA = Flugzeit² / Kontaktzeit, in Sekunden"));
+    TabelleMessungen->horizontalHeaderItem(RsiColumn)->setToolTip(
+        tr("RSI = mittlere Sprunghöhe in m / mittlere Kontaktzeit in s"));
     TabelleMessungen->setSelectionBehavior(QAbstractItemView::SelectRows);
     TabelleMessungen->setSelectionMode(QAbstractItemView::ExtendedSelection);
     TabelleMessungen->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -146,6 +152,9 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QDialog(parent)
     BtnInSerieLaden = makeButton("BtnInSerieLaden", tr("In Serie laden"));
     BtnLoeschen = makeButton("BtnLoeschen", tr("Löschen"));
     BtnExportieren = makeButton("BtnExportieren", tr("Exportieren (CSV)"));
+    BtnUngueltig = makeButton("BtnUngueltig", tr("Ungültig"));
+    BtnAthletAendern = makeButton("BtnAthletAendern", tr("Anderem Athleten zuordnen…"));
+    BtnNeuAuswerten = makeButton("BtnNeuAuswerten", tr("Neu auswerten…"));
     BtnSchliessen = makeButton("BtnSchliessen", tr("Schließen"));
 
     auto* right = new QSplitter(Qt::Vertical);
@@ -163,6 +172,9 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QDialog(parent)
     buttons->addWidget(BtnInSerieLaden);
     buttons->addWidget(BtnLoeschen);
     buttons->addWidget(BtnExportieren);
+    buttons->addWidget(BtnUngueltig);
+    buttons->addWidget(BtnAthletAendern);
+    buttons->addWidget(BtnNeuAuswerten);
     buttons->addStretch(1);
     buttons->addWidget(BtnSchliessen);
     auto* layout = new QVBoxLayout(this);
@@ -194,7 +206,47 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QDialog(parent)
     connect(BtnLoeschen, &QPushButton::clicked, this, &HistoryWindow::BtnLoeschenClick);
     connect(BtnExportieren, &QPushButton::clicked, this, &HistoryWindow::BtnExportierenClick);
     connect(BtnSchliessen, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BtnUngueltig, &QPushButton::clicked, this, [this] {
+        if (const MeasurementSummary* m = singleChosen())
+            emit invalidRequested(m->id, !m->invalid);
+    });
+    connect(BtnAthletAendern, &QPushButton::clicked, this, [this] {
+        if (const MeasurementSummary* m = singleChosen())
+            emit moveRequested(m->id);
+    });
+    connect(BtnNeuAuswerten, &QPushButton::clicked, this, [this] {
+        if (const MeasurementSummary* m = singleChosen())
+            emit reevaluateRequested(m->id);
+    });
     updateButtons();
+}
+
+const MeasurementSummary* HistoryWindow::singleChosen() const
+{
+    const QList<QUuid> ids = selectedIds();
+    if (ids.size() != 1)
+        return nullptr;
+    for (const MeasurementSummary& m : m_summaries)
+        if (m.id == ids.first())
+            return &m;
+    return nullptr;
+}
+
+void HistoryWindow::choose(const QUuid& measurement)
+{
+    for (int row = 0; row < TabelleMessungen->rowCount(); ++row)
+        if (TabelleMessungen->item(row, DateColumn)->data(Qt::UserRole).toUuid() == measurement) {
+            TabelleMessungen->selectRow(row);
+            TabelleMessungen->scrollToItem(TabelleMessungen->item(row, DateColumn));
+        }
+}
+
+void HistoryWindow::reloadKeeping(const QUuid& measurement)
+{
+    if (!isVisible())
+        return;
+    showAthlete(ListAthleten->currentRow());
+    choose(measurement);
 }
 
 void HistoryWindow::setDatabases(HistorySource* shown, HistorySource* local,
@@ -215,7 +267,8 @@ void HistoryWindow::setWaiting(bool waiting)
          std::initializer_list<QWidget*>{ListAthleten, TabelleMessungen, ChartVerlauf})
         widget->setEnabled(!waiting);
     if (waiting) {
-        for (QPushButton* button : {BtnInSerieLaden, BtnLoeschen, BtnExportieren})
+        for (QPushButton* button : {BtnInSerieLaden, BtnLoeschen, BtnExportieren, BtnUngueltig,
+                                    BtnAthletAendern, BtnNeuAuswerten})
             button->setEnabled(false);
     } else {
         updateButtons();
@@ -267,6 +320,11 @@ bool HistoryWindow::reload(const QUuid& athlete)
     }
     ListAthleten->setCurrentRow(current);
     showAthlete(current);
+    if (!m_chooseOnReload.isNull())
+        choose(m_chooseOnReload);
+    // Only once the history itself has been read.
+    if (m_shown)
+        m_chooseOnReload = QUuid();
     return true;
 }
 
@@ -302,6 +360,16 @@ void HistoryWindow::fillTable()
         date->setData(Qt::UserRole, m.id);
         TabelleMessungen->setItem(row, DateColumn, date);
         TabelleMessungen->setItem(row, KindColumn, cell(kindText(m.kind), false));
+        QString jumpKind = Dash;
+        if (m.kind == MeasurementKind::SingleJump)
+            jumpKind = m.jumpKind == JumpKind::Drop
+                           ? tr("%1 (%2 cm)").arg(JumpKindText(m.jumpKind)).arg(m.fallHeightCm)
+                           : JumpKindText(m.jumpKind);
+        TabelleMessungen->setItem(row, JumpKindColumn, cell(jumpKind, false));
+        const std::optional<double> eka = m.kind == MeasurementKind::SingleJump
+                                              ? ElasticityIndex(m.flightTime, m.meanContactTime)
+                                              : std::nullopt;
+        TabelleMessungen->setItem(row, EkaColumn, cell(eka ? formatFixed(*eka, 3) : Dash, true));
         TabelleMessungen->setItem(
             row, JumpsColumn,
             cell(m.kind == MeasurementKind::Contact ? Dash : QString::number(m.jumpCount), true));
@@ -311,8 +379,17 @@ void HistoryWindow::fillTable()
                                   cell(jumps ? formatFixed(m.meanHeight, 1) : Dash, true));
         TabelleMessungen->setItem(
             row, ContactColumn,
-            cell(m.meanContactTime > 0 ? formatFixed(m.meanContactTime, 3) : Dash, true));
+            cell(m.meanContactTime > 0 ? formatFixed(m.meanContactTime * 1000, 0) : Dash, true));
         TabelleMessungen->setItem(row, RsiColumn, cell(rsi ? formatFixed(*rsi, 2) : Dash, true));
+        // Kept and shown, but counted nowhere.
+        if (m.invalid)
+            for (int column = 0; column < ColumnCount; ++column) {
+                QTableWidgetItem* item = TabelleMessungen->item(row, column);
+                QFont font = item->font();
+                font.setStrikeOut(true);
+                item->setFont(font);
+                item->setToolTip(tr("ungültig"));
+            }
     }
     TabelleMessungen->setUpdatesEnabled(true);
     if (!m_summaries.isEmpty())
@@ -327,7 +404,7 @@ void HistoryWindow::fillChart()
     double low = 0;
     double high = 0;
     for (const MeasurementSummary& m : std::as_const(m_summaries)) {
-        if (m.jumpCount == 0)
+        if (m.jumpCount == 0 || m.invalid)
             continue;
         const double x = double(m.startedUtc.toMSecsSinceEpoch());
         best.append({x, m.bestHeight});
@@ -365,6 +442,12 @@ void HistoryWindow::updateButtons()
     BtnInSerieLaden->setEnabled(oneSeries && !m_waiting);
     BtnLoeschen->setEnabled(!ids.isEmpty() && !m_waiting);
     BtnExportieren->setEnabled(!ids.isEmpty() && !m_waiting);
+    const MeasurementSummary* one = singleChosen();
+    BtnUngueltig->setEnabled(one && !m_waiting);
+    BtnAthletAendern->setEnabled(one && !m_waiting);
+    BtnNeuAuswerten->setEnabled(one && one->kind != MeasurementKind::Contact && !m_waiting);
+    BtnUngueltig->setText(one && one->invalid ? tr("Gültig") : tr("Ungültig"));
+    BtnUngueltig->setAccessibleName(BtnUngueltig->text());
 }
 
 QList<QUuid> HistoryWindow::selectedIds() const

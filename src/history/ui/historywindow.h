@@ -20,7 +20,8 @@ class QTableWidget;
 class QValueAxis;
 
 // "Verlauf": the athletes on the left; the chosen athlete's measurements in
-// a table (date, kind, jumps, best and mean height, mean contact time, RSI)
+// a table (date, kind, kind of jump, jumps, best and mean height, mean
+// contact time in ms, EKA, RSI; invalid ones struck through)
 // and a chart of best and mean height over the dates. A past series can be
 // put back on the series page; chosen measurements can be deleted and
 // exported as CSV, one line per jump.
@@ -41,6 +42,10 @@ public:
     // Fills the athlete list and shows `athlete` (null: the measurements
     // without athlete). False when the database could not be read.
     bool reload(const QUuid& athlete);
+    // Reads the shown athlete's measurements again, keeping `measurement` chosen.
+    void reloadKeeping(const QUuid& measurement);
+    // The next reload chooses `measurement` in the table.
+    void chooseOnReload(const QUuid& measurement) { m_chooseOnReload = measurement; }
     // The athlete shown (null: the measurements without athlete).
     const QUuid& shownAthlete() const { return m_athlete; }
     // The measurements in the table, oldest first.
@@ -67,12 +72,19 @@ public:
     QPushButton* BtnInSerieLaden;
     QPushButton* BtnLoeschen;
     QPushButton* BtnExportieren;
+    QPushButton* BtnUngueltig;
+    QPushButton* BtnAthletAendern;
+    QPushButton* BtnNeuAuswerten;
     QPushButton* BtnSchliessen;
 
 signals:
     // "In Serie laden": the chosen series, to be shown on the series page,
     // and the name of its athlete (empty without one).
     void loadSeries(const MeasurementRecord& series, const QString& athleteName);
+    // Corrections of the chosen measurement, asked for.
+    void invalidRequested(const QUuid& measurement, bool invalid);
+    void moveRequested(const QUuid& measurement);
+    void reevaluateRequested(const QUuid& measurement);
 
 public slots:
     void BtnInSerieLadenClick();
@@ -85,6 +97,8 @@ private:
     void fillChart();
     void updateButtons();
     QList<QUuid> selectedIds() const;
+    const MeasurementSummary* singleChosen() const;
+    void choose(const QUuid& measurement);
     QString athleteName(const QUuid& id) const;
     // Says a failure, unless the window was closed while it waited.
     void sayError(const QString& text);
@@ -95,6 +109,7 @@ private:
     bool m_closedWhileWaiting = false;
     QList<Athlete> m_athletes; // row 0 of the list is "without athlete"
     QUuid m_athlete;
+    QUuid m_chooseOnReload;
     QList<MeasurementSummary> m_summaries;
     QSet<QUuid> m_deleted; // deleted in this opening, maybe not on the server yet
     QChart* m_chart = nullptr;

@@ -8,9 +8,11 @@
 #include "resultstyle.h"
 #include "userreport.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <algorithm>
 
 SingleJumpPage::SingleJumpPage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch,
@@ -36,18 +38,29 @@ SingleJumpPage::SingleJumpPage(AppSettings& settings, Mat& mat, Stopwatch& stopw
     Label4 = makeResultLabel(client, "Label4", tr("Flugzeit:"), 303, 101);
     Label5 = makeResultLabel(client, "Label5", tr("Höhe:"), 303, 136);
     Label25 = makeResultLabel(client, "Label25", tr("EKA:"), 303, 171);
+    LabelRSI = makeResultLabel(client, "LabelRSI", tr("RSI:"), 303, 200);
     // The value column starts after the widest caption, so that wider fonts
     // cannot make a caption run into its value.
     const int captionRight = std::max({Label30->geometry().right(), Label4->geometry().right(),
-                                       Label5->geometry().right(), Label25->geometry().right()});
+                                       Label5->geometry().right(), Label25->geometry().right(),
+                                       LabelRSI->geometry().right()});
     const int valueX = std::max(427, captionRight + 8);
     LblKontaktzeitEinzel =
         makeResultLabel(client, "LblKontaktzeitEinzel", tr("---- [ms]"), valueX, 66);
     LblFlugzeitEinzel = makeResultLabel(client, "LblFlugzeitEinzel", tr("---- [ms]"), valueX, 101);
     LblHoeheEinzel = makeResultLabel(client, "LblHoeheEinzel", tr("---- [cm]"), valueX, 136);
     LblEKAEinzel = makeResultLabel(client, "LblEKAEinzel", tr("----"), valueX, 171);
-    for (QLabel* value : {LblKontaktzeitEinzel, LblFlugzeitEinzel, LblHoeheEinzel, LblEKAEinzel})
+    LblRSIEinzel = makeResultLabel(client, "LblRSIEinzel", tr("----"), valueX, 200);
+    for (QLabel* value :
+         {LblKontaktzeitEinzel, LblFlugzeitEinzel, LblHoeheEinzel, LblEKAEinzel, LblRSIEinzel})
         value->resize(GroupBox1->width() - 4 - valueX, value->height());
+    Label25->setToolTip(tr("EKA = Flugzeit² / Kontaktzeit, in Sekunden"));
+    LblEKAEinzel->setToolTip(Label25->toolTip());
+    LabelRSI->setToolTip(tr("RSI = Sprunghöhe in m / Kontaktzeit in s"));
+    LblRSIEinzel->setToolTip(LabelRSI->toolTip());
+    LabelVersuch = new QLabel(client);
+    LabelVersuch->setObjectName(QStringLiteral("LabelVersuch"));
+    LabelVersuch->setGeometry(303, 36, GroupBox1->width() - 4 - 303, 20);
 
     BitBtnStartEinzel = makePageButton(this, "BitBtnStartEinzel", tr("Start"), 24, 290);
     BitBtnStopEinzel = makePageButton(this, "BitBtnStopEinzel", tr("Stop"), 112, 290);
@@ -58,6 +71,71 @@ SingleJumpPage::SingleJumpPage(AppSettings& settings, Mat& mat, Stopwatch& stopw
     connect(BitBtnStopEinzel, &QPushButton::clicked, this, &SingleJumpPage::BitBtnStopEinzelClick);
     connect(BitBtnResetEinzel, &QPushButton::clicked, this,
             &SingleJumpPage::BitBtnResetEinzelClick);
+
+    // The kind of jump, chosen before Start; after the buttons in the tab order.
+    const int kindX = BitBtnResetEinzel->geometry().right() + 16;
+    ComboSprungart = new QComboBox(this);
+    ComboSprungart->setObjectName(QStringLiteral("ComboSprungart"));
+    ComboSprungart->setAccessibleName(tr("Sprungart"));
+    ComboSprungart->setToolTip(tr("Sprungart der nächsten Messung"));
+    for (JumpKind kind : AllJumpKinds())
+        ComboSprungart->addItem(JumpKindText(kind), int(kind));
+    SpinFallhoehe = new QSpinBox(this);
+    SpinFallhoehe->setObjectName(QStringLiteral("SpinFallhoehe"));
+    SpinFallhoehe->setAccessibleName(tr("Fallhöhe"));
+    SpinFallhoehe->setToolTip(tr("Fallhöhe des Drop Jumps in cm"));
+    SpinFallhoehe->setRange(1, 200);
+    SpinFallhoehe->setValue(40);
+    SpinFallhoehe->setSuffix(tr(" cm"));
+    const int spinWidth = std::max(72, SpinFallhoehe->sizeHint().width());
+    const int comboWidth = std::min(std::max(150, ComboSprungart->sizeHint().width()),
+                                    584 - kindX - 8 - spinWidth);
+    ComboSprungart->setGeometry(kindX, 290, comboWidth, 30);
+    SpinFallhoehe->setGeometry(kindX + comboWidth + 8, 290, spinWidth, 30);
+    setTabOrder(BitBtnResetEinzel, ComboSprungart);
+    setTabOrder(ComboSprungart, SpinFallhoehe);
+    connect(ComboSprungart, &QComboBox::currentIndexChanged, this, [this] {
+        m_measurement.setKind(jumpKind());
+        showKind();
+        emit jumpKindChanged();
+    });
+    connect(SpinFallhoehe, &QSpinBox::valueChanged, this, &SingleJumpPage::jumpKindChanged);
+    showKind();
+}
+
+JumpKind SingleJumpPage::jumpKind() const
+{
+    return JumpKindFromNumber(ComboSprungart->currentData().toInt());
+}
+
+int SingleJumpPage::fallHeightCm() const
+{
+    return jumpKind() == JumpKind::Drop ? SpinFallhoehe->value() : 0;
+}
+
+void SingleJumpPage::setTry(int number, int of)
+{
+    LabelVersuch->setText(number > 0 ? tr("Versuch %1 von %2").arg(number).arg(of) : QString());
+}
+
+void SingleJumpPage::showKind()
+{
+    const bool drop = jumpKind() == JumpKind::Drop;
+    SpinFallhoehe->setEnabled(drop);
+    SpinFallhoehe->setVisible(drop);
+    LabelRSI->setVisible(drop);
+    LblRSIEinzel->setVisible(drop);
+    // Results of another kind would read as this one's.
+    clearValues();
+}
+
+void SingleJumpPage::clearValues()
+{
+    LblKontaktzeitEinzel->setText(tr("---- [ms]"));
+    LblFlugzeitEinzel->setText(tr("---- [ms]"));
+    LblHoeheEinzel->setText(tr("---- [cm]"));
+    LblEKAEinzel->setText(tr("----"));
+    LblRSIEinzel->setText(tr("----"));
 }
 
 void SingleJumpPage::BitBtnStartEinzelClick()
@@ -71,14 +149,31 @@ void SingleJumpPage::BitBtnStartEinzelClick()
         m_report.message(tr("FEHLER: Keine Kontaktmatte vorhanden!"));
         return;
     }
-    // A second Start while the loop runs is ignored.
-    if (!m_measurement.run())
+    // A second Start while the loop runs is ignored. The kind stays as
+    // chosen at Start.
+    if (m_measurement.isRunning())
+        return;
+    ComboSprungart->setEnabled(false);
+    SpinFallhoehe->setEnabled(false);
+    const bool ran = m_measurement.run();
+    ComboSprungart->setEnabled(true);
+    SpinFallhoehe->setEnabled(jumpKind() == JumpKind::Drop);
+    if (!ran)
         return;
     const SingleJumpResults& r = m_measurement.results();
-    LblKontaktzeitEinzel->setText(tr("%1 [ms]").arg(formatFixed(r.contactTime * 1000, 0)));
+    if (KeepsContactTime(m_measurement.kind())) {
+        LblKontaktzeitEinzel->setText(tr("%1 [ms]").arg(formatFixed(r.contactTime * 1000, 0)));
+        LblEKAEinzel->setText(formatFixed(r.eka, 3));
+    } else {
+        // From standing there is no contact to time.
+        LblKontaktzeitEinzel->setText(tr("---- [ms]"));
+        LblEKAEinzel->setText(tr("----"));
+    }
     LblFlugzeitEinzel->setText(tr("%1 [ms]").arg(formatFixed(r.flightTime * 1000, 0)));
     LblHoeheEinzel->setText(tr("%1 [cm]").arg(formatFixed(r.height, 1)));
-    LblEKAEinzel->setText(formatFixed(r.eka, 3));
+    const std::optional<double> rsi =
+        ReactiveStrengthIndex(double(r.height), double(r.contactTime));
+    LblRSIEinzel->setText(rsi ? formatFixed(*rsi, 2) : tr("----"));
     PanelMatteEinzel->setColour(matPanelColour(MatPanelState::Idle));
     emit measurementFinished();
 }
@@ -92,10 +187,7 @@ void SingleJumpPage::BitBtnResetEinzelClick()
 {
     if (m_gate && m_gate->refuse(*this, m_report))
         return;
-    LblKontaktzeitEinzel->setText(tr("---- [ms]"));
-    LblFlugzeitEinzel->setText(tr("---- [ms]"));
-    LblHoeheEinzel->setText(tr("---- [cm]"));
-    LblEKAEinzel->setText(tr("----"));
+    clearValues();
 }
 
 void SingleJumpPage::panelStateChanged(MatPanelState state)

@@ -6,8 +6,10 @@
 
 #include <QWidget>
 
+class QComboBox;
 class QGroupBox;
 class QLabel;
+class QSpinBox;
 class QPushButton;
 class MeasurementGate;
 class ColourPanel;
@@ -18,7 +20,9 @@ class UserReport;
 struct AppSettings;
 
 // The page "Einzelmessung": one jump with contact time, flight time, height
-// and EKA, and the mat's state in colour while the loop runs.
+// and EKA, and the mat's state in colour while the loop runs. The kind of
+// jump is chosen before Start; a drop jump has its fall height and shows
+// RSI as well, a jump from standing shows no contact time and no EKA.
 class SingleJumpPage : public QWidget, public MeasurementControl, private MeasurementObserver
 {
     Q_OBJECT
@@ -32,6 +36,12 @@ public:
     void setMeasurementGate(const MeasurementGate* gate) { m_gate = gate; }
 
     SingleJumpMeasurement& measurement() { return m_measurement; }
+    // The kind chosen and, for a drop jump, its fall height in cm (else 0).
+    JumpKind jumpKind() const;
+    int fallHeightCm() const;
+    // The try about to be made of the chosen kind ("Versuch 2 von 3");
+    // 0 hides the text.
+    void setTry(int number, int of);
 
     QGroupBox* GroupBox1;
     ColourPanel* PanelMatteEinzel;
@@ -44,9 +54,14 @@ public:
     QLabel* LblHoeheEinzel;
     QLabel* Label25;
     QLabel* LblEKAEinzel;
+    QLabel* LabelRSI;
+    QLabel* LblRSIEinzel;
+    QLabel* LabelVersuch;
     QPushButton* BitBtnStartEinzel;
     QPushButton* BitBtnStopEinzel;
     QPushButton* BitBtnResetEinzel;
+    QComboBox* ComboSprungart;
+    QSpinBox* SpinFallhoehe;
 
 public slots:
     void BitBtnStartEinzelClick();
@@ -56,9 +71,13 @@ public slots:
 signals:
     // A measurement has ended and its results are shown.
     void measurementFinished();
+    // Another kind of jump was chosen.
+    void jumpKindChanged();
 
 private:
     void panelStateChanged(MatPanelState state) override;
+    void showKind();
+    void clearValues();
 
     Mat& m_mat;
     UserReport& m_report;

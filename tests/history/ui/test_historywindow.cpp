@@ -44,6 +44,8 @@ private:
             single.contactTime = 0.2;
             single.flightTime = 0.5;
             single.height = 30.65625;
+            single.jumpKind = JumpKind::Drop;
+            single.fallHeightCm = 40;
             contact = NewMeasurementRecord(MeasurementKind::Contact);
             contact.athleteId = anna.id;
             contact.startedUtc = day.addDays(1);
@@ -96,17 +98,25 @@ private slots:
         QVERIFY(rig.window.reload(rig.anna.id));
         QCOMPARE(rig.window.ListAthleten->currentItem()->text(), QStringLiteral("Anna (2007)"));
         QCOMPARE(rig.window.TabelleMessungen->rowCount(), 3);
+        // Contact times in ms as on the pages; EKA of the single jump.
         QCOMPARE(rig.row(0),
                  (QStringList{QStringLiteral("27.03.2026 11:00"), QStringLiteral("Einzelsprung"),
-                              QStringLiteral("1"), QStringLiteral("30,7"), QStringLiteral("30,7"),
-                              QStringLiteral("0,200"), QStringLiteral("1,53")}));
+                              QStringLiteral("Drop Jump (40 cm)"), QStringLiteral("1"),
+                              QStringLiteral("30,7"), QStringLiteral("30,7"), QStringLiteral("200"),
+                              QStringLiteral("1,250"), QStringLiteral("1,53")}));
         QCOMPARE(rig.row(1).mid(1),
                  (QStringList{QStringLiteral("Kontakt"), QStringLiteral("–"), QStringLiteral("–"),
-                              QStringLiteral("–"), QStringLiteral("0,313"), QStringLiteral("–")}));
+                              QStringLiteral("–"), QStringLiteral("–"), QStringLiteral("313"),
+                              QStringLiteral("–"), QStringLiteral("–")}));
         QCOMPARE(rig.row(2),
                  (QStringList{QStringLiteral("03.04.2026 12:00"), QStringLiteral("Serie"),
-                              QStringLiteral("3"), QStringLiteral("30,0"), QStringLiteral("25,0"),
-                              QStringLiteral("0,250"), QStringLiteral("1,00")}));
+                              QStringLiteral("–"), QStringLiteral("3"), QStringLiteral("30,0"),
+                              QStringLiteral("25,0"), QStringLiteral("250"), QStringLiteral("–"),
+                              QStringLiteral("1,00")}));
+        // Each index says how it is computed.
+        for (int column : {7, 8})
+            QVERIFY(rig.window.TabelleMessungen->horizontalHeaderItem(column)->toolTip().contains(
+                QStringLiteral("Kontaktzeit")));
         // Best and mean height of the jumping measurements over their dates.
         const QList<QLineSeries*> lines = rig.lines();
         QCOMPARE(lines.size(), 2);
@@ -119,6 +129,40 @@ private slots:
         rig.window.ListAthleten->setCurrentRow(0);
         QCOMPARE(rig.window.TabelleMessungen->rowCount(), 1);
         QCOMPARE(rig.lines()[0]->count(), 0);
+    }
+
+    void correctionsOfOneChosenMeasurement()
+    {
+        Rig rig;
+        QVERIFY(rig.db.setInvalid(rig.single.id, true));
+        QVERIFY(rig.window.reload(rig.anna.id));
+        // Kept and shown struck through, but out of the chart.
+        QVERIFY(rig.window.TabelleMessungen->item(0, 0)->font().strikeOut());
+        QVERIFY(!rig.window.TabelleMessungen->item(2, 0)->font().strikeOut());
+        QCOMPARE(rig.lines()[0]->count(), 1);
+
+        QSignalSpy invalid(&rig.window, &HistoryWindow::invalidRequested);
+        QSignalSpy moved(&rig.window, &HistoryWindow::moveRequested);
+        QSignalSpy again(&rig.window, &HistoryWindow::reevaluateRequested);
+        rig.select({0});
+        QCOMPARE(rig.window.BtnUngueltig->text(), QStringLiteral("Gültig"));
+        rig.window.BtnUngueltig->click();
+        QCOMPARE(invalid.size(), 1);
+        QCOMPARE(invalid[0][0].toUuid(), rig.single.id);
+        QCOMPARE(invalid[0][1].toBool(), false);
+        rig.window.BtnNeuAuswerten->click();
+        QCOMPARE(again.size(), 1);
+        // A contact has no jumps to evaluate again; two chosen are not one.
+        rig.select({1});
+        QVERIFY(!rig.window.BtnNeuAuswerten->isEnabled());
+        QCOMPARE(rig.window.BtnUngueltig->text(), QStringLiteral("Ungültig"));
+        rig.window.BtnAthletAendern->click();
+        QCOMPARE(moved.size(), 1);
+        QCOMPARE(moved[0][0].toUuid(), rig.contact.id);
+        rig.select({0, 2});
+        for (QPushButton* button :
+             {rig.window.BtnUngueltig, rig.window.BtnAthletAendern, rig.window.BtnNeuAuswerten})
+            QVERIFY(!button->isEnabled());
     }
 
     void loadingBackOnlyASingleSeries()

@@ -1,0 +1,127 @@
+#include "testdaycontroller.h"
+
+#include "historycontroller.h"
+#include "singlejumppage.h"
+#include "testdayfiles.h"
+#include "testdaywindow.h"
+#include "userreport.h"
+
+#include <QDate>
+
+TestDayController::TestDayController(HistoryController& history, SingleJumpPage& single,
+                                     QWidget* window)
+    : QObject(window), m_history(history), m_single(single), m_window(window)
+{
+    connect(&m_history, &HistoryController::athleteChanged, this,
+            &TestDayController::updateTryCount);
+    connect(&m_history, &HistoryController::measurementCorrected, this, [this] {
+        updateTryCount();
+        refill();
+    });
+    connect(&m_single, &SingleJumpPage::jumpKindChanged, this, &TestDayController::updateTryCount);
+    // Connected after the history's own handler: the jump is kept by then.
+    connect(&m_single, &SingleJumpPage::measurementFinished, this,
+            &TestDayController::updateTryCount);
+}
+
+std::optional<TestDayTable> TestDayController::tableOf(const QDate& day)
+{
+    HistoryDatabase& local = m_history.local();
+    const std::optional<QList<MeasurementSummary>> measurements = local.summariesOn(day);
+    const std::optional<QList<Athlete>> athletes =
+        measurements ? local.athletes() : std::optional<QList<Athlete>>();
+    if (!measurements || !athletes)
+        return std::nullopt;
+    return BuildTestDayTable(TestDayAthletes(*athletes, *measurements), *measurements);
+}
+
+TestDayWindow* TestDayController::testDayWindow()
+{
+    if (!m_testDayWindow) {
+        m_testDayWindow = new TestDayWindow(m_window);
+        connect(m_testDayWindow, &TestDayWindow::dayChosen, this, &TestDayController::refill);
+        connect(m_testDayWindow, &TestDayWindow::openRequested, this, &TestDayController::open);
+        connect(m_testDayWindow, &TestDayWindow::invalidRequested, &m_history,
+                &HistoryController::markInvalid);
+        connect(m_testDayWindow, &TestDayWindow::moveRequested, &m_history,
+                &HistoryController::moveToOtherAthlete);
+        connect(m_testDayWindow, &TestDayWindow::reevaluateRequested, &m_history,
+                &HistoryController::evaluateAgain);
+    }
+    return m_testDayWindow;
+}
+
+void TestDayController::showTestDay()
+{
+    HistoryDatabase& local = m_history.local();
+    if (!local.isOpen() && !local.open(DatabaseTarget::sqlite(m_history.databaseFile))) {
+        testDayWindow()->showError(local.lastError());
+        return;
+    }
+    TestDayWindow* window = testDayWindow();
+    const std::optional<TestDayTable> table = tableOf(window->day());
+    if (!table) {
+        window->showError(m_history.local().lastError());
+        return;
+    }
+    window->setTable(*table, window->day());
+    if (m_history.athlete())
+        window->chooseAthlete(m_history.athlete()->id);
+    window->exec();
+}
+
+void TestDayController::refill()
+{
+    if (!m_testDayWindow || !m_testDayWindow->isVisible())
+        return;
+    const QDate day = m_testDayWindow->day();
+    if (const std::optional<TestDayTable> table = tableOf(day))
+        m_testDayWindow->setTable(*table, day);
+    else
+        m_testDayWindow->showError(m_history.local().lastError());
+}
+
+void TestDayController::open(const QUuid& measurement)
+{
+    HistoryDatabase& local = m_history.local();
+    const std::optional<MeasurementRecord> record = local.measurement(measurement);
+    if (!record) {
+        m_testDayWindow->showError(local.lastError());
+        return;
+    }
+    if (record->kind == MeasurementKind::Series) {
+        QString name;
+        if (const std::optional<Athlete> athlete = local.athlete(record->athleteId))
+            name = athlete->name;
+        emit loadSeries(*record, name);
+        // The series page is behind this window: closed so the series is seen.
+        m_testDayWindow->accept();
+        return;
+    }
+    m_history.showHistoryOf(record->athleteId, record->id);
+    refill();
+}
+
+void TestDayController::updateTryCount()
+{
+    const std::optional<Athlete>& athlete = m_history.athlete();
+    if (!athlete || !m_history.local().isOpen()) {
+        m_single.setTry(0, triesPerKind);
+        return;
+    }
+    const std::optional<QList<MeasurementSummary>> today =
+        m_history.local().summariesOn(QDate::currentDate());
+    if (!today) {
+        m_single.setTry(0, triesPerKind);
+        return;
+    }
+    Discipline chosen;
+    chosen.kind = MeasurementKind::SingleJump;
+    chosen.jumpKind = m_single.jumpKind();
+    chosen.fallHeightCm = m_single.fallHeightCm();
+    int valid = 0;
+    for (const MeasurementSummary& m : *today)
+        if (m.athleteId == athlete->id && !m.invalid && DisciplineOf(m) == chosen)
+            ++valid;
+    m_single.setTry(valid + 1, triesPerKind);
+}

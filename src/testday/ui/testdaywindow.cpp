@@ -1,0 +1,462 @@
+#include "testdaywindow.h"
+
+#include "numberformat.h"
+#include "onelinetext.h"
+#include "replacequestion.h"
+#include "savepath.h"
+#include "teamreportpainter.h"
+#include "testdayfiles.h"
+
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Dash = QStringLiteral("–");
+constexpr int IdRole = Qt::UserRole;
+constexpr int SortRole = Qt::UserRole + 1;
+
+// A cell sorted by its number (empty cells last), not by its text.
+class NumberItem : public QTableWidgetItem
+{
+public:
+    NumberItem(const QString& text, std::optional<double> value) : QTableWidgetItem(text)
+    {
+        setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (value)
+            setData(SortRole, *value);
+    }
+    bool operator<(const QTableWidgetItem& other) const override
+    {
+        const QVariant mine = data(SortRole);
+        const QVariant theirs = other.data(SortRole);
+        if (!mine.isValid() || !theirs.isValid())
+            return mine.isValid() && !theirs.isValid();
+        return mine.toDouble() < theirs.toDouble();
+    }
+};
+
+QTableWidgetItem* textCell(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return item;
+}
+
+QPushButton* makeButton(const char* objectName, const QString& text)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(QLatin1String(objectName));
+    button->setAccessibleName(QString(text).remove(QLatin1Char('&')));
+    button->setAutoDefault(false);
+    return button;
+}
+
+// The value a discipline is judged by, for showing: the height in cm, a
+// drop jump's RSI, a contact in ms.
+std::optional<double> shownScore(const MeasurementSummary& m)
+{
+    const std::optional<double> score = TryScore(m);
+    if (!score)
+        return std::nullopt;
+    return m.kind == MeasurementKind::Contact ? -*score * 1000 : *score;
+}
+
+int scoreDecimals(const Discipline& d)
+{
+    if (d.kind == MeasurementKind::Contact)
+        return 0;
+    return d.kind == MeasurementKind::SingleJump && d.jumpKind == JumpKind::Drop ? 2 : 1;
+}
+
+QString scoreUnit(const Discipline& d)
+{
+    if (d.kind == MeasurementKind::Contact)
+        return TestDayWindow::tr("[ms]");
+    if (d.kind == MeasurementKind::SingleJump && d.jumpKind == JumpKind::Drop)
+        return TestDayWindow::tr("RSI");
+    return TestDayWindow::tr("[cm]");
+}
+
+QString number(const std::optional<double>& value, int decimals)
+{
+    return value ? formatFixed(*value, decimals) : Dash;
+}
+
+// A series or contact keeps its mean: for the mean of the discipline's
+// judged values the same rule applies as for the best.
+std::optional<double> meanScore(const Discipline& d, const DisciplineResult& r)
+{
+    if (d.kind == MeasurementKind::Contact)
+        return r.meanContactTime ? std::optional<double>(*r.meanContactTime * 1000) : std::nullopt;
+    if (d.kind == MeasurementKind::SingleJump && d.jumpKind == JumpKind::Drop)
+        return r.meanRsi;
+    return r.meanHeight;
+}
+
+enum TryColumn
+{
+    TryKind,
+    TryTime,
+    TryHeight,
+    TryContact,
+    TryEka,
+    TryRsi,
+    TryBest,
+    TryColumns
+};
+
+} // namespace
+
+TestDayWindow::TestDayWindow(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FormTesttag"));
+    setWindowTitle(tr("Testtag-Tabelle"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+
+    auto* dayLabel = new QLabel(tr("&Tag:"));
+    DateTag = new QDateEdit(QDate::currentDate());
+    DateTag->setObjectName(QStringLiteral("DateTag"));
+    DateTag->setAccessibleName(tr("Tag"));
+    DateTag->setCalendarPopup(true);
+    dayLabel->setBuddy(DateTag);
+    LabelHinweis = new QLabel;
+    LabelHinweis->setObjectName(QStringLiteral("LabelHinweis"));
+    LabelHinweis->setText(tr("Bester Versuch mit ★; ungültige Versuche in Klammern zählen nicht."));
+
+    TabelleTeam = new QTableWidget;
+    TabelleTeam->setObjectName(QStringLiteral("TabelleTeam"));
+    TabelleTeam->setAccessibleName(tr("Mannschaft"));
+    TabelleTeam->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TabelleTeam->setSelectionMode(QAbstractItemView::SingleSelection);
+    TabelleTeam->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TabelleTeam->verticalHeader()->hide();
+    TabelleTeam->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    TabelleTeam->setWordWrap(false);
+
+    TabelleVersuche = new QTableWidget(0, TryColumns);
+    TabelleVersuche->setObjectName(QStringLiteral("TabelleVersuche"));
+    TabelleVersuche->setAccessibleName(tr("Versuche"));
+    TabelleVersuche->setHorizontalHeaderLabels({tr("Art"), tr("Zeit"), tr("Höhe [cm]"),
+                                                tr("Kontaktzeit [ms]"), tr("EKA"), tr("RSI"),
+                                                tr("Bester")});
+    TabelleVersuche->horizontalHeaderItem(TryEka)->setToolTip(
+        tr("EKA = Flugzeit² / Kontaktzeit, in Sekunden"));
+    TabelleVersuche->horizontalHeaderItem(TryRsi)->setToolTip(
+        tr("RSI = Sprunghöhe in m / Kontaktzeit in s"));
+    TabelleVersuche->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TabelleVersuche->setSelectionMode(QAbstractItemView::SingleSelection);
+    TabelleVersuche->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TabelleVersuche->verticalHeader()->hide();
+    TabelleVersuche->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    TabelleVersuche->setWordWrap(false);
+
+    BtnOeffnen = makeButton("BtnOeffnen", tr("Ö&ffnen"));
+    BtnUngueltig = makeButton("BtnUngueltig", tr("&Ungültig"));
+    BtnAthletAendern = makeButton("BtnAthletAendern", tr("&Anderem Athleten zuordnen…"));
+    BtnNeuAuswerten = makeButton("BtnNeuAuswerten", tr("&Neu auswerten…"));
+    BtnCsv = makeButton("BtnCsv", tr("&CSV speichern…"));
+    BtnPdf = makeButton("BtnPdf", tr("&Teambericht als PDF…"));
+    BtnSchliessen = makeButton("BtnSchliessen", tr("Schließen"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(dayLabel);
+    top->addWidget(DateTag);
+    top->addSpacing(12);
+    top->addWidget(LabelHinweis, 1);
+    auto* split = new QSplitter(Qt::Vertical);
+    split->addWidget(TabelleTeam);
+    split->addWidget(TabelleVersuche);
+    split->setChildrenCollapsible(false);
+    split->setSizes({330, 220});
+    auto* tryButtons = new QHBoxLayout;
+    for (QPushButton* button : {BtnOeffnen, BtnUngueltig, BtnAthletAendern, BtnNeuAuswerten})
+        tryButtons->addWidget(button);
+    tryButtons->addStretch(1);
+    auto* dayButtons = new QHBoxLayout;
+    dayButtons->addWidget(BtnCsv);
+    dayButtons->addWidget(BtnPdf);
+    dayButtons->addStretch(1);
+    dayButtons->addWidget(BtnSchliessen);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(split, 1);
+    layout->addLayout(tryButtons);
+    layout->addLayout(dayButtons);
+    resize(1000, 640);
+
+    chooseCsvFileName = [this] {
+        return QFileDialog::getSaveFileName(this, QString(), QString(),
+                                            tr("CSV-Trennzeichen getrennt (*.csv)"));
+    };
+    choosePdfFileName = [this] {
+        return QFileDialog::getSaveFileName(this, QString(), QString(), tr("PDF-Datei (*.pdf)"));
+    };
+    askReplace = [this](const QString& path) { return askReplaceFile(this, path); };
+    showError = [this](const QString& text) {
+        QMessageBox box(QMessageBox::Critical, windowTitle(), text, QMessageBox::Ok, this);
+        box.exec();
+    };
+
+    connect(DateTag, &QDateEdit::dateChanged, this, &TestDayWindow::dayChosen);
+    connect(TabelleTeam, &QTableWidget::itemSelectionChanged, this, &TestDayWindow::fillTries);
+    connect(TabelleVersuche, &QTableWidget::itemSelectionChanged, this,
+            &TestDayWindow::updateButtons);
+    connect(TabelleVersuche, &QTableWidget::itemActivated, this, [this] {
+        if (!chosenTry().isNull())
+            emit openRequested(chosenTry());
+    });
+    connect(BtnOeffnen, &QPushButton::clicked, this, [this] {
+        if (!chosenTry().isNull())
+            emit openRequested(chosenTry());
+    });
+    connect(BtnUngueltig, &QPushButton::clicked, this, [this] {
+        if (const MeasurementSummary* m = chosenSummary())
+            emit invalidRequested(m->id, !m->invalid);
+    });
+    connect(BtnAthletAendern, &QPushButton::clicked, this, [this] {
+        if (!chosenTry().isNull())
+            emit moveRequested(chosenTry());
+    });
+    connect(BtnNeuAuswerten, &QPushButton::clicked, this, [this] {
+        if (!chosenTry().isNull())
+            emit reevaluateRequested(chosenTry());
+    });
+    connect(BtnCsv, &QPushButton::clicked, this, &TestDayWindow::BtnCsvClick);
+    connect(BtnPdf, &QPushButton::clicked, this, &TestDayWindow::BtnPdfClick);
+    connect(BtnSchliessen, &QPushButton::clicked, this, &QDialog::accept);
+    updateButtons();
+}
+
+QDate TestDayWindow::day() const
+{
+    return DateTag->date();
+}
+
+void TestDayWindow::setTable(const TestDayTable& table, const QDate& day)
+{
+    const QUuid athlete = [&] {
+        const QList<QTableWidgetItem*> chosen = TabelleTeam->selectedItems();
+        return chosen.isEmpty() ? QUuid()
+                                : TabelleTeam->item(chosen.first()->row(), 0)->data(IdRole).toUuid();
+    }();
+    const QUuid chosenTryId = chosenTry();
+    m_table = table;
+    {
+        const QSignalBlocker block(DateTag);
+        DateTag->setDate(day);
+    }
+    fillTeam();
+    chooseAthlete(athlete);
+    for (int row = 0; row < TabelleVersuche->rowCount(); ++row)
+        if (TabelleVersuche->item(row, 0)->data(IdRole).toUuid() == chosenTryId)
+            TabelleVersuche->selectRow(row);
+}
+
+void TestDayWindow::chooseAthlete(const QUuid& athlete)
+{
+    for (int row = 0; row < TabelleTeam->rowCount(); ++row)
+        if (TabelleTeam->item(row, 0)->data(IdRole).toUuid() == athlete) {
+            TabelleTeam->selectRow(row);
+            return;
+        }
+    if (TabelleTeam->rowCount() > 0)
+        TabelleTeam->selectRow(0);
+    else
+        fillTries();
+}
+
+void TestDayWindow::fillTeam()
+{
+    TabelleTeam->setUpdatesEnabled(false);
+    TabelleTeam->setSortingEnabled(false);
+    TabelleTeam->clear();
+    QStringList headers{tr("Athlet")};
+    QStringList tips{QString()};
+    for (const Discipline& d : std::as_const(m_table.disciplines)) {
+        const QString name = DisciplineText(d);
+        const QString unit = scoreUnit(d);
+        headers << tr("%1: Versuche").arg(name) << tr("%1: Bester %2").arg(name, unit)
+                << tr("%1: Mittel %2").arg(name, unit);
+        const QString rsiTip = tr("RSI = Sprunghöhe in m / Kontaktzeit in s");
+        tips << QString() << (unit == tr("RSI") ? rsiTip : QString())
+             << (unit == tr("RSI") ? rsiTip : QString());
+        if (d.kind == MeasurementKind::Series) {
+            headers << tr("%1: Mittlere Höhe [cm]").arg(name)
+                    << tr("%1: Mittlere Kontaktzeit [ms]").arg(name) << tr("%1: RSI").arg(name);
+            tips << QString() << QString() << rsiTip;
+        }
+    }
+    TabelleTeam->setColumnCount(int(headers.size()));
+    TabelleTeam->setHorizontalHeaderLabels(headers);
+    for (int c = 0; c < tips.size(); ++c)
+        TabelleTeam->horizontalHeaderItem(c)->setToolTip(tips[c]);
+    TabelleTeam->setRowCount(int(m_table.rows.size()));
+    for (int row = 0; row < m_table.rows.size(); ++row) {
+        const TestDayRow& r = m_table.rows[row];
+        QTableWidgetItem* name = textCell(OneLineText(r.athlete.name));
+        name->setData(IdRole, r.athlete.id);
+        TabelleTeam->setItem(row, 0, name);
+        int column = 1;
+        for (int d = 0; d < m_table.disciplines.size(); ++d) {
+            const Discipline& discipline = m_table.disciplines[d];
+            const DisciplineResult& result = r.results[d];
+            const int decimals = scoreDecimals(discipline);
+            QStringList values;
+            for (int t = 0; t < result.tries.size(); ++t) {
+                const MeasurementSummary& m = result.tries[t];
+                QString value = number(shownScore(m), decimals);
+                if (t == result.best)
+                    value += QStringLiteral("★");
+                values << (m.invalid ? QStringLiteral("(%1)").arg(value) : value);
+            }
+            TabelleTeam->setItem(row, column++,
+                                 new NumberItem(values.join(QStringLiteral(" · ")),
+                                                double(result.validTries)));
+            const MeasurementSummary* best = result.bestTry();
+            const std::optional<double> bestValue =
+                best ? shownScore(*best) : std::optional<double>();
+            TabelleTeam->setItem(row, column++,
+                                 new NumberItem(number(bestValue, decimals), bestValue));
+            const std::optional<double> mean = meanScore(discipline, result);
+            TabelleTeam->setItem(row, column++, new NumberItem(number(mean, decimals), mean));
+            if (discipline.kind == MeasurementKind::Series) {
+                const std::optional<double> contactMs =
+                    result.meanContactTime ? std::optional<double>(*result.meanContactTime * 1000)
+                                           : std::nullopt;
+                TabelleTeam->setItem(row, column++,
+                                     new NumberItem(number(result.meanHeight, 1), result.meanHeight));
+                TabelleTeam->setItem(row, column++,
+                                     new NumberItem(number(contactMs, 0), contactMs));
+                TabelleTeam->setItem(row, column++,
+                                     new NumberItem(number(result.meanRsi, 2), result.meanRsi));
+            }
+        }
+    }
+    TabelleTeam->setSortingEnabled(true);
+    TabelleTeam->setUpdatesEnabled(true);
+    fillTries();
+}
+
+void TestDayWindow::fillTries()
+{
+    TabelleVersuche->setUpdatesEnabled(false);
+    TabelleVersuche->clearContents();
+    TabelleVersuche->setRowCount(0);
+    const QList<QTableWidgetItem*> chosen = TabelleTeam->selectedItems();
+    const QUuid athlete =
+        chosen.isEmpty() ? QUuid()
+                         : TabelleTeam->item(chosen.first()->row(), 0)->data(IdRole).toUuid();
+    for (const TestDayRow& r : std::as_const(m_table.rows)) {
+        if (r.athlete.id != athlete)
+            continue;
+        for (int d = 0; d < m_table.disciplines.size(); ++d) {
+            const DisciplineResult& result = r.results[d];
+            for (int t = 0; t < result.tries.size(); ++t) {
+                const MeasurementSummary& m = result.tries[t];
+                const int row = TabelleVersuche->rowCount();
+                TabelleVersuche->insertRow(row);
+                const bool jumps = m.jumpCount > 0;
+                const bool single = m.kind == MeasurementKind::SingleJump;
+                QList<QTableWidgetItem*> cells{
+                    textCell(DisciplineText(m_table.disciplines[d])),
+                    textCell(QLocale().toString(m.startedUtc.toLocalTime().time(),
+                                                QStringLiteral("HH:mm:ss"))),
+                    new NumberItem(jumps ? formatFixed(m.meanHeight, 1) : Dash, std::nullopt),
+                    new NumberItem(m.meanContactTime > 0 ? formatFixed(m.meanContactTime * 1000, 0)
+                                                         : Dash,
+                                   std::nullopt),
+                    new NumberItem(
+                        single ? number(ElasticityIndex(m.flightTime, m.meanContactTime), 3)
+                               : Dash,
+                        std::nullopt),
+                    new NumberItem(number(m.reactiveStrengthIndex(), 2), std::nullopt),
+                    textCell(t == result.best ? tr("★ Bester") : QString())};
+                cells[0]->setData(IdRole, m.id);
+                for (int c = 0; c < cells.size(); ++c) {
+                    if (m.invalid) {
+                        QFont font = cells[c]->font();
+                        font.setStrikeOut(true);
+                        cells[c]->setFont(font);
+                        cells[c]->setToolTip(tr("ungültig"));
+                    }
+                    TabelleVersuche->setItem(row, c, cells[c]);
+                }
+                if (m.invalid)
+                    TabelleVersuche->item(row, TryBest)->setText(tr("ungültig"));
+            }
+        }
+    }
+    TabelleVersuche->setUpdatesEnabled(true);
+    updateButtons();
+}
+
+const MeasurementSummary* TestDayWindow::chosenSummary() const
+{
+    const QUuid id = chosenTry();
+    if (id.isNull())
+        return nullptr;
+    for (const TestDayRow& r : m_table.rows)
+        for (const DisciplineResult& result : r.results)
+            for (const MeasurementSummary& m : result.tries)
+                if (m.id == id)
+                    return &m;
+    return nullptr;
+}
+
+QUuid TestDayWindow::chosenTry() const
+{
+    const QList<QTableWidgetItem*> chosen = TabelleVersuche->selectedItems();
+    if (chosen.isEmpty())
+        return QUuid();
+    return TabelleVersuche->item(chosen.first()->row(), 0)->data(IdRole).toUuid();
+}
+
+void TestDayWindow::updateButtons()
+{
+    const MeasurementSummary* m = chosenSummary();
+    for (QPushButton* button : {BtnOeffnen, BtnUngueltig, BtnAthletAendern})
+        button->setEnabled(m != nullptr);
+    BtnNeuAuswerten->setEnabled(m && m->kind != MeasurementKind::Contact);
+    BtnUngueltig->setText(m && m->invalid ? tr("&Gültig") : tr("&Ungültig"));
+    BtnUngueltig->setAccessibleName(m && m->invalid ? tr("Gültig") : tr("Ungültig"));
+    const bool any = !m_table.rows.isEmpty();
+    BtnCsv->setEnabled(any);
+    BtnPdf->setEnabled(any);
+}
+
+void TestDayWindow::BtnCsvClick()
+{
+    const QString chosen = chooseCsvFileName();
+    if (chosen.isEmpty())
+        return;
+    const QString path = confirmedSavePath(chosen, QStringLiteral(".csv"), askReplace);
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!WriteTestDayCsvFile(m_table, path, &error))
+        showError(error);
+}
+
+void TestDayWindow::BtnPdfClick()
+{
+    const QString chosen = choosePdfFileName();
+    if (chosen.isEmpty())
+        return;
+    const QString path = confirmedSavePath(chosen, QStringLiteral(".pdf"), askReplace);
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!writeTeamReportPdf(BuildTeamReport(m_table, day()), path, &error))
+        showError(error);
+}

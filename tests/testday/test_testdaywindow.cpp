@@ -1,0 +1,134 @@
+#include "testdaywindow.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QLocale>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+MeasurementSummary cmj(const QUuid& athlete, double height, int minute, bool invalid = false)
+{
+    MeasurementSummary m;
+    m.id = QUuid::createUuid();
+    m.athleteId = athlete;
+    m.kind = MeasurementKind::SingleJump;
+    m.jumpKind = JumpKind::Countermovement;
+    m.startedUtc = QDateTime(QDate(2026, 12, 17), QTime(9, minute), Qt::UTC);
+    m.jumpCount = 1;
+    m.bestHeight = m.meanHeight = height;
+    m.flightTime = 0.4;
+    m.invalid = invalid;
+    return m;
+}
+
+struct Rig
+{
+    Athlete anna{QUuid::createUuid(), QStringLiteral("Anna"), std::nullopt, QString()};
+    Athlete ben{QUuid::createUuid(), QStringLiteral("Ben"), std::nullopt, QString()};
+    // Anna's best 9.5 cm, Ben's 10.1 cm: as texts "10,1" would sort first.
+    QList<MeasurementSummary> day{cmj(anna.id, 9.5, 0), cmj(anna.id, 12.0, 1, true),
+                                  cmj(anna.id, 9.0, 2), cmj(ben.id, 10.1, 3)};
+    TestDayWindow window;
+
+    Rig()
+    {
+        window.setTable(BuildTestDayTable({anna, ben}, day), QDate(2026, 12, 17));
+    }
+    QStringList column(int c) const
+    {
+        QStringList texts;
+        for (int r = 0; r < window.TabelleTeam->rowCount(); ++r)
+            texts << window.TabelleTeam->item(r, c)->text();
+        return texts;
+    }
+};
+
+} // namespace
+
+class TestTestDayWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    void teamRowsWithBestAndMean();
+    void sortsByNumbers();
+    void triesOfTheChosenAthlete();
+    void dayFilesAreWritten();
+};
+
+void TestTestDayWindow::teamRowsWithBestAndMean()
+{
+    Rig rig;
+    QCOMPARE(rig.window.TabelleTeam->columnCount(), 4);
+    QCOMPARE(rig.window.TabelleTeam->horizontalHeaderItem(2)->text(),
+             u"Countermovement Jump: Bester [cm]"_qs);
+    QCOMPARE(rig.column(0), (QStringList{u"Anna"_qs, u"Ben"_qs}));
+    // The invalid try in brackets, the best marked; the mean of the valid ones.
+    QCOMPARE(rig.column(1), (QStringList{u"9,5★ · (12,0) · 9,0"_qs, u"10,1★"_qs}));
+    QCOMPARE(rig.column(2), (QStringList{u"9,5"_qs, u"10,1"_qs}));
+    QCOMPARE(rig.column(3), (QStringList{u"9,3"_qs, u"10,1"_qs}));
+}
+
+void TestTestDayWindow::sortsByNumbers()
+{
+    Rig rig;
+    rig.window.TabelleTeam->sortByColumn(2, Qt::DescendingOrder);
+    QCOMPARE(rig.column(0), (QStringList{u"Ben"_qs, u"Anna"_qs}));
+    rig.window.TabelleTeam->sortByColumn(2, Qt::AscendingOrder);
+    QCOMPARE(rig.column(0), (QStringList{u"Anna"_qs, u"Ben"_qs}));
+}
+
+void TestTestDayWindow::triesOfTheChosenAthlete()
+{
+    Rig rig;
+    rig.window.chooseAthlete(rig.anna.id);
+    QTableWidget* tries = rig.window.TabelleVersuche;
+    QCOMPARE(tries->rowCount(), 3);
+    QVERIFY(tries->item(1, 0)->font().strikeOut());
+    QVERIFY(!tries->item(0, 0)->font().strikeOut());
+    QCOMPARE(tries->item(0, 6)->text(), u"★ Bester"_qs);
+    QCOMPARE(tries->item(1, 6)->text(), u"ungültig"_qs);
+
+    QSignalSpy open(&rig.window, &TestDayWindow::openRequested);
+    QSignalSpy invalid(&rig.window, &TestDayWindow::invalidRequested);
+    tries->selectRow(1);
+    QCOMPARE(rig.window.BtnUngueltig->text(), u"&Gültig"_qs);
+    rig.window.BtnUngueltig->click();
+    QCOMPARE(invalid.size(), 1);
+    QCOMPARE(invalid[0][0].toUuid(), rig.day[1].id);
+    QCOMPARE(invalid[0][1].toBool(), false);
+    emit tries->itemActivated(tries->item(1, 2));
+    QCOMPARE(open.size(), 1);
+    QCOMPARE(open[0][0].toUuid(), rig.day[1].id);
+}
+
+void TestTestDayWindow::dayFilesAreWritten()
+{
+    Rig rig;
+    QTemporaryDir dir;
+    QStringList errors;
+    rig.window.showError = [&](const QString& e) { errors << e; };
+    rig.window.chooseCsvFileName = [&] { return dir.filePath(u"tag"_qs); };
+    rig.window.choosePdfFileName = [&] { return dir.filePath(u"team"_qs); };
+    rig.window.BtnCsv->click();
+    rig.window.BtnPdf->click();
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    QFile csv(dir.filePath(u"tag.csv"_qs));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QCOMPARE(csv.readAll().count('\n'), 5); // header and four tries
+    QFile pdf(dir.filePath(u"team.pdf"_qs));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+    // A folder that does not exist: a message, nothing written.
+    rig.window.choosePdfFileName = [&] { return dir.filePath(u"fehlt/team"_qs); };
+    rig.window.BtnPdf->click();
+    QCOMPARE(errors.size(), 1);
+}
+
+QTEST_MAIN(TestTestDayWindow)
+#include "test_testdaywindow.moc"
