@@ -7,6 +7,7 @@
 #include "graphpage.h"
 #include "historycontroller.h"
 #include "athletedisplaycontroller.h"
+#include "soundcontroller.h"
 #include "historyrecords.h"
 #include "mataccess.h"
 #include "measurementgate.h"
@@ -119,6 +120,8 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
     buildStatusBar();
     connectHistory();
     connectAthleteDisplay();
+    m_sound = new SoundController(*TabSheetEinzel, *TabSheetKontaktzeit, *TabSheetSerie,
+                                  m_settings, StatusBar1, this);
     setFixedSize(600, 400);
 
     FormCreate();

@@ -24,6 +24,7 @@ class QTabWidget;
 class ContactTimePage;
 class HistoryController;
 class AthleteDisplayController;
+class SoundController;
 class EventWait;
 class GraphPage;
 class MatAccess;
@@ -129,6 +130,7 @@ public:
 
     HistoryController* history() const { return m_history; }
     AthleteDisplayController* athleteDisplay() const { return m_display; }
+    SoundController* sound() const { return m_sound; }
 
     TFormTest* FormTest;
     TFormAbout* FormAbout;
@@ -204,6 +206,7 @@ private:
     SeriesStore& m_store;
     HistoryController* m_history = nullptr;
     AthleteDisplayController* m_display = nullptr;
+    SoundController* m_sound = nullptr;
     // When each measuring page's Start was pressed: the measurement's start time.
     QHash<QObject*, QDateTime> m_started;
     // The athlete chosen when each measuring page's Start was pressed: the
