@@ -1,6 +1,6 @@
 // From the end of a series to the onset of its end tone, on the real clock:
 // the main window runs timed series on a simulated mat (offscreen), the
-// tones go through Qt Multimedia to a PulseAudio null sink, and parec
+// tones go through the program's sound output to a PulseAudio null sink, and parec
 // records its monitor. Also the countdown beeps against their seconds.
 //
 //   tests/sound/with-sound-server.sh build/bench/sound/bench_endtone [series]

@@ -56,9 +56,8 @@ bool CanWriteIn(const QString& folder)
 
 QString SoundOutput()
 {
-    // The tones go through Qt Multimedia, which on Linux plays through a
-    // PulseAudio server (PipeWire's pipewire-pulse is one too); a sound card
-    // or PipeWire alone is not enough.
+    // The tones go to a PulseAudio server (PipeWire's pipewire-pulse is one
+    // too); a sound card or PipeWire alone is not enough.
     const QString server = qEnvironmentVariable("PULSE_SERVER");
     if (!server.isEmpty())
         return QStringLiteral("PulseAudio (%1)").arg(server);

@@ -1,6 +1,6 @@
 // The tones for real: the main window runs a scripted series and a single
-// jump on a simulated mat on the real clock, the tones go through Qt
-// Multimedia to a PulseAudio null sink (with-sound-server.sh starts it), and
+// jump on a simulated mat on the real clock, the tones go through the
+// program's own sound output to a PulseAudio null sink (with-sound-server.sh starts it), and
 // parec records the sink's monitor. Every tone must begin within 30 ms of
 // the moment it belongs to, and no other sound may be heard.
 
