@@ -86,10 +86,11 @@ int main(int argc, char* argv[])
     SeriesStore store;
     SeriesStatistics statistics;
     AppSettings settings;
-    settings.PrellSerie = 20;
-    settings.ZeitSerie = 5;
     TFormMain window(settings, mat, stopwatch, wait, store, statistics, report);
     window.show();
+    // After the settings file was read at the first showing.
+    settings.PrellSerie = 20;
+    settings.ZeitSerie = 5;
     // A fresh null sink takes its first data in one long block (up to 2 s).
     QTest::qWait(2500);
     if (!window.sound()->problem().isEmpty()) {

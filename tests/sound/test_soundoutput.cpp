@@ -88,11 +88,11 @@ void TestSoundOutput::tonesSoundAtTheirMoments()
     SeriesStore store;
     SeriesStatistics statistics;
     AppSettings settings;
-    settings.PrellSerie = 20;
-    settings.ZeitSerie = 5;
-    settings.Klang.landingClick = false;
     TFormMain window(settings, mat, stopwatch, wait, store, statistics, report);
     window.show();
+    // After the settings file was read at the first showing.
+    settings.PrellSerie = 20;
+    settings.ZeitSerie = 5;
     QVERIFY(window.sound());
     MonitorRecorder recorder;
     QString error;
