@@ -130,8 +130,9 @@ int main(int argc, char* argv[])
     // Each series sounds five tones: ready, three beeps, end.
     const QList<qint64> onsets = recorder.onsetsNs();
     if (onsets.size() != qsizetype(ends.size()) * 5) {
-        std::fprintf(stderr, "%lld Töne gehört, %zu erwartet\n", static_cast<long long>(onsets.size()),
-                     ends.size() * 5);
+        std::fprintf(stderr, "%lld Töne gehört, %zu erwartet (%lld Proben aufgenommen)\n",
+                     static_cast<long long>(onsets.size()), ends.size() * 5,
+                     static_cast<long long>(recorder.sampleCount()));
         return 1;
     }
     std::vector<double> endMs;

@@ -1,5 +1,6 @@
 #include "soundoutput.h"
 
+#include "realtimescheduling.h"
 #include "tonestream.h"
 
 #include <QCoreApplication>
@@ -24,7 +25,7 @@ constexpr int BlockMs = 5;
 // What is kept ahead of the loudspeaker: the delay from a block written to
 // its sound. The server's buffer has room for three times as much, so a
 // write never waits for it.
-constexpr int BufferMs = 10;
+constexpr int BufferMs = 12;
 
 qint64 monotonicNs()
 {
@@ -90,6 +91,9 @@ public:
 private:
     void run()
     {
+        // Below the mat's sampling thread (20): a late block is heard as a
+        // stutter, a late read of the mat would be a wrong time.
+        RealtimeRequest::system().apply(10);
         ToneStream stream(SampleRate);
         stream.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         const qint64 blockBytes = qint64(SampleRate) * BlockMs / 1000 * 2;
