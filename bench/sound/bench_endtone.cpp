@@ -15,6 +15,7 @@
 #include "seriesstore.h"
 #include "simulatedmatbackend.h"
 #include "soundcontroller.h"
+#include "soundoutput.h"
 #include "stopwatch.h"
 #include "tformmain.h"
 #include "userreport.h"
@@ -112,6 +113,9 @@ int main(int argc, char* argv[])
                              QTimer::singleShot(0, &page, [&] { backend.restartScript(); });
                      });
 
+    int played = 0;
+    QObject::connect(&window.sound()->output(), &SoundOutput::tonePlayed, &page,
+                     [&played] { ++played; });
     MonitorRecorder recorder;
     QString error;
     if (!recorder.start(monitor, &error)) {
@@ -130,9 +134,9 @@ int main(int argc, char* argv[])
     // Each series sounds five tones: ready, three beeps, end.
     const QList<qint64> onsets = recorder.onsetsNs();
     if (onsets.size() != qsizetype(ends.size()) * 5) {
-        std::fprintf(stderr, "%lld Töne gehört, %zu erwartet (%lld Proben aufgenommen)\n",
+        std::fprintf(stderr, "%lld Töne gehört, %zu erwartet (%lld Proben aufgenommen, %d Töne ausgegeben)\n",
                      static_cast<long long>(onsets.size()), ends.size() * 5,
-                     static_cast<long long>(recorder.sampleCount()));
+                     static_cast<long long>(recorder.sampleCount()), played);
         return 1;
     }
     std::vector<double> endMs;

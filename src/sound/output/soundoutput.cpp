@@ -22,10 +22,9 @@ namespace {
 constexpr int SampleRate = 48000;
 // Written per pass: the finest step at which a tone can start.
 constexpr int BlockMs = 5;
-// What is kept ahead of the loudspeaker: the delay from a block written to
-// its sound. The server's buffer has room for three times as much, so a
-// write never waits for it.
-constexpr int BufferMs = 12;
+// What the server holds ahead of the loudspeaker: the delay from a block
+// written to its sound.
+constexpr int BufferMs = 15;
 
 qint64 monotonicNs()
 {
@@ -140,22 +139,10 @@ private:
                 close();
                 continue;
             }
-            // Written only while less than the buffer is ahead of the
-            // loudspeaker, so the write never blocks and a tone due meanwhile
-            // is taken within a millisecond.
-            int error = 0;
-            const pa_usec_t ahead = pa_simple_get_latency(m_output, &error);
-            if (ahead == pa_usec_t(-1)) {
-                fail(Texts::tr("Die Tonausgabe ist gestört: Töne aus."));
-                continue;
-            }
-            if (ahead > pa_usec_t(BufferMs) * 1000) {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait_for(lock, std::chrono::milliseconds(1),
-                                [this] { return m_quit || !m_events.empty(); });
-                continue;
-            }
+            // Waits while the server's buffer is full: this paces the loop,
+            // and a tone due meanwhile goes into the next block.
             const QByteArray block = stream.read(blockBytes);
+            int error = 0;
             if (pa_simple_write(m_output, block.constData(), size_t(block.size()), &error) < 0)
                 fail(Texts::tr("Die Tonausgabe ist gestört: Töne aus."));
         }
@@ -170,7 +157,7 @@ private:
         spec.channels = 1;
         pa_buffer_attr buffer{};
         buffer.maxlength = uint32_t(-1);
-        buffer.tlength = uint32_t(SampleRate * 3 * BufferMs / 1000 * 2);
+        buffer.tlength = uint32_t(SampleRate * BufferMs / 1000 * 2);
         // Playback (re)starts as soon as one block is there.
         buffer.prebuf = uint32_t(SampleRate * BlockMs / 1000 * 2);
         buffer.minreq = uint32_t(SampleRate * BlockMs / 1000 * 2);
