@@ -126,7 +126,8 @@ int main(int argc, char* argv[])
     std::vector<qint64> ends;
     for (int run = 0; run < runs; ++run) {
         page.BitBtnStartSerieClick();
-        ends.push_back(page.measurement().firstContactNs() + qint64(settings.ZeitSerie) * 1000 * MsNs);
+        ends.push_back(page.measurement().firstContactNs() +
+                       qint64(settings.ZeitSerie) * 1000 * MsNs);
         QTest::qWait(1000);
     }
     recorder.stop();
@@ -134,9 +135,11 @@ int main(int argc, char* argv[])
     // Each series sounds five tones: ready, three beeps, end.
     const QList<qint64> onsets = recorder.onsetsNs();
     if (onsets.size() != qsizetype(ends.size()) * 5) {
-        std::fprintf(stderr, "%lld Töne gehört, %zu erwartet (%lld Proben aufgenommen, %d Töne ausgegeben)\n",
-                     static_cast<long long>(onsets.size()), ends.size() * 5,
-                     static_cast<long long>(recorder.sampleCount()), played);
+        std::fprintf(
+            stderr,
+            "%lld Töne gehört, %zu erwartet (%lld Proben aufgenommen, %d Töne ausgegeben)\n",
+            static_cast<long long>(onsets.size()), ends.size() * 5,
+            static_cast<long long>(recorder.sampleCount()), played);
         return 1;
     }
     std::vector<double> endMs;
@@ -145,10 +148,12 @@ int main(int argc, char* argv[])
         const qsizetype first = qsizetype(run) * 5;
         endMs.push_back(double(onsets[first + 4] - ends[run]) / MsNs);
         for (int beep = 0; beep < 3; ++beep)
-            beepMs.push_back(double(onsets[first + 1 + beep] - (ends[run] - (3 - beep) * 1000 * MsNs)) / MsNs);
+            beepMs.push_back(
+                double(onsets[first + 1 + beep] - (ends[run] - (3 - beep) * 1000 * MsNs)) / MsNs);
     }
-    std::printf("series of %d s on a simulated mat, main window live (offscreen), PulseAudio null sink\n",
-                settings.ZeitSerie);
+    std::printf(
+        "series of %d s on a simulated mat, main window live (offscreen), PulseAudio null sink\n",
+        settings.ZeitSerie);
     printFigures("series end -> end tone onset", endMs);
     printFigures("countdown second -> beep onset", beepMs);
     return 0;

@@ -65,8 +65,7 @@ bool SoundController::soundOn()
     if (!sound.enabled)
         return false;
     m_output->setVolume(sound.volume);
-    m_output->post(
-        [click = sound.landingClick](ToneSchedule& s) { s.setLandingClick(click); });
+    m_output->post([click = sound.landingClick](ToneSchedule& s) { s.setLandingClick(click); });
     return true;
 }
 

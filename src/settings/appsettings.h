@@ -19,8 +19,8 @@ struct DatabaseSettings
 // The tones for the athlete (section [Klang], written only once changed).
 struct SoundSettings
 {
-    bool enabled = true;   // "Ein"
-    qint32 volume = 70;    // "Lautstaerke", percent 0–100
+    bool enabled = true;       // "Ein"
+    qint32 volume = 70;        // "Lautstaerke", percent 0–100
     bool landingClick = false; // "Landung": a click at each landing
 
     bool operator==(const SoundSettings&) const = default;

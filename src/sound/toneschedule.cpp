@@ -98,9 +98,9 @@ void ToneSchedule::seriesEnded(qint64 nowNs)
         return;
     // Ended early (Stop, a failing read): the end tone sounds now, not at
     // the planned end; ended on time: it is due already.
-    const auto planned = std::find_if(m_plan.cbegin(), m_plan.cend(), [](const ScheduledTone& each) {
-        return each.tone == Tone::End;
-    });
+    const auto planned =
+        std::find_if(m_plan.cbegin(), m_plan.cend(),
+                     [](const ScheduledTone& each) { return each.tone == Tone::End; });
     const qint64 endNs = planned != m_plan.cend() ? std::min(planned->atNs, nowNs) : nowNs;
     dropPlanned(Tone::End);
     add(Tone::End, endNs);

@@ -56,7 +56,8 @@ std::vector<qint16> toneSamples(Tone tone, int sampleRate, double gain)
     return samples;
 }
 
-ToneStream::ToneStream(int sampleRate, QObject* parent) : QIODevice(parent), m_sampleRate(sampleRate)
+ToneStream::ToneStream(int sampleRate, QObject* parent)
+    : QIODevice(parent), m_sampleRate(sampleRate)
 {
 }
 

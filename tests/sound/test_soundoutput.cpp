@@ -113,13 +113,12 @@ void TestSoundOutput::tonesSoundAtTheirMoments()
     }
     backend.setScript(series, u"serie"_s);
     SeriesPage& seriesPage = *window.TabSheetSerie;
-    connect(&seriesPage, &SeriesPage::seriesStatusShown, this,
-            [&](SeriesObserver::Status status) {
-                if (status == SeriesObserver::Status::Waiting) {
-                    expected.append({u"Bereit (Serie)"_s, clock.counter()});
-                    QTimer::singleShot(0, this, [&] { backend.restartScript(); });
-                }
-            });
+    connect(&seriesPage, &SeriesPage::seriesStatusShown, this, [&](SeriesObserver::Status status) {
+        if (status == SeriesObserver::Status::Waiting) {
+            expected.append({u"Bereit (Serie)"_s, clock.counter()});
+            QTimer::singleShot(0, this, [&] { backend.restartScript(); });
+        }
+    });
     seriesPage.BitBtnStartSerieClick();
     const qint64 firstContact = seriesPage.measurement().firstContactNs();
     QVERIFY(firstContact > expected.constFirst().atNs);
@@ -157,7 +156,7 @@ void TestSoundOutput::tonesSoundAtTheirMoments()
         const QString name = i < expected.size() ? expected[i].name : u"(unerwartet)"_s;
         if (i < onsets.size() && i < expected.size())
             table << u"%1: %2 ms"_s.arg(name).arg(double(onsets[i] - expected[i].atNs) / MsNs, 0,
-                                                   'f', 1);
+                                                  'f', 1);
         else
             table << u"%1: kein Gegenstück"_s.arg(name);
     }

@@ -91,9 +91,9 @@ void TestToneSchedule::tonesOfScriptedMeasurements_data()
 
     // A 5-second series: its time counts from the first contact at 1 s.
     const QString series = u"series 0 5; first 1000; land 1000; land 1600; land 2200;"_s;
-    QTest::newRow("series, time up") << series + u"land 5800; ended 6001"_s << false
-                                     << QStringList{u"ready 0"_s, u"beep 3000"_s, u"beep 4000"_s,
-                                                    u"beep 5000"_s, u"end 6000"_s};
+    QTest::newRow("series, time up")
+        << series + u"land 5800; ended 6001"_s << false
+        << QStringList{u"ready 0"_s, u"beep 3000"_s, u"beep 4000"_s, u"beep 5000"_s, u"end 6000"_s};
     QTest::newRow("series, clicks at landings")
         << series + u"ended 6001"_s << true
         << QStringList{u"ready 0"_s,   u"click 1000"_s, u"click 1600"_s, u"click 2200"_s,
@@ -101,8 +101,7 @@ void TestToneSchedule::tonesOfScriptedMeasurements_data()
     // The loop reports the end late (a busy window): the end tone keeps its time, once.
     QTest::newRow("series, end reported late")
         << series + u"ended 6250"_s << false
-        << QStringList{u"ready 0"_s, u"beep 3000"_s, u"beep 4000"_s, u"beep 5000"_s,
-                       u"end 6000"_s};
+        << QStringList{u"ready 0"_s, u"beep 3000"_s, u"beep 4000"_s, u"beep 5000"_s, u"end 6000"_s};
     QTest::newRow("series, Stop before the countdown ends")
         << series + u"ended 4500"_s << false
         << QStringList{u"ready 0"_s, u"beep 3000"_s, u"beep 4000"_s, u"end 4500"_s};
@@ -111,27 +110,23 @@ void TestToneSchedule::tonesOfScriptedMeasurements_data()
     // Nobody steps on: the series' time counts from its start.
     QTest::newRow("series without contact")
         << u"series 0 5; ended 5001"_s << false
-        << QStringList{u"ready 0"_s, u"beep 2000"_s, u"beep 3000"_s, u"beep 4000"_s,
-                       u"end 5000"_s};
+        << QStringList{u"ready 0"_s, u"beep 2000"_s, u"beep 3000"_s, u"beep 4000"_s, u"end 5000"_s};
     QTest::newRow("series shorter than the countdown")
         << u"series 0 2; first 500; ended 2501"_s << false
         << QStringList{u"ready 0"_s, u"beep 1500"_s, u"end 2500"_s};
-    QTest::newRow("single jump")
-        << u"single 0; land 800; land 1500; stopped 1502"_s << false
-        << QStringList{u"ready 0"_s, u"end 1500"_s};
+    QTest::newRow("single jump") << u"single 0; land 800; land 1500; stopped 1502"_s << false
+                                 << QStringList{u"ready 0"_s, u"end 1500"_s};
     QTest::newRow("single jump with click: the landing that ends it sounds the end")
         << u"single 0; land 800; land 1500; stopped 1502"_s << true
         << QStringList{u"ready 0"_s, u"click 800"_s, u"end 1500"_s};
     QTest::newRow("single jump stopped in the air")
-        << u"single 0; land 800; stopped 1200; land 1500"_s << false
-        << QStringList{u"ready 0"_s};
+        << u"single 0; land 800; stopped 1200; land 1500"_s << false << QStringList{u"ready 0"_s};
     QTest::newRow("contact") << u"contactpage 0; land 700; stopped 900"_s << true
                              << QStringList{u"ready 0"_s, u"click 700"_s};
     // A series started again at once: the first one's plan is gone.
     QTest::newRow("series after series")
         << u"series 0 5; first 100; ended 3000; series 3100 5; ended 3500"_s << false
-        << QStringList{u"ready 0"_s, u"beep 2100"_s, u"end 3000"_s, u"ready 3100"_s,
-                       u"end 3500"_s};
+        << QStringList{u"ready 0"_s, u"beep 2100"_s, u"end 3000"_s, u"ready 3100"_s, u"end 3500"_s};
 }
 
 void TestToneSchedule::tonesOfScriptedMeasurements()

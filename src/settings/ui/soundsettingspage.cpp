@@ -25,10 +25,8 @@ SoundSettingsPage::SoundSettingsPage(QWidget* parent) : QWidget(parent)
     SpinEditLautstaerke->setRange(0, 100);
     SpinEditLautstaerke->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     SpinEditLautstaerke->setMinimumWidth(72);
-    connect(TrackBarLautstaerke, &QSlider::valueChanged, SpinEditLautstaerke,
-            &QSpinBox::setValue);
-    connect(SpinEditLautstaerke, &QSpinBox::valueChanged, TrackBarLautstaerke,
-            &QSlider::setValue);
+    connect(TrackBarLautstaerke, &QSlider::valueChanged, SpinEditLautstaerke, &QSpinBox::setValue);
+    connect(SpinEditLautstaerke, &QSpinBox::valueChanged, TrackBarLautstaerke, &QSlider::setValue);
     auto* volumeLabel = new QLabel(tr("Lautstärke:"));
     volumeLabel->setBuddy(SpinEditLautstaerke);
 

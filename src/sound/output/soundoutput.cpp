@@ -223,7 +223,8 @@ private:
     std::thread m_thread; // last: starts once everything above is made
 };
 
-SoundOutput::SoundOutput(QObject* parent) : QObject(parent), m_player(std::make_unique<Player>(*this))
+SoundOutput::SoundOutput(QObject* parent)
+    : QObject(parent), m_player(std::make_unique<Player>(*this))
 {
 }
 
