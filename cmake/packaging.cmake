@@ -137,9 +137,12 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # on this computer; libqt6sql6 only recommends one of five drivers).
 # Recommended, since the program works without them: the PostgreSQL driver for
 # a club server (its absence is said when a server is chosen), the browser
-# opener for the guide and Qt's German texts.
+# opener for the guide, Qt's German texts and a sound server for the tones
+# (Qt Multimedia plays through PulseAudio; without one the program is silent
+# and says so).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql, xdg-utils, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+  "libqt6sql6-psql, xdg-utils, qt6-translations-l10n, pipewire-pulse | pulseaudio")
 # udev applies a new rule only to adapters plugged in afterwards: re-trigger
 # the FTDI adapters that are attached already. Harmless where udev is absent.
 file(WRITE "${PROJECT_BINARY_DIR}/packaging/postinst" [=[#!/bin/sh

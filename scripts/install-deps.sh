@@ -13,6 +13,7 @@ packages=(
   libqt6sql6-sqlite libqt6sql6-psql postgresql sqlite3
   libdbus-1-dev ccache libreaderwriterqueue-dev
   mmdebstrap tzdata
+  libpulse-dev pulseaudio pulseaudio-utils
 )
 missing=()
 for p in "${packages[@]}"; do

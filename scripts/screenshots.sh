@@ -165,6 +165,11 @@ settings=$(window Einstellungen)
 shot "$settings" einstellungen-messungen.png
 click "$settings" 60 15
 shot "$settings" einstellungen-usb.png
+# Page "Klang", the last one: three tabs on from "USB-Anschluss".
+focus "$settings"
+xdotool key ctrl+Tab ctrl+Tab ctrl+Tab
+sleep 0.3
+shot "$settings" einstellungen-klang.png
 xdotool key Escape
 stop
 

@@ -1402,6 +1402,48 @@ Let go = not on the mat.</translation>
     </message>
 </context>
 <context>
+    <name>SoundOutput</name>
+    <message>
+        <source>Die Tonausgabe ist gestört: Töne aus.</source>
+        <translation>The sound output failed: tones off.</translation>
+    </message>
+    <message>
+        <source>Kein Tonausgabegerät gefunden: Töne aus.</source>
+        <translation>No sound output found: tones off.</translation>
+    </message>
+</context>
+<context>
+    <name>SoundSettingsPage</name>
+    <message>
+        <source>Töne für den Athleten abspielen</source>
+        <translation>Play tones for the athlete</translation>
+    </message>
+    <message>
+        <source>Lautstärke [%]</source>
+        <translation>Volume [%]</translation>
+    </message>
+    <message>
+        <source>Lautstärke:</source>
+        <translation>Volume:</translation>
+    </message>
+    <message>
+        <source>Klick bei jeder Landung</source>
+        <translation>Click at each landing</translation>
+    </message>
+    <message>
+        <source>Ein kurzer Ton, wenn eine Messung auf den Athleten wartet,
+ein Piepton in jeder der letzten drei Sekunden einer Serie
+und ein Schlusston am Ende einer Serie oder eines Sprungs.</source>
+        <translation>A short tone when a measurement waits for the athlete,
+a beep in each of the last three seconds of a series
+and an end tone when a series or a jump ends.</translation>
+    </message>
+    <message>
+        <source>[%]</source>
+        <translation>[%]</translation>
+    </message>
+</context>
+<context>
     <name>StatisticsPage</name>
     <message>
         <source>Kontaktzeit</source>
@@ -1653,6 +1695,10 @@ from them.</translation>
     <message>
         <source>Datenbank</source>
         <translation>Database</translation>
+    </message>
+    <message>
+        <source>Klang</source>
+        <translation>Sound</translation>
     </message>
 </context>
 <context>

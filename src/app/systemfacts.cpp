@@ -56,16 +56,14 @@ bool CanWriteIn(const QString& folder)
 
 QString SoundOutput()
 {
+    // The tones go to a PulseAudio server (PipeWire's pipewire-pulse is one
+    // too); a sound card or PipeWire alone is not enough.
+    const QString server = qEnvironmentVariable("PULSE_SERVER");
+    if (!server.isEmpty())
+        return QStringLiteral("PulseAudio (%1)").arg(server);
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty()) {
-        if (QFileInfo::exists(runtime + QStringLiteral("/pulse/native")))
-            return QStringLiteral("PulseAudio (%1/pulse/native)").arg(runtime);
-        if (QFileInfo::exists(runtime + QStringLiteral("/pipewire-0")))
-            return QStringLiteral("PipeWire (%1/pipewire-0)").arg(runtime);
-    }
-    const QStringList devices = QDir(QStringLiteral("/dev/snd")).entryList({QStringLiteral("pcmC*p")}, QDir::System);
-    if (!devices.isEmpty())
-        return QStringLiteral("/dev/snd/%1").arg(devices.first());
+    if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/pulse/native")))
+        return QStringLiteral("PulseAudio (%1/pulse/native)").arg(runtime);
     return QString();
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "historycontroller.h"
 #include "testdaycontroller.h"
 #include "athletedisplaycontroller.h"
+#include "soundcontroller.h"
 #include "historyrecords.h"
 #include "mainstatusbar.h"
 #include "measurementkeeper.h"
@@ -137,6 +138,8 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
     // After the history's handlers, so that it counts the jump just kept.
     m_testDay = new TestDayController(*m_history, *TabSheetEinzel, this);
     connect(m_testDay, &TestDayController::loadSeries, m_keeper, &MeasurementKeeper::loadSeries);
+    m_sound = new SoundController(*TabSheetEinzel, *TabSheetKontaktzeit, *TabSheetSerie,
+                                  m_settings, StatusBar1, this);
     setFixedSize(600, 400);
 
     FormCreate();

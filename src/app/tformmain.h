@@ -28,6 +28,7 @@ class ReportCommands;
 class TestDayController;
 class AthleteDisplayController;
 class DayController;
+class SoundController;
 class EventWait;
 class QGroupBox;
 class GraphPage;
@@ -138,6 +139,7 @@ public:
     TestDayController* testDay() const { return m_testDay; }
     AthleteDisplayController* athleteDisplay() const { return m_display; }
     DayController* day() const { return m_day; }
+    SoundController* sound() const { return m_sound; }
 
     TFormTest* FormTest;
     TFormAbout* FormAbout;
@@ -209,6 +211,7 @@ private:
     bool m_choosingNextOfDay = false; // the results shown stay with their athlete
     std::unique_ptr<ReportCommands> m_reports;
     TestDayController* m_testDay = nullptr;
+    SoundController* m_sound = nullptr;
     QString m_softwareVersionText = QStringLiteral("1.0");
     QString m_caption;
     QList<MeasurementControl*> m_measurements;

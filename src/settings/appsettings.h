@@ -16,6 +16,16 @@ struct DatabaseSettings
     bool operator==(const DatabaseSettings&) const = default;
 };
 
+// The tones for the athlete (section [Klang], written only once changed).
+struct SoundSettings
+{
+    bool enabled = true;       // "Ein"
+    qint32 volume = 70;        // "Lautstaerke", percent 0–100
+    bool landingClick = false; // "Landung": a click at each landing
+
+    bool operator==(const SoundSettings&) const = default;
+};
+
 // The persisted settings. The settings file reads and writes them; everything
 // else reads and changes this record in memory, and a change takes effect at once.
 struct AppSettings
@@ -30,6 +40,8 @@ struct AppSettings
     qint32 MainTop = 10;
     // Section [Datenbank], written only once a server has been chosen.
     DatabaseSettings Datenbank;
+    // Section [Klang], written only once a value differs from the default.
+    SoundSettings Klang;
 
     bool operator==(const AppSettings&) const = default;
 };

@@ -10,6 +10,7 @@ const QString kMessung = QStringLiteral("Messung");
 const QString kGrafik = QStringLiteral("Grafik");
 const QString kFenster = QStringLiteral("Fenster");
 const QString kDatenbank = QStringLiteral("Datenbank");
+const QString kKlang = QStringLiteral("Klang");
 const QString kServer = QStringLiteral("Server");
 const QString kLokal = QStringLiteral("Lokal");
 
@@ -79,6 +80,13 @@ bool ReadSettings(AppSettings& settings, QString* errorMessage, const QString& f
     database.port = SettingsInteger(file.value(kDatenbank, u"Port"), defaults.Datenbank.port);
     database.name = file.value(kDatenbank, u"Name").value_or(QString());
     database.user = file.value(kDatenbank, u"Benutzer").value_or(QString());
+    SoundSettings& sound = settings.Klang;
+    if (const std::optional<QString> on = file.value(kKlang, u"Ein"))
+        sound.enabled = SettingsBoolean(on);
+    else
+        sound.enabled = defaults.Klang.enabled;
+    sound.volume = SettingsInteger(file.value(kKlang, u"Lautstaerke"), defaults.Klang.volume);
+    sound.landingClick = SettingsBoolean(file.value(kKlang, u"Landung"));
     return true;
 }
 
@@ -106,6 +114,14 @@ bool WriteSettings(const AppSettings& settings, QString* errorMessage, const QSt
             file.setValue(kDatenbank, u"Port", QString::number(database.port));
             file.setValue(kDatenbank, u"Name", database.name);
             file.setValue(kDatenbank, u"Benutzer", database.user);
+        }
+        // Likewise the tones: the section appears once a value differs from
+        // the default, so a first file stays as it always was.
+        const SoundSettings& sound = settings.Klang;
+        if (sound != SoundSettings{} || file.value(kKlang, u"Ein")) {
+            file.setValue(kKlang, u"Ein", booleanText(sound.enabled));
+            file.setValue(kKlang, u"Lautstaerke", QString::number(sound.volume));
+            file.setValue(kKlang, u"Landung", booleanText(sound.landingClick));
         }
         ok = file.save(fileName, &reason);
     }

@@ -188,7 +188,7 @@ step "installing the recommended packages too"
 if in_root apt-get install -y /tmp/plenvik.deb >"$scratch/install-full.log" 2>&1; then
   # apt installs recommends of a package only when it installs that package:
   # reinstall so that they come now.
-  recommends=$(in_root dpkg-query -W -f='${Recommends}' plenvik | sed 's/([^)]*)//g; s/,/ /g; s/|[^ ]*//g')
+  recommends=$(in_root dpkg-query -W -f='${Recommends}' plenvik | sed 's/([^)]*)//g; s/ *| *[^ ,]*//g; s/,/ /g')
   in_root apt-get install -y $recommends >>"$scratch/install-full.log" 2>&1 ||
     { cat "$scratch/install-full.log" >&2; fail "apt-get install of the recommended packages: $recommends"; }
   check_installed "mit-empfohlenen"

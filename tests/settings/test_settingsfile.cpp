@@ -11,6 +11,8 @@
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(SoundSettings)
+
 namespace {
 
 const QByteArray kFirstFile = "[Messung]\r\n"
@@ -79,6 +81,9 @@ private slots:
     void roundTripKeepsNegativeAndUncheckedValues();
     void foreignContentStaysInPlace();
     void databaseSectionOnlyOnceAServerIsChosen();
+    void soundSectionOnlyOnceChanged_data();
+    void soundSectionOnlyOnceChanged();
+    void soundValuesFromAHandEditedFile();
     void unreadableFile_data();
     void unreadableFile();
     void unwritableFile_data();
@@ -294,6 +299,59 @@ void TestSettingsFile::databaseSectionOnlyOnceAServerIsChosen()
     QVERIFY(readFile(m_path).contains("[Datenbank]\r\nModus=Lokal\r\n"));
     QVERIFY(ReadSettings(read, nullptr, m_path));
     QCOMPARE(read, settings);
+}
+
+void TestSettingsFile::soundSectionOnlyOnceChanged_data()
+{
+    QTest::addColumn<SoundSettings>("changed");
+    QTest::addColumn<QByteArray>("section");
+    SoundSettings off;
+    off.enabled = false;
+    QTest::newRow("off") << off << "[Klang]\r\nEin=0\r\nLautstaerke=70\r\nLandung=0\r\n"_ba;
+    SoundSettings quiet;
+    quiet.volume = 25;
+    QTest::newRow("volume") << quiet << "[Klang]\r\nEin=1\r\nLautstaerke=25\r\nLandung=0\r\n"_ba;
+    SoundSettings click;
+    click.landingClick = true;
+    QTest::newRow("click") << click << "[Klang]\r\nEin=1\r\nLautstaerke=70\r\nLandung=1\r\n"_ba;
+}
+
+void TestSettingsFile::soundSectionOnlyOnceChanged()
+{
+    QFETCH(SoundSettings, changed);
+    QFETCH(QByteArray, section);
+    AppSettings settings;
+    QVERIFY(WriteSettings(settings, nullptr, m_path));
+    QCOMPARE(readFile(m_path), kFirstFile);
+
+    settings.Klang = changed;
+    QVERIFY(WriteSettings(settings, nullptr, m_path));
+    QCOMPARE(readFile(m_path), kFirstFile + "\r\n" + section);
+    AppSettings read;
+    QVERIFY(ReadSettings(read, nullptr, m_path));
+    QCOMPARE(read, settings);
+
+    // Back to the defaults: the section stays and says so.
+    settings.Klang = SoundSettings{};
+    QVERIFY(WriteSettings(settings, nullptr, m_path));
+    QVERIFY(readFile(m_path).endsWith("[Klang]\r\nEin=1\r\nLautstaerke=70\r\nLandung=0\r\n"));
+    QVERIFY(ReadSettings(read, nullptr, m_path));
+    QCOMPARE(read, settings);
+}
+
+void TestSettingsFile::soundValuesFromAHandEditedFile()
+{
+    // Only "Ein" missing keeps the tones on; the other rules are the file's own.
+    writeFile(m_path, "[klang]\r\nLautstaerke = 140\r\nLandung=true\r\n");
+    AppSettings read;
+    QVERIFY(ReadSettings(read, nullptr, m_path));
+    QCOMPARE(read.Klang.enabled, true);
+    QCOMPARE(read.Klang.volume, 140); // used as it stands; the dialog shows 100
+    QCOMPARE(read.Klang.landingClick, false);
+    writeFile(m_path, "[Klang]\r\nEin=0\r\nLautstaerke=x\r\n");
+    QVERIFY(ReadSettings(read, nullptr, m_path));
+    QCOMPARE(read.Klang.enabled, false);
+    QCOMPARE(read.Klang.volume, SoundSettings{}.volume);
 }
 
 void TestSettingsFile::unreadableFile_data()

@@ -1,4 +1,5 @@
 #include "databasesettingspage.h"
+#include "soundsettingspage.h"
 #include "tformeinstellungen.h"
 
 #include "appsettings.h"
@@ -10,6 +11,7 @@
 #include "simulatedtime.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -146,6 +149,7 @@ private slots:
     void layoutFitsTheTexts_data();
     void layoutFitsTheTexts();
     void databasePageTakenOnOkOnly();
+    void soundPageTakenOnOkOnly();
 };
 
 void TestTFormEinstellungen::closing_data()
@@ -493,6 +497,41 @@ void TestTFormEinstellungen::databasePageTakenOnOkOnly()
     QVERIFY(f.show());
     QVERIFY(page->RadioServer->isChecked());
     QCOMPARE(page->value(), expected);
+}
+
+void TestTFormEinstellungen::soundPageTakenOnOkOnly()
+{
+    Fixture f;
+    QCOMPARE(f.pages()->count(), 4);
+    QCOMPARE(f.pages()->tabText(3), u"Klang"_s);
+    f.settings.Klang.volume = 140; // from a hand-edited file
+    QVERIFY(f.show());
+    auto* page = f.child<SoundSettingsPage>("TabSheetKlang");
+    QVERIFY(page);
+    QVERIFY(page->CheckBoxKlang->isChecked());
+    QCOMPARE(page->SpinEditLautstaerke->value(), 100);
+    QCOMPARE(page->TrackBarLautstaerke->value(), 100);
+    QVERIFY(!page->CheckBoxLandung->isChecked());
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             page->CheckBoxKlang, page->TrackBarLautstaerke, page->SpinEditLautstaerke,
+             page->CheckBoxLandung})
+        QVERIFY(!control->accessibleName().isEmpty());
+    // Off: the loudness and the click are for tones only.
+    page->CheckBoxKlang->setChecked(false);
+    QVERIFY(!page->TrackBarLautstaerke->isEnabled() && !page->CheckBoxLandung->isEnabled());
+    f.dialog->BitBtnCancelClick();
+    QCOMPARE(f.settings.Klang.enabled, true);
+    QCOMPARE(f.settings.Klang.volume, 140);
+
+    QVERIFY(f.show());
+    QVERIFY(page->CheckBoxKlang->isChecked());
+    // The slider and the number follow each other; Ok takes a number still typed.
+    page->TrackBarLautstaerke->setValue(40);
+    QCOMPARE(page->SpinEditLautstaerke->value(), 40);
+    page->CheckBoxLandung->setChecked(true);
+    page->SpinEditLautstaerke->findChild<QLineEdit*>()->setText(u"35"_s);
+    f.dialog->BitBtnOkClick();
+    QCOMPARE(f.settings.Klang, (SoundSettings{true, 35, true}));
 }
 
 QTEST_MAIN(TestTFormEinstellungen)

@@ -85,4 +85,5 @@ void ContactTimePage::BitBtnResetKontaktClick()
 void ContactTimePage::panelStateChanged(MatPanelState state)
 {
     PanelMatteKontakt->setColour(matPanelColour(state));
+    emit matStateShown(state);
 }

@@ -50,6 +50,9 @@ public slots:
 signals:
     // A measurement has ended and its result is shown.
     void measurementFinished();
+    // The loop shows the mat's state: Armed when it starts waiting, OnMat at
+    // each landing taken, as it happens.
+    void matStateShown(MatPanelState state);
 
 private:
     void panelStateChanged(MatPanelState state) override;

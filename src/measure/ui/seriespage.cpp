@@ -376,6 +376,7 @@ void SeriesPage::MenuItemSaveRawClick()
 void SeriesPage::panelStateChanged(MatPanelState state)
 {
     m_panel->setColour(matPanelColour(state));
+    emit matStateShown(state);
 }
 
 void SeriesPage::setStatus(Status status)
@@ -385,6 +386,7 @@ void SeriesPage::setStatus(Status status)
         setRawSource(RawSource::Measured);
         emit seriesStarted();
     }
+    emit seriesStatusShown(status);
 }
 
 void SeriesPage::setProgressMaximum(int maximum)

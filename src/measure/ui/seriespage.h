@@ -86,6 +86,11 @@ signals:
     void seriesStarted();
     // A values file has replaced the series in the store and the table.
     void seriesLoaded();
+    // The running series shows the mat's state (OnMat at each landing taken)
+    // and its status (Started at the first contact, Ended when it is over),
+    // as it happens, before the table and charts are filled.
+    void matStateShown(MatPanelState state);
+    void seriesStatusShown(SeriesObserver::Status status);
 
 private:
     void panelStateChanged(MatPanelState state) override;

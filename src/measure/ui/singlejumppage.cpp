@@ -193,4 +193,5 @@ void SingleJumpPage::BitBtnResetEinzelClick()
 void SingleJumpPage::panelStateChanged(MatPanelState state)
 {
     PanelMatteEinzel->setColour(matPanelColour(state));
+    emit matStateShown(state);
 }

@@ -73,6 +73,9 @@ signals:
     void measurementFinished();
     // Another kind of jump was chosen.
     void jumpKindChanged();
+    // The loop shows the mat's state: Armed when it starts waiting, OnMat at
+    // each landing taken, as it happens.
+    void matStateShown(MatPanelState state);
 
 private:
     void panelStateChanged(MatPanelState state) override;

@@ -7,6 +7,7 @@
 #include "programicon.h"
 #include "replacequestion.h"
 #include "savepath.h"
+#include "soundsettingspage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -122,6 +123,8 @@ TFormEinstellungen::TFormEinstellungen(AppSettings& settings, const MatAccess& m
     PageControl1->addTab(measurePage, tr("Messungen"));
     TabSheetDatenbank = new DatabaseSettingsPage;
     PageControl1->addTab(TabSheetDatenbank, tr("Datenbank"));
+    TabSheetKlang = new SoundSettingsPage;
+    PageControl1->addTab(TabSheetKlang, tr("Klang"));
     // The first showing opens on "Messungen"; later ones on the page last active.
     PageControl1->setCurrentWidget(measurePage);
 
@@ -199,6 +202,7 @@ void TFormEinstellungen::FormShow()
     SpinEditPZ->setValue(m_settings.PrellSerie);
     SpinEditSMZ->setValue(m_settings.ZeitSerie);
     TabSheetDatenbank->load(m_settings.Datenbank);
+    TabSheetKlang->load(m_settings.Klang);
 }
 
 void TFormEinstellungen::BitBtnOkClick()
@@ -210,6 +214,7 @@ void TFormEinstellungen::BitBtnOkClick()
     m_settings.ZeitSerie = SpinEditSMZ->value();
     TabSheetDatenbank->SpinEditPort->interpretText();
     m_settings.Datenbank = TabSheetDatenbank->value();
+    m_settings.Klang = TabSheetKlang->value();
     accept();
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 
 class DatabaseSettingsPage;
+class SoundSettingsPage;
 class MatAccess;
 class QAction;
 class QMenu;
@@ -17,8 +18,8 @@ class QTreeWidget;
 struct AppSettings;
 
 // "Einstellungen": the debounce time and series duration, and the USB devices
-// found at start as a tree that can be saved as text, and where the
-// history is kept (page "Datenbank"). Confirming changes the
+// found at start as a tree that can be saved as text, where the
+// history is kept (page "Datenbank") and the tones (page "Klang"). Confirming changes the
 // settings in memory only; the settings file is written when the program ends.
 class TFormEinstellungen : public QDialog
 {
@@ -61,6 +62,7 @@ private:
     QSpinBox* SpinEditPZ;
     QSpinBox* SpinEditSMZ;
     DatabaseSettingsPage* TabSheetDatenbank;
+    SoundSettingsPage* TabSheetKlang;
     QPushButton* BitBtnOk;
     QPushButton* BitBtnCancel;
 };

@@ -1,0 +1,225 @@
+// The tones for real: the main window runs a scripted series and a single
+// jump on a simulated mat on the real clock, the tones go through the
+// program's own sound output to a PulseAudio null sink (with-sound-server.sh starts it), and
+// parec records the sink's monitor. Every tone must begin within 30 ms of
+// the moment it belongs to, and no other sound may be heard.
+
+#include "appsettings.h"
+#include "eventwait.h"
+#include "mataccess.h"
+#include "monitorrecorder.h"
+#include "seriesmeasurement.h"
+#include "seriespage.h"
+#include "seriesstatistics.h"
+#include "seriesstore.h"
+#include "simulatedmatbackend.h"
+#include "singlejumppage.h"
+#include "soundcontroller.h"
+#include "stopwatch.h"
+#include "tformmain.h"
+#include "userreport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 MsNs = 1'000'000;
+constexpr qint64 AllowedNs = 30 * MsNs;
+
+class SilentReport : public UserReport
+{
+public:
+    void error(const QString& text) override { messages << text; }
+    void message(const QString& text) override { messages << text; }
+    QStringList messages;
+};
+
+struct Expected
+{
+    QString name;
+    qint64 atNs;
+};
+
+} // namespace
+
+class TestSoundOutput : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void tonesSoundAtTheirMoments();
+    void silentWithoutDevice();
+
+private:
+    QString m_monitor;
+};
+
+void TestSoundOutput::initTestCase()
+{
+    m_monitor = qEnvironmentVariable("PLENVIK_SOUND_MONITOR");
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestSoundOutput::tonesSoundAtTheirMoments()
+{
+    const QString problem = qEnvironmentVariable("PLENVIK_SOUND_SERVER_PROBLEM");
+    if (m_monitor.isEmpty())
+        QSKIP(qPrintable(problem.isEmpty()
+                             ? u"Kein Tonserver: mit tests/sound/with-sound-server.sh starten"_s
+                             : problem));
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+
+    MonotonicCounter clock;
+    SimulatedMatBackend backend(clock);
+    SilentReport report;
+    MatAccess mat(backend, report);
+    mat.sampleOnOwnThread();
+    Stopwatch stopwatch(clock);
+    QtEventWait wait;
+    SeriesStore store;
+    SeriesStatistics statistics;
+    AppSettings settings;
+    TFormMain window(settings, mat, stopwatch, wait, store, statistics, report);
+    window.show();
+    // After the settings file was read at the first showing.
+    settings.PrellSerie = 20;
+    settings.ZeitSerie = 5;
+    QVERIFY(window.sound());
+    MonitorRecorder recorder;
+    QString error;
+    QVERIFY2(recorder.start(m_monitor, &error), qPrintable(error));
+    // The output opens with the window, ahead of the first measurement. A
+    // fresh null sink takes its first data in one long block (up to 2 s):
+    // the program has been up that long before anyone presses Start.
+    QTest::qWait(2500);
+    QCOMPARE(window.sound()->problem(), QString());
+
+    QList<Expected> expected;
+    // The series: off the mat for 0.6 s after the script starts, then jumps.
+    MatScript series;
+    series.add(false, 600 * MsNs);
+    for (int jump = 0; jump < 12; ++jump) {
+        series.add(true, 200 * MsNs);
+        series.add(false, 350 * MsNs);
+    }
+    backend.setScript(series, u"serie"_s);
+    SeriesPage& seriesPage = *window.TabSheetSerie;
+    connect(&seriesPage, &SeriesPage::seriesStatusShown, this, [&](SeriesObserver::Status status) {
+        if (status == SeriesObserver::Status::Waiting) {
+            expected.append({u"Bereit (Serie)"_s, clock.counter()});
+            QTimer::singleShot(0, this, [&] { backend.restartScript(); });
+        }
+    });
+    seriesPage.BitBtnStartSerieClick();
+    const qint64 firstContact = seriesPage.measurement().firstContactNs();
+    QVERIFY(firstContact > expected.constFirst().atNs);
+    QVERIFY(store.SeriesCount >= 8);
+    const qint64 seriesEnd = firstContact + qint64(settings.ZeitSerie) * 1000 * MsNs;
+    for (int left = 3; left >= 1; --left)
+        expected.append({u"Countdown %1"_s.arg(left), seriesEnd - left * 1000 * MsNs});
+    expected.append({u"Ende der Serie"_s, seriesEnd});
+    QTest::qWait(1500);
+
+    // A single jump: on the mat, take-off, landing.
+    MatScript jump;
+    jump.add(false, 400 * MsNs);
+    jump.add(true, 300 * MsNs);
+    jump.add(false, 450 * MsNs);
+    jump.add(true, 1000 * MsNs);
+    backend.setScript(jump, u"sprung"_s);
+    SingleJumpPage& singlePage = *window.TabSheetEinzel;
+    connect(&singlePage, &SingleJumpPage::matStateShown, this, [&](MatPanelState state) {
+        if (state == MatPanelState::Armed) {
+            expected.append({u"Bereit (Sprung)"_s, clock.counter()});
+            QTimer::singleShot(0, this, [&] { backend.restartScript(); });
+        }
+    });
+    singlePage.BitBtnStartEinzelClick();
+    QVERIFY(singlePage.measurement().results().complete);
+    expected.append({u"Ende des Sprungs"_s, backend.replayStartCount() + 1150 * MsNs});
+    QTest::qWait(1200);
+    recorder.stop();
+
+    QVERIFY2(recorder.sampleCount() > 48000, "parec recorded nothing");
+    const QList<qint64> onsets = recorder.onsetsNs();
+    QStringList table;
+    for (qsizetype i = 0; i < std::max(onsets.size(), expected.size()); ++i) {
+        const QString name = i < expected.size() ? expected[i].name : u"(unerwartet)"_s;
+        if (i < onsets.size() && i < expected.size())
+            table << u"%1: %2 ms"_s.arg(name).arg(double(onsets[i] - expected[i].atNs) / MsNs, 0,
+                                                  'f', 1);
+        else
+            table << u"%1: kein Gegenstück"_s.arg(name);
+    }
+    QStringList heard;
+    for (qint64 onset : onsets)
+        heard << QString::number(double(onset - expected.constFirst().atNs) / MsNs, 'f', 1);
+    table << u"gehört (ms nach dem ersten Ereignis): "_s + heard.join(u", "_s);
+    qInfo().noquote() << u"Einsatz der Töne nach ihrem Ereignis:\n  "_s + table.join(u"\n  "_s);
+    QCOMPARE(onsets.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        QVERIFY2(std::abs(onsets[i] - expected[i].atNs) <= AllowedNs, qPrintable(table[i]));
+    QVERIFY(report.messages.isEmpty());
+}
+
+// Run with PULSE_SERVER naming no server: a measurement runs as ever, silent,
+// and the status bar says so in one line; no message box.
+void TestSoundOutput::silentWithoutDevice()
+{
+    if (!m_monitor.isEmpty())
+        QSKIP("Es gibt ein Tonausgabegerät");
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    MonotonicCounter clock;
+    SimulatedMatBackend backend(clock);
+    SilentReport report;
+    MatAccess mat(backend, report);
+    mat.sampleOnOwnThread();
+    Stopwatch stopwatch(clock);
+    QtEventWait wait;
+    SeriesStore store;
+    SeriesStatistics statistics;
+    AppSettings settings;
+    settings.PrellSerie = 20;
+    TFormMain window(settings, mat, stopwatch, wait, store, statistics, report);
+    window.show();
+    auto* panel = window.findChild<QLabel*>(u"StatusPanelKlang"_s);
+    QVERIFY(panel);
+    QTRY_VERIFY(!window.sound()->problem().isEmpty());
+    QVERIFY(panel->isHidden()); // nothing was to sound yet
+
+    MatScript jump;
+    jump.add(false, 100 * MsNs);
+    jump.add(true, 200 * MsNs);
+    jump.add(false, 300 * MsNs);
+    jump.add(true, 500 * MsNs);
+    backend.setScript(jump, u"sprung"_s);
+    QTimer::singleShot(50, this, [&] { backend.restartScript(); });
+    window.TabSheetEinzel->BitBtnStartEinzelClick();
+    QVERIFY(window.TabSheetEinzel->measurement().results().complete);
+    QTRY_VERIFY(panel->isVisible());
+    QCOMPARE(panel->text(), u"Kein Tonausgabegerät gefunden: Töne aus."_s);
+    QCOMPARE(panel->accessibleName(), panel->text());
+    QVERIFY(QApplication::topLevelWidgets().size() >= 1);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        QVERIFY2(!top->inherits("QMessageBox") || !top->isVisible(), "message box shown");
+    QVERIFY(report.messages.isEmpty());
+
+    // Tones switched off: the line goes with the next measurement.
+    settings.Klang.enabled = false;
+    QTimer::singleShot(50, this, [&] { backend.restartScript(); });
+    window.TabSheetEinzel->BitBtnStartEinzelClick();
+    QVERIFY(panel->isHidden());
+}
+
+QTEST_MAIN(TestSoundOutput)
+#include "test_soundoutput.moc"
