@@ -276,6 +276,10 @@ void TFormMain::buildStatusBar()
     StatusPanelSimulation->setFont(bold);
     StatusBar1->addWidget(StatusPanelSimulation);
     StatusPanelSimulation->hide();
+    StatusPanelAbtastung = new QLabel(StatusBar1);
+    StatusPanelAbtastung->setObjectName(QStringLiteral("StatusPanelAbtastung"));
+    StatusBar1->addWidget(StatusPanelAbtastung);
+    StatusPanelAbtastung->hide();
 }
 
 void TFormMain::connectHistory()
@@ -406,7 +410,8 @@ void TFormMain::fitAthletePanel()
     const QString full = OneLineText(m_history->athleteText());
     int others = 0;
     for (const QWidget* panel :
-         {StatusPanelDaxo, StatusPanelMatte, StatusPanelWartend, StatusPanelSimulation})
+         {StatusPanelDaxo, StatusPanelMatte, StatusPanelWartend, StatusPanelSimulation,
+          StatusPanelAbtastung})
         if (!panel->isHidden())
             others += panel->sizeHint().width() + StatusPanelGap;
     const int room = std::max(40, width() - others - 2 * StatusPanelGap);
@@ -495,6 +500,13 @@ void TFormMain::updateMatState()
         StatusPanelMatte->setText(text);
         StatusPanelMatte->setAccessibleName(text);
     }
+    const QString& note = m_mat.samplingNote();
+    if (StatusPanelAbtastung->text() != note) {
+        StatusPanelAbtastung->setText(note);
+        StatusPanelAbtastung->setAccessibleName(note);
+        StatusPanelAbtastung->setVisible(!note.isEmpty());
+        fitAthletePanel();
+    }
 }
 
 void TFormMain::usbAdaptersChanged()
@@ -571,8 +583,16 @@ void TFormMain::FormShow()
             Qt::QueuedConnection);
 }
 
+void TFormMain::applySamplingChoice()
+{
+    // How the mat is read takes effect at its next open.
+    m_mat.setSampling(MatSamplingChoice{m_settings.Abtastung != 0,
+                                        m_settings.Abtastung != 0 ? m_settings.Abtastung : 10'000});
+}
+
 void TFormMain::ApplySettings()
 {
+    applySamplingChoice();
     TabSheetGrafik->applySwitches();
     // A window whose title bar lies on no screen could never be moved back.
     QList<QRect> screens;
@@ -798,6 +818,14 @@ void TFormMain::MItemEinstellungenClick()
 {
     FormEinstellungen->exec();
     m_history->applySettings();
+    // A new way of reading the mat: the open mat is opened again with it.
+    const MatSamplingChoice before = m_mat.sampling();
+    applySamplingChoice();
+    if (m_mat.sampling() != before && m_mat.matDevice().opened) {
+        m_mat.CloseMatDevice();
+        m_mat.OpenMatDevice();
+        updateMatState();
+    }
 }
 
 void TFormMain::MItemAthletWaehlenClick()

@@ -3,6 +3,7 @@
 #include "colourpanel.h"
 #include "mat.h"
 #include "matsampler.h"
+#include "pinsampling.h"
 #include "readperiodtext.h"
 
 #include <QLabel>
@@ -92,8 +93,10 @@ void TFormTest::Timer1Timer()
 void TFormTest::showReadPeriod()
 {
     ReadPeriodFigures figures;
-    const QString text =
-        m_mat.readPeriods(figures) ? readPeriodText(figures) : readPeriodUnknownText();
+    AdapterClockFigures clock;
+    const QString text = m_mat.adapterClock(clock) ? adapterClockText(clock)
+                         : m_mat.readPeriods(figures) ? readPeriodText(figures)
+                                                      : readPeriodUnknownText();
     LblAbtastung->setText(text);
     LblAbtastung->setAccessibleName(text);
 }

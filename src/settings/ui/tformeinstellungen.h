@@ -9,6 +9,7 @@
 class DatabaseSettingsPage;
 class MatAccess;
 class QAction;
+class QComboBox;
 class QMenu;
 class QSpinBox;
 class QPushButton;
@@ -60,6 +61,8 @@ private:
     QAction* MenuItemUSBSave;
     QSpinBox* SpinEditPZ;
     QSpinBox* SpinEditSMZ;
+    QComboBox* ComboBoxAbtastung;  // modem status, or sampled in the adapter
+    QComboBox* ComboBoxAbtastrate; // the adapter's rate
     DatabaseSettingsPage* TabSheetDatenbank;
     QPushButton* BitBtnOk;
     QPushButton* BitBtnCancel;
