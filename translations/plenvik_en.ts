@@ -833,6 +833,22 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
         <source>Die Kontaktmatte wurde schneller gelesen, als das Programm die Änderungen übernehmen konnte. Verlorene Änderungen: %1. Die Messung ist unvollständig.</source>
         <translation>The mat was read faster than the program could take the changes. Lost changes: %1. The measurement is incomplete.</translation>
     </message>
+    <message>
+        <source>Der Adapter kann nicht selbst abtasten: Abtastung über den Modemstatus.</source>
+        <translation>The adapter cannot sample by itself: reading through the modem status.</translation>
+    </message>
+    <message>
+        <source>Der Datenstrom des Adapters startet nicht: Abtastung über den Modemstatus.</source>
+        <translation>The adapter's stream does not start: reading through the modem status.</translation>
+    </message>
+    <message>
+        <source>Abtastung im Adapter und Modemstatus widersprechen sich: Abtastung über den Modemstatus.</source>
+        <translation>Sampling in the adapter and the modem status disagree: reading through the modem status.</translation>
+    </message>
+    <message>
+        <source>Der Adapter hat Abtastwerte verloren, weil der Rechner den Datenstrom nicht schnell genug abgeholt hat. Die Messung wurde abgebrochen.</source>
+        <translation>The adapter lost samples because the computer did not fetch its stream fast enough. The measurement was stopped.</translation>
+    </message>
 </context>
 <context>
     <name>MeasurementGate</name>
@@ -1563,6 +1579,26 @@ from them.</translation>
         <source>Datenbank</source>
         <translation>Database</translation>
     </message>
+    <message>
+        <source>Modemstatus (Standard)</source>
+        <translation>Modem status (default)</translation>
+    </message>
+    <message>
+        <source>Im Adapter getaktet</source>
+        <translation>Clocked in the adapter</translation>
+    </message>
+    <message>
+        <source>Abtastung</source>
+        <translation>Sampling</translation>
+    </message>
+    <message>
+        <source>Abtastrate im Adapter</source>
+        <translation>Sampling rate in the adapter</translation>
+    </message>
+    <message>
+        <source>Abtastung:</source>
+        <translation>Sampling:</translation>
+    </message>
 </context>
 <context>
     <name>TFormMain</name>
@@ -1780,6 +1816,14 @@ Exit anyway?</translation>
     <message>
         <source>Abtastung: –</source>
         <translation>Sampling: –</translation>
+    </message>
+    <message>
+        <source>Abtastung im Adapter: %1 Hz</source>
+        <translation>Sampling in the adapter: %1 Hz</translation>
+    </message>
+    <message>
+        <source>Abtastung im Adapter: %1 Hz (gemessen %2 Hz, ±%3 ms)</source>
+        <translation>Sampling in the adapter: %1 Hz (measured %2 Hz, ±%3 ms)</translation>
     </message>
 </context>
 <context>
