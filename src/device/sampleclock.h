@@ -16,7 +16,7 @@
 // transfer's last sample, arrival): its slope is fitted through the lowest
 // point of each of up to 16 stretches of the window (a stretch that lay
 // wholly in a stall is left out), and it passes through the lowest point of
-// all. Late points lie above it and do not move it.
+// the newer half. Late points lie above it and do not move it.
 //
 // Lost samples (the chip's buffer overflowed because nobody fetched the
 // stream) make every later point arrive too late by the time they covered.
@@ -46,7 +46,8 @@ public:
     bool hasFit() const { return !m_points.empty(); }
     // When sample `index` was taken, on the monotonic clock (ns).
     qint64 timeOf(quint64 index) const;
-    // One sample period plus the fit's residual (plus a millisecond while
+    // One sample period plus the fit's residual, the scatter of the
+    // stretches' lowest points around their line (plus a millisecond while
     // the fit has not settled).
     qint64 uncertaintyNs() const;
     double rateHz() const { return 1e9 / m_periodNs; }
