@@ -31,8 +31,10 @@ TFormTest::TFormTest(Mat& mat, QWidget* parent) : QDialog(parent), m_mat(mat)
 
     LblAbtastung = new QLabel(readPeriodUnknownText(), this);
     LblAbtastung->setObjectName(QStringLiteral("LblAbtastung"));
-    LblAbtastung->setGeometry(56, 190, 296, 24);
+    // The line of sampling in the adapter is longer: the whole width, two lines if need be.
+    LblAbtastung->setGeometry(8, 180, 384, 64);
     LblAbtastung->setAlignment(Qt::AlignCenter);
+    LblAbtastung->setWordWrap(true);
     LblAbtastung->setAccessibleName(LblAbtastung->text());
 
     BitBtnTestClose = new QPushButton(tr("Schließen"), this);
