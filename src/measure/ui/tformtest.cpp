@@ -99,7 +99,11 @@ void TFormTest::showReadPeriod()
     const QString text = m_mat.adapterClock(clock) ? adapterClockText(clock)
                          : m_mat.readPeriods(figures) ? readPeriodText(figures)
                                                       : readPeriodUnknownText();
-    LblAbtastung->setText(text);
+    // Too long for one line: broken before the bracket rather than anywhere.
+    QString shown = text;
+    if (LblAbtastung->fontMetrics().horizontalAdvance(text) > LblAbtastung->width())
+        shown.replace(QStringLiteral(" ("), QStringLiteral("\n("));
+    LblAbtastung->setText(shown);
     LblAbtastung->setAccessibleName(text);
 }
 
