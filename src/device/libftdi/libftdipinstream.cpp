@@ -33,6 +33,7 @@ QString transferFailure(int status)
 
 constexpr int StatusBytes = 2; // every packet begins with the modem and line status
 constexpr unsigned char OverrunBit = 0x02;
+constexpr int TransferMs = 20;
 
 } // namespace
 
@@ -47,8 +48,14 @@ bool LibFtdiPinStream::start(const PinSamplingSetup& setup, QString& error)
 {
     m_packetSize = std::max<int>(int(m_ftdi->max_packet_size), StatusBytes + 1);
     const int samplesPerPacket = m_packetSize - StatusBytes;
+    // About TransferMs of samples per transfer: each completion gives the fit
+    // a point, and fewer completions cost the reading thread less.
+    const int packets = std::max(
+        1, int(std::lround(double(setup.rateHz) * TransferMs / 1000.0 / samplesPerPacket)));
+    const int transferSize = packets * m_packetSize;
     const double inFlightSamples = double(setup.rateHz) * setup.inFlightMs / 1000.0;
-    const int count = std::max(4, int(std::ceil(inFlightSamples / samplesPerPacket)) + 2);
+    const int count =
+        std::max(4, int(std::ceil(inFlightSamples / (packets * samplesPerPacket))) + 2);
     m_transfers.reserve(size_t(count));
     m_buffers.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
@@ -58,9 +65,9 @@ bool LibFtdiPinStream::start(const PinSamplingSetup& setup, QString& error)
             stop();
             return false;
         }
-        m_buffers.emplace_back(size_t(m_packetSize));
+        m_buffers.emplace_back(size_t(transferSize));
         libusb_fill_bulk_transfer(transfer, m_ftdi->usb_dev, (unsigned char)m_ftdi->out_ep,
-                                  m_buffers.back().data(), m_packetSize, &completed, this, 0);
+                                  m_buffers.back().data(), transferSize, &completed, this, 0);
         m_transfers.push_back(transfer);
         if (const int result = libusb_submit_transfer(transfer); result < 0) {
             error = QString::fromUtf8(libusb_error_name(result));

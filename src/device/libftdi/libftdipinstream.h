@@ -10,9 +10,9 @@ struct ftdi_context;
 struct libusb_transfer;
 
 // The stream of an adapter in asynchronous bit-bang mode, read with bulk-in
-// transfers kept queued on libftdi's libusb context. Each transfer holds one
-// packet (its two status bytes are dropped), so every packet brings its own
-// arrival time. Completions are handled by the thread that calls read, and
+// transfers kept queued on libftdi's libusb context. Each transfer holds
+// about 20 ms of samples in whole packets (each packet's two status bytes
+// are dropped) and brings the arrival time of its last one. Completions are handled by the thread that calls read, and
 // only there: the callbacks run inside it.
 class LibFtdiPinStream
 {
