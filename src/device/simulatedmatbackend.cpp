@@ -483,6 +483,7 @@ FT_STATUS SimulatedMatBackend::readPinSamples(FT_HANDLE handle, PinSampleBlock& 
         // The queue and the chip's buffer were full: the chip dropped samples.
         m_stream.lost += available - m_stream.capacity - m_stream.taken;
         m_stream.taken = available - m_stream.capacity;
+        block.overrun = true; // as a real chip's line status says
     }
     while (m_stream.taken + SamplesPerPacket <= available) {
         for (int i = 0; i < SamplesPerPacket; ++i) {
