@@ -186,6 +186,24 @@ shot "$sim" simulierte-matte.png
 xdotool mouseup 1
 stop
 
+# --- The same with the mat sampled in the (simulated) adapter: the mat test
+# window shows the rate set, the rate measured and the uncertainty once the
+# fit has settled.
+cp "$work/Plenvik.INI" "$work/Plenvik.INI.saved"
+printf '[Messung]\r\nPrellSerie=100\r\nZeitSerie=12\r\nAbtastung=10000\r\n\r\n[Fenster]\r\nMainLeft=420\r\nMainTop=10\r\n' >"$work/Plenvik.INI"
+start --simulate
+sim=$(window "Simulierte Kontaktmatte")
+xdotool windowmove "$sim" 0 0
+menu 1 0
+test=$(window Mattentest)
+sleep 3
+xdotool mousemove --window "$sim" 200 120 mousedown 1
+sleep 0.6
+shot "$test" mattentest-adapter.png
+xdotool mouseup 1
+stop
+mv "$work/Plenvik.INI.saved" "$work/Plenvik.INI"
+
 # --- Third run: athletes, measurements by hand and the history, with a club
 # server set that cannot be reached (the measurements wait on the laptop).
 export XDG_DATA_HOME=$work/data

@@ -47,6 +47,10 @@ MainStatusBar::MainStatusBar(MatAccess& matAccess, HistoryController& history, Q
     simulation->setFont(bold);
     addWidget(simulation);
     simulation->hide();
+    sampling = new QLabel(this);
+    sampling->setObjectName(QStringLiteral("StatusPanelAbtastung"));
+    addWidget(sampling);
+    sampling->hide();
 }
 
 void MainStatusBar::updateMatState()
@@ -66,6 +70,13 @@ void MainStatusBar::updateMatState()
     if (mat->text() != text) {
         mat->setText(text);
         mat->setAccessibleName(text);
+    }
+    const QString& note = m_mat.samplingNote();
+    if (sampling->text() != note) {
+        sampling->setText(note);
+        sampling->setAccessibleName(note);
+        sampling->setVisible(!note.isEmpty());
+        fitAthletePanel();
     }
 }
 
@@ -90,7 +101,7 @@ void MainStatusBar::fitAthletePanel()
     // the simulation warning stays in sight; the tooltip has it whole.
     const QString full = OneLineText(m_history.athleteText());
     int others = 0;
-    for (const QWidget* other : {daxo, mat, waiting, simulation})
+    for (const QWidget* other : {daxo, mat, waiting, simulation, sampling})
         if (!other->isHidden())
             others += other->sizeHint().width() + PanelGap;
     const QWidget* window = parentWidget() ? parentWidget() : this;

@@ -7,7 +7,8 @@ class MatAccess;
 class QLabel;
 
 // The main window's status bar: "DAXO", the mat's state, the athlete, the
-// measurements waiting for the club server and the simulation warning.
+// measurements waiting for the club server, the simulation warning and why
+// the mat is read through the modem status after all.
 class MainStatusBar : public QStatusBar
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
     QLabel* simulation;
     QLabel* athlete;
     QLabel* waiting; // measurements waiting for the club server
+    QLabel* sampling; // why the mat is read through the modem status after all
 
 private:
     // The athlete's panel on one line, elided to the room left in the status bar.

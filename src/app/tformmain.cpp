@@ -132,6 +132,7 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
     StatusPanelSimulation = m_statusBar->simulation;
     StatusPanelAthlet = m_statusBar->athlete;
     StatusPanelWartend = m_statusBar->waiting;
+    StatusPanelAbtastung = m_statusBar->sampling;
     connectHistory();
     connectAthleteDisplay();
     connectDay();
@@ -462,8 +463,16 @@ void TFormMain::FormShow()
             Qt::QueuedConnection);
 }
 
+void TFormMain::applySamplingChoice()
+{
+    // How the mat is read takes effect at its next open.
+    m_mat.setSampling(MatSamplingChoice{m_settings.Abtastung != 0,
+                                        m_settings.Abtastung != 0 ? m_settings.Abtastung : 10'000});
+}
+
 void TFormMain::ApplySettings()
 {
+    applySamplingChoice();
     TabSheetGrafik->applySwitches();
     // A window whose title bar lies on no screen could never be moved back.
     QList<QRect> screens;
@@ -654,6 +663,14 @@ void TFormMain::MItemEinstellungenClick()
 {
     FormEinstellungen->exec();
     m_history->applySettings();
+    // A new way of reading the mat: the open mat is opened again with it.
+    const MatSamplingChoice before = m_mat.sampling();
+    applySamplingChoice();
+    if (m_mat.sampling() != before && m_mat.matDevice().opened) {
+        m_mat.CloseMatDevice();
+        m_mat.OpenMatDevice();
+        updateMatState();
+    }
 }
 
 void TFormMain::MItemAthletWaehlenClick()

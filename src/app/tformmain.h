@@ -132,6 +132,7 @@ public:
     QLabel* StatusPanelDaxo;
     QLabel* StatusPanelMatte; // the mat's state: ready, none, disconnected
     QLabel* StatusPanelSimulation;
+    QLabel* StatusPanelAbtastung; // why the mat is read through the modem status after all
     QLabel* StatusPanelAthlet;
     QLabel* StatusPanelWartend; // measurements waiting for the club server
 
@@ -183,6 +184,7 @@ private:
     void FormCreate();
     void FormShow();
     void ApplySettings();
+    void applySamplingChoice();
     bool FormCloseQuery();
     bool FormClose();
     void buildMenu();

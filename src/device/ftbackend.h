@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ftstatus.h"
+#include "pinsampling.h"
 
 #include <QString>
 
@@ -43,6 +44,41 @@ public:
     virtual FT_STATUS chipIdLibraryVersion(char* buffer, quint32 size) = 0;
     // FTID_GetDeviceChipID(index, &chipId)
     virtual FT_STATUS deviceChipId(quint32 index, quint32& chipId) = 0;
+
+    // Sampling in the chip (asynchronous bit-bang); an adapter library or a
+    // chip without it answers FT_OTHER_ERROR. Only the thread that reads the
+    // mat calls readPinSamples, between a successful start and the stop.
+    //
+    // Sets the pins, the rate, the latency timer, flushes what the chip held
+    // and queues the transfers of the stream.
+    virtual FT_STATUS startPinSampling(FT_HANDLE handle, const PinSamplingSetup& setup)
+    {
+        (void)handle;
+        (void)setup;
+        return FT_OTHER_ERROR;
+    }
+    // Waits up to timeoutMs for transfers and appends their samples (the
+    // packets' status bytes removed) and arrival times to `block`.
+    virtual FT_STATUS readPinSamples(FT_HANDLE handle, PinSampleBlock& block, int timeoutMs)
+    {
+        (void)handle;
+        (void)block;
+        (void)timeoutMs;
+        return FT_OTHER_ERROR;
+    }
+    // The pins as they are now, read on the control endpoint.
+    virtual FT_STATUS readPins(FT_HANDLE handle, quint8& pins)
+    {
+        (void)handle;
+        (void)pins;
+        return FT_OTHER_ERROR;
+    }
+    // Ends the stream: UART mode again (bit-bang off) with RTS raised.
+    virtual FT_STATUS stopPinSampling(FT_HANDLE handle)
+    {
+        (void)handle;
+        return FT_OTHER_ERROR;
+    }
 
     // What went wrong in the latest call that returned `status`, for statuses
     // of FT_BACKEND_ERROR and above; empty for the D2XX statuses.

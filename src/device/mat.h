@@ -3,6 +3,7 @@
 #include "matchange.h"
 
 struct ReadPeriodFigures;
+struct AdapterClockFigures;
 
 // The mat as the measuring pages and the mat test window use it.
 // MatAccess implements it on the adapter; tests use a scripted mat.
@@ -42,6 +43,12 @@ public:
         return false;
     }
     virtual void resetReadPeriods() {}
+    // The mat is sampled in the adapter on its own clock: how that clock fits.
+    virtual bool adapterClock(AdapterClockFigures& figures) const
+    {
+        (void)figures;
+        return false;
+    }
 
     // When the mat is not open and working (none at start, or its adapter
     // was pulled out), looks for it again and opens it if it is there now.

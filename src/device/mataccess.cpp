@@ -210,9 +210,16 @@ void MatAccess::OpenMatDevice()
     m_openWorked = open == FT_OK && rts == FT_OK;
     m_lastReadFailed = false;
     m_wasReady = m_wasReady || m_openWorked;
-    if (m_samplingOptions) {
+    m_samplingNote.clear();
+    if (m_samplingOptions)
+        startSampler();
+}
+
+void MatAccess::startSampler()
+{
+    const FT_HANDLE handle = m_device.handle;
+    if (!(m_samplingChoice.inAdapter && m_openWorked && startAdapterSampling())) {
         // Reads fail on a failed open, as they would here; the thread reports them.
-        const FT_HANDLE handle = m_device.handle;
         m_sampler = std::make_unique<MatSampler>(
             [this, handle](quint32& word) { return m_backend.getModemStatus(handle, word); },
             [this](FT_STATUS status) { return errorMessage("FT_GetModemStatus", status); },
@@ -220,12 +227,51 @@ void MatAccess::OpenMatDevice()
         for (int i = 0; i < m_fastHolds; ++i)
             m_sampler->holdFast();
         m_sampler->start();
-        m_pressed = m_sampler->initialPressed();
-        m_modemStatus = m_sampler->modemStatus();
-        m_lastReadNs = m_sampler->lastReadNs();
-        m_lostSeen = 0;
-        m_lostBeforeRecord = 0;
     }
+    m_pressed = m_sampler->initialPressed();
+    m_modemStatus = m_sampler->modemStatus();
+    m_lastReadNs = m_sampler->lastReadNs();
+    m_lostSeen = 0;
+    m_lostBeforeRecord = 0;
+}
+
+bool MatAccess::startAdapterSampling()
+{
+    const FT_HANDLE handle = m_device.handle;
+    // The state as the modem status has it just before switching: the samples must agree.
+    quint32 word = 0;
+    const FT_STATUS before = m_backend.getModemStatus(handle, word);
+    PinSamplingSetup setup;
+    setup.rateHz = m_samplingChoice.rateHz;
+    const FT_STATUS status = before == FT_OK ? m_backend.startPinSampling(handle, setup) : before;
+    auto fallBack = [this, handle](const QString& why) {
+        m_sampler.reset();
+        m_backend.stopPinSampling(handle);
+        m_samplingNote = why;
+        return false;
+    };
+    if (status != FT_OK)
+        return fallBack(QCoreApplication::translate(
+            "MatAccess", "Der Adapter kann nicht selbst abtasten: Abtastung über den Modemstatus."));
+
+    MatSampler::StreamOptions stream;
+    stream.nominalRateHz = setup.rateHz;
+    m_sampler = std::make_unique<MatSampler>(
+        [this, handle](PinSampleBlock& block, int timeoutMs) {
+            return m_backend.readPinSamples(handle, block, timeoutMs);
+        },
+        [this](FT_STATUS failed) { return errorMessage("FT_Read", failed); }, *m_samplingOptions,
+        stream);
+    m_sampler->start();
+    if (!m_sampler->started())
+        return fallBack(QCoreApplication::translate(
+            "MatAccess",
+            "Der Datenstrom des Adapters startet nicht: Abtastung über den Modemstatus."));
+    if (m_sampler->initialPressed() != ((word & 0x10u) != 0))
+        return fallBack(QCoreApplication::translate(
+            "MatAccess", "Abtastung im Adapter und Modemstatus widersprechen sich: Abtastung "
+                         "über den Modemstatus."));
+    return true;
 }
 
 void MatAccess::reconnect()
@@ -233,7 +279,10 @@ void MatAccess::reconnect()
     if (m_device.opened) {
         // The thread's last read is over before the handle is let go of; the
         // adapter may be gone, so its close is not reported.
+        const bool inAdapter = sampledInAdapter();
         m_sampler.reset();
+        if (inAdapter)
+            m_backend.stopPinSampling(m_device.handle);
         m_backend.close(m_device.handle);
         m_device.opened = false;
     }
@@ -324,6 +373,15 @@ void MatAccess::takeSampled()
         if (event.kind == MatSampler::Event::Kind::Change) {
             m_pressed = event.pressed;
             noteChange(event.pressed, event.tNs, event.uncertaintyNs);
+        } else if (event.kind == MatSampler::Event::Kind::SamplesLost) {
+            // Times after a loss would be shifted: the measurement ends here.
+            if (m_recording && !m_record.overflowed) {
+                m_record.overflowed = true;
+                m_report.error(QCoreApplication::translate(
+                    "MatAccess", "Der Adapter hat Abtastwerte verloren, weil der Rechner den "
+                                 "Datenstrom nicht schnell genug abgeholt hat. Die Messung "
+                                 "wurde abgebrochen."));
+            }
         } else {
             failed = true;
         }
@@ -398,9 +456,17 @@ void MatAccess::holdFastSampling(bool hold)
 
 bool MatAccess::readPeriods(ReadPeriodFigures& figures) const
 {
-    if (!m_sampler)
+    if (!m_sampler || m_sampler->sampledByAdapter())
         return false;
     figures = m_sampler->readPeriods();
+    return true;
+}
+
+bool MatAccess::adapterClock(AdapterClockFigures& figures) const
+{
+    if (!sampledInAdapter())
+        return false;
+    figures = m_sampler->adapterClock();
     return true;
 }
 
@@ -414,8 +480,12 @@ void MatAccess::CloseMatDevice()
 {
     if (!m_device.opened)
         return;
-    // The thread's last read is over before the close.
+    // The thread's last read is over before the close; the adapter goes
+    // back to UART mode with RTS raised, as the next program expects it.
+    const bool inAdapter = sampledInAdapter();
     m_sampler.reset();
+    if (inAdapter)
+        m_backend.stopPinSampling(m_device.handle);
     CloseFTDevice();
     m_device.opened = false;
 }

@@ -42,6 +42,17 @@ enum class MatState
     Lost,    // "Matte getrennt": it was open and is gone (unplugged, reads fail)
 };
 
+// How the opened mat is read: modem-status reads on the sampling thread (the
+// default), or samples the adapter takes on its own clock (bit-bang).
+struct MatSamplingChoice
+{
+    static constexpr int Rates[] = {1'000, 5'000, 10'000, 20'000};
+    bool inAdapter = false;
+    int rateHz = 10'000;
+
+    friend bool operator==(const MatSamplingChoice&, const MatSamplingChoice&) = default;
+};
+
 struct MatDeviceState
 {
     FT_HANDLE handle = 0; // written only by the open call, kept after closing
@@ -65,6 +76,15 @@ public:
     // From the next open on, the mat is read on a thread of its own (which
     // stamps on the monotonic clock).
     void sampleOnOwnThread(MatSampler::Options options = {});
+    // From the next open on, the sampling thread reads the mat as chosen.
+    // Sampling in the adapter needs sampleOnOwnThread; an adapter that cannot
+    // do it falls back to modem-status reads (see samplingNote).
+    void setSampling(const MatSamplingChoice& choice) { m_samplingChoice = choice; }
+    const MatSamplingChoice& sampling() const { return m_samplingChoice; }
+    // The open mat is sampled in the adapter now.
+    bool sampledInAdapter() const { return m_sampler && m_sampler->sampledByAdapter(); }
+    // Why the latest open fell back to modem-status reads; empty when it did not.
+    const QString& samplingNote() const { return m_samplingNote; }
     // The clock that stamps the reads made without a sampling thread (the
     // monotonic clock unless set; tests set their simulated one).
     void setClock(const TickCounter& clock) { m_clock = &clock; }
@@ -111,6 +131,7 @@ public:
     void holdFastSampling(bool hold) override;
     bool readPeriods(ReadPeriodFigures& figures) const override;
     void resetReadPeriods() override;
+    bool adapterClock(AdapterClockFigures& figures) const override;
 
     const UsbDeviceList& usbDeviceList() const { return m_list; }
     MatDeviceState& matDevice() { return m_device; }
@@ -120,6 +141,8 @@ public:
     quint32 listedLocation() const { return m_listedLocation; }
 
 private:
+    void startSampler();
+    bool startAdapterSampling();
     void takeSampled();
     void reportReadFailure(const QString& text);
     void noteChange(bool pressed, qint64 tNs, qint64 uncertaintyNs);
@@ -141,6 +164,8 @@ private:
     const TickCounter* m_clock = &m_monotonic;
     std::optional<MatSampler::Options> m_samplingOptions;
     std::unique_ptr<MatSampler> m_sampler;
+    MatSamplingChoice m_samplingChoice;
+    QString m_samplingNote;
     bool m_pressed = false;  // as of the latest read taken
     qint64 m_lastReadNs = 0; // when that read was made
     quint64 m_lostSeen = 0;

@@ -1,5 +1,7 @@
 #include "matsampler.h"
 
+#include "sampleclock.h"
+
 #include <readerwriterqueue/readerwriterqueue.h>
 
 #include <pthread.h>
@@ -42,6 +44,14 @@ MatSampler::MatSampler(Read read, Describe describe)
 {
 }
 
+MatSampler::MatSampler(StreamRead streamRead, Describe describe, Options options,
+                       StreamOptions stream)
+    : MatSampler(Read{}, std::move(describe), std::move(options))
+{
+    m_streamRead = std::move(streamRead);
+    m_stream = stream;
+}
+
 MatSampler::~MatSampler()
 {
     stop();
@@ -54,7 +64,12 @@ void MatSampler::start()
     m_stop.store(false, std::memory_order_relaxed);
     std::promise<void> firstRead;
     std::future<void> done = firstRead.get_future();
-    m_thread = std::thread([this, &firstRead] { run(&firstRead); });
+    m_thread = std::thread([this, &firstRead] {
+        if (m_streamRead)
+            runStream(&firstRead);
+        else
+            run(&firstRead);
+    });
     done.wait();
 }
 
@@ -140,8 +155,116 @@ qint64 MatSampler::cpuTimeNs() const
     return qint64(used.tv_sec) * 1'000'000'000 + used.tv_nsec;
 }
 
+AdapterClockFigures MatSampler::adapterClock() const
+{
+    AdapterClockFigures figures;
+    if (!m_streamRead)
+        return figures;
+    figures.nominalHz = m_stream.nominalRateHz;
+    figures.measuredHz = m_measuredHz.load(std::memory_order_relaxed);
+    figures.uncertaintyNs = m_clockUncertaintyNs.load(std::memory_order_relaxed);
+    figures.settled = m_clockSettled.load(std::memory_order_relaxed);
+    return figures;
+}
+
+void MatSampler::noteFailure(FT_STATUS status, bool pressed, qint64 tNs, qint64 sinceNs,
+                             bool& failing)
+{
+    if (failing)
+        return;
+    {
+        std::lock_guard lock(m_failureMutex);
+        m_failureText = m_describe ? m_describe(status) : QString();
+    }
+    failing = true;
+    m_failing.store(true, std::memory_order_release);
+    push(Event{Event::Kind::ReadFailed, pressed, tNs, tNs - sinceNs, status});
+}
+
+void MatSampler::runStream(std::promise<void>* firstSample)
+{
+    m_priority.store(m_options.realtime.apply(m_options.priority), std::memory_order_release);
+
+    SampleClock clock(m_stream.nominalRateHz);
+    PinSampleBlock block;
+    block.samples.reserve(size_t(m_stream.nominalRateHz));
+    quint64 next = 0;
+    bool pressed = false;
+    bool started = false;
+    bool failing = false;
+    bool waiting = true; // start() still waits for the first sample
+    qint64 published = 0;
+    const qint64 begin = nowNs();
+    qint64 previousNs = begin;
+    while (waiting || !m_stop.load(std::memory_order_relaxed)) {
+        block.clear(next);
+        const FT_STATUS status = m_streamRead(block, m_stream.readTimeoutMs);
+        const qint64 t = nowNs();
+        if (status != FT_OK) {
+            noteFailure(status, pressed, t, previousNs, failing);
+            if (waiting && t - begin >= m_stream.startTimeoutNs) {
+                waiting = false;
+                firstSample->set_value();
+            }
+            // A failing stream answers at once: no spin while it fails.
+            sleepUntil(t + 5'000'000);
+            continue;
+        }
+        if (failing) {
+            failing = false;
+            m_failing.store(false, std::memory_order_release);
+        }
+        previousNs = t;
+
+        if (block.overrun && started) {
+            clock.restartAfterLoss();
+            push(Event{Event::Kind::SamplesLost, pressed, t, 0, FT_OK});
+        }
+        for (const PinSampleBlock::Arrival& arrival : block.arrivals) {
+            if (arrival.endCount == 0)
+                continue;
+            if (clock.addArrival(arrival.endCount - 1, arrival.arrivalNs) ==
+                SampleClock::Verdict::SamplesLost)
+                push(Event{Event::Kind::SamplesLost, pressed, t, 0, FT_OK});
+        }
+        for (size_t i = 0; i < block.samples.size(); ++i) {
+            const bool now = PinBits::pressed(block.samples[i]);
+            if (!started) {
+                started = true;
+                pressed = now;
+                m_initialPressed = now;
+                continue;
+            }
+            if (now == pressed)
+                continue;
+            // Never before what was already published as seen, never in the future.
+            const qint64 stamp =
+                std::clamp(clock.timeOf(block.firstIndex + i), published + 1, std::max(t, published + 1));
+            push(Event{Event::Kind::Change, now, stamp, clock.uncertaintyNs(), FT_OK});
+            pressed = now;
+        }
+        next = block.firstIndex + block.samples.size();
+
+        if (started && clock.hasFit()) {
+            published = std::max(published, std::min(t, clock.timeOf(next - 1)));
+            m_modemStatus.store(pressed ? 0x11u : 0x01u, std::memory_order_relaxed);
+            m_measuredHz.store(clock.rateHz(), std::memory_order_relaxed);
+            m_clockUncertaintyNs.store(clock.uncertaintyNs(), std::memory_order_relaxed);
+            m_clockSettled.store(clock.settled(), std::memory_order_relaxed);
+            m_lastReadNs.store(published, std::memory_order_release);
+            m_started.store(true, std::memory_order_release);
+        }
+        if (waiting && (m_started.load(std::memory_order_relaxed) ||
+                        t - begin >= m_stream.startTimeoutNs)) {
+            waiting = false;
+            firstSample->set_value();
+        }
+    }
+}
+
 void MatSampler::run(std::promise<void>* firstRead)
 {
+    m_started.store(true, std::memory_order_release);
     m_priority.store(m_options.realtime.apply(m_options.priority), std::memory_order_release);
 
     bool pressed = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ftstatus.h"
+#include "pinsampling.h"
 #include "realtimescheduling.h"
 
 #include <QString>
@@ -39,6 +40,11 @@ struct ReadPeriodFigures
 // in its USB transfer, and the next one follows at once when it took longer
 // than the period.
 //
+// Fed by a stream of samples the adapter takes on its own clock (streamRead)
+// instead, the thread waits for the stream's transfers, times each sample on
+// a SampleClock and queues the changes of the CTS pin with those times. Lost
+// samples are queued as an event of their own.
+//
 // Only the sampling thread calls `read` and `describe`; everything else is
 // made for one consumer thread (the window's).
 class MatSampler
@@ -59,6 +65,7 @@ public:
         {
             Change,
             ReadFailed, // the first failing read of a run of failures
+            SamplesLost, // the adapter's stream lost samples; later times are sound again
         };
         Kind kind = Kind::Change;
         bool pressed = false;
@@ -72,17 +79,33 @@ public:
     // The report text of a failing read, made on the sampling thread right after it.
     using Describe = std::function<QString(FT_STATUS status)>;
 
+    // Waits up to timeoutMs for the stream's next transfers.
+    using StreamRead = std::function<FT_STATUS(PinSampleBlock& block, int timeoutMs)>;
+    struct StreamOptions
+    {
+        int nominalRateHz = 10'000;
+        qint64 startTimeoutNs = 500'000'000; // no sample by then: the stream did not start
+        int readTimeoutMs = 20;
+    };
+
     MatSampler(Read read, Describe describe, Options options);
     MatSampler(Read read, Describe describe);
+    MatSampler(StreamRead streamRead, Describe describe, Options options, StreamOptions stream);
     ~MatSampler();
     MatSampler(const MatSampler&) = delete;
     MatSampler& operator=(const MatSampler&) = delete;
 
-    // Starts the thread and returns once its first read is done.
+    // Starts the thread and returns once its first read is done (for a
+    // stream: its first sample, or the start timeout).
     void start();
     // Ends the thread (within one period) and waits for it.
     void stop();
     bool isRunning() const { return m_thread.joinable(); }
+    bool sampledByAdapter() const { return bool(m_streamRead); }
+    // A stream has delivered its first sample (always true for modem-status reads).
+    bool started() const { return m_started.load(std::memory_order_acquire); }
+    // The stream's clock as fitted so far.
+    AdapterClockFigures adapterClock() const;
 
     // Consumer side.
     bool pop(Event& event);
@@ -116,10 +139,14 @@ public:
 private:
     static constexpr int HistogramBuckets = 20'000; // 1 µs each; the last counts everything above
     void run(std::promise<void>* firstRead);
+    void runStream(std::promise<void>* firstSample);
+    void noteFailure(FT_STATUS status, bool pressed, qint64 tNs, qint64 sinceNs, bool& failing);
     void push(const Event& event);
     void countPeriod(qint64 periodNs);
 
     Read m_read;
+    StreamRead m_streamRead;
+    StreamOptions m_stream;
     Describe m_describe;
     Options m_options;
     std::unique_ptr<moodycamel::ReaderWriterQueue<Event, 512>> m_queue;
@@ -128,6 +155,10 @@ private:
     std::atomic<qint64> m_lastReadNs{0};
     std::atomic<quint32> m_modemStatus{0};
     std::atomic<bool> m_failing{false};
+    std::atomic<bool> m_started{false};
+    std::atomic<double> m_measuredHz{0};
+    std::atomic<qint64> m_clockUncertaintyNs{0};
+    std::atomic<bool> m_clockSettled{false};
     std::atomic<quint64> m_lost{0};
     std::atomic<int> m_fastHolders{0};
     std::atomic<ThreadPriority> m_priority{ThreadPriority::Normal};

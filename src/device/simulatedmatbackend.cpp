@@ -7,7 +7,10 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <ctime>
 #include <limits>
 
 namespace {
@@ -180,6 +183,13 @@ bool SimulatedMatBackend::loadScript(const QString& path, QString* errorMessage)
 void SimulatedMatBackend::setManualPressed(bool pressed)
 {
     std::lock_guard lock(m_mutex);
+    if (pressed != m_manualPressed) {
+        if (m_manualChanges.size() >= 1024) {
+            m_manualBefore = m_manualChanges.front().second;
+            m_manualChanges.erase(m_manualChanges.begin());
+        }
+        m_manualChanges.emplace_back(nowNs(), pressed);
+    }
     m_manualPressed = pressed;
 }
 
@@ -361,4 +371,153 @@ FT_STATUS SimulatedMatBackend::deviceChipId(quint32 index, quint32& chipId)
 QString SimulatedMatBackend::errorText(FT_STATUS) const
 {
     return QString();
+}
+
+qint64 SimulatedMatBackend::nowNs() const
+{
+    const qint64 counts = m_clock.counter();
+    const qint64 frequency = m_clock.frequency();
+    return frequency == 1'000'000'000
+               ? counts
+               : qint64(static_cast<__int128>(counts) * 1'000'000'000 / frequency);
+}
+
+bool SimulatedMatBackend::pressedAtLocked(qint64 ns) const
+{
+    if (m_scripted) {
+        if (!m_replayStarted)
+            return false;
+        const qint64 start = m_clock.frequency() == 1'000'000'000
+                                 ? m_replayStart
+                                 : qint64(static_cast<__int128>(m_replayStart) * 1'000'000'000 /
+                                          m_clock.frequency());
+        return ns >= start && m_script.pressedAt(ns - start);
+    }
+    const auto after = std::upper_bound(
+        m_manualChanges.begin(), m_manualChanges.end(), ns,
+        [](qint64 t, const std::pair<qint64, bool>& change) { return t < change.first; });
+    return after == m_manualChanges.begin() ? m_manualBefore : std::prev(after)->second;
+}
+
+void SimulatedMatBackend::setAdapterClockError(double relative)
+{
+    std::lock_guard lock(m_mutex);
+    m_clockError = relative;
+}
+
+void SimulatedMatBackend::setHostStalls(qint64 everyNs, qint64 durationNs)
+{
+    std::lock_guard lock(m_mutex);
+    m_stallEveryNs = everyNs;
+    m_stallNs = durationNs;
+}
+
+quint64 SimulatedMatBackend::adapterLostSamples() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_stream.lost;
+}
+
+qint64 SimulatedMatBackend::adapterStreamStartNs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_stream.startNs;
+}
+
+double SimulatedMatBackend::adapterSamplePeriodNs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_stream.periodNs;
+}
+
+FT_STATUS SimulatedMatBackend::startPinSampling(FT_HANDLE handle, const PinSamplingSetup& setup)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_open || handle != Handle)
+        return FT_INVALID_HANDLE;
+    if (setup.rateHz <= 0)
+        return FT_INVALID_PARAMETER;
+    m_stream = Stream{};
+    m_stream.on = true;
+    m_stream.periodNs = 1e9 / (setup.rateHz * (1 + m_clockError));
+    m_stream.startNs = nowNs();
+    // The transfers queued for setup.inFlightMs, and the chip's 384-byte buffer.
+    m_stream.capacity = quint64(setup.rateHz) * quint64(setup.inFlightMs) / 1000 + 384;
+    m_stream.nextStallNs = m_stream.startNs + m_stallEveryNs;
+    return FT_OK;
+}
+
+FT_STATUS SimulatedMatBackend::readPinSamples(FT_HANDLE handle, PinSampleBlock& block,
+                                              int timeoutMs)
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_open || handle != Handle || !m_stream.on)
+        return FT_INVALID_HANDLE;
+    auto sleepUntil = [this, &lock](qint64 deadlineNs) {
+        lock.unlock();
+        timespec deadline{};
+        const qint64 wait = std::max<qint64>(0, deadlineNs - nowNs());
+        deadline.tv_sec = time_t(wait / 1'000'000'000);
+        deadline.tv_nsec = long(wait % 1'000'000'000);
+        while (nanosleep(&deadline, &deadline) == EINTR) {
+        }
+        lock.lock();
+    };
+    qint64 callStart = nowNs();
+    if (m_stallEveryNs > 0 && m_stallNs > 0 && callStart >= m_stream.nextStallNs) {
+        // The host holds the reader; the chip samples on.
+        sleepUntil(callStart + m_stallNs);
+        callStart = nowNs();
+        m_stream.nextStallNs = callStart + m_stallEveryNs;
+    }
+    auto sampleTime = [this](quint64 sample) {
+        return m_stream.startNs + qint64(std::llround(double(sample) * m_stream.periodNs));
+    };
+    const qint64 nextDone = sampleTime(m_stream.taken + SamplesPerPacket - 1);
+    if (nextDone > callStart)
+        sleepUntil(std::min(nextDone, callStart + qint64(timeoutMs) * 1'000'000));
+    const qint64 now = nowNs();
+    const quint64 available = quint64(std::max<double>(
+        0, std::floor(double(now - m_stream.startNs) / m_stream.periodNs) + 1));
+    if (available > m_stream.taken + m_stream.capacity) {
+        // The queue and the chip's buffer were full: the chip dropped samples.
+        m_stream.lost += available - m_stream.capacity - m_stream.taken;
+        m_stream.taken = available - m_stream.capacity;
+        block.overrun = true; // as a real chip's line status says
+    }
+    while (m_stream.taken + SamplesPerPacket <= available) {
+        for (int i = 0; i < SamplesPerPacket; ++i) {
+            const bool pressed = pressedAtLocked(sampleTime(m_stream.taken + quint64(i)));
+            // Inputs high, RTS driven low, CTS low while pressed.
+            block.samples.push_back(pressed ? quint8(0xf3) : quint8(0xfb));
+        }
+        m_stream.taken += SamplesPerPacket;
+        m_stream.handedOut += SamplesPerPacket;
+        // Seen at the next 1 ms USB frame, or when the held host reads again.
+        const qint64 done = sampleTime(m_stream.taken - 1);
+        const qint64 frame = m_stream.startNs +
+                             ((done - m_stream.startNs) / 1'000'000 + 1) * 1'000'000 + 50'000;
+        block.arrivals.push_back(PinSampleBlock::Arrival{
+            m_stream.handedOut, std::min(now, std::max(frame, callStart))});
+    }
+    return FT_OK;
+}
+
+FT_STATUS SimulatedMatBackend::readPins(FT_HANDLE handle, quint8& pins)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_open || handle != Handle)
+        return FT_INVALID_HANDLE;
+    pins = pressedLocked() ? quint8(0xf3) : quint8(0xfb);
+    return FT_OK;
+}
+
+FT_STATUS SimulatedMatBackend::stopPinSampling(FT_HANDLE handle)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_open || handle != Handle)
+        return FT_INVALID_HANDLE;
+    m_stream.on = false;
+    m_rts = true;
+    return FT_OK;
 }

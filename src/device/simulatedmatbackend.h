@@ -66,6 +66,13 @@ private:
 // starts it again from the top. Opening the mat does not start it, so a
 // measurement can be started first and the script then played into it.
 //
+// Sampling in the adapter is simulated too: a stream of pin samples at the
+// chosen rate on a chip clock that may be set off (setAdapterClockError),
+// in packets of 62 samples that arrive on 1 ms USB frames, with the host held
+// up now and then if wanted (setHostStalls). Samples that do not fit into
+// the queued transfers and the chip's buffer during a stall are lost. The
+// stream takes its states from the same mat, at each sample's own moment.
+//
 // The mat's sampling thread reads it while the window changes it, so its
 // state is behind a mutex. The script itself is changed by one thread only.
 class SimulatedMatBackend : public FtBackend
@@ -101,6 +108,16 @@ public:
     // Seconds since the replay started (0 before).
     double replaySeconds() const;
 
+    // The simulated chip's clock runs this much fast (+) or slow (-), e.g. 0.002.
+    void setAdapterClockError(double relative);
+    // Every `everyNs` the reading of the stream is held for `durationNs` (0: never).
+    void setHostStalls(qint64 everyNs, qint64 durationNs);
+    // Samples the stream lost since it started.
+    quint64 adapterLostSamples() const;
+    // When sample 0 of the stream was taken, and the chip's actual sample period.
+    qint64 adapterStreamStartNs() const;
+    double adapterSamplePeriodNs() const;
+
     // What a read would find now.
     bool pressed() const;
     bool isOpen() const;
@@ -116,9 +133,28 @@ public:
     FT_STATUS close(FT_HANDLE handle) override;
     FT_STATUS chipIdLibraryVersion(char* buffer, quint32 size) override;
     FT_STATUS deviceChipId(quint32 index, quint32& chipId) override;
+    FT_STATUS startPinSampling(FT_HANDLE handle, const PinSamplingSetup& setup) override;
+    FT_STATUS readPinSamples(FT_HANDLE handle, PinSampleBlock& block, int timeoutMs) override;
+    FT_STATUS readPins(FT_HANDLE handle, quint8& pins) override;
+    FT_STATUS stopPinSampling(FT_HANDLE handle) override;
     QString errorText(FT_STATUS status) const override;
 
+    static constexpr int SamplesPerPacket = 62;
+
 private:
+    struct Stream
+    {
+        bool on = false;
+        double periodNs = 100'000;
+        qint64 startNs = 0;
+        quint64 taken = 0;     // chip samples handed over or lost
+        quint64 handedOut = 0; // samples handed to the reader
+        quint64 capacity = 0;  // samples the queued transfers and the chip's buffer hold
+        quint64 lost = 0;
+        qint64 nextStallNs = 0;
+    };
+    bool pressedAtLocked(qint64 ns) const;
+    qint64 nowNs() const;
     void restartScriptLocked();
     bool pressedLocked() const;
 
@@ -133,4 +169,11 @@ private:
     qint64 m_replayStart = 0;
     bool m_open = false;
     bool m_rts = false;
+    // Changes made by hand, so that a sample taken before a change has the old state.
+    bool m_manualBefore = false;
+    std::vector<std::pair<qint64, bool>> m_manualChanges;
+    double m_clockError = 0.002; // a chip clock a little off, as real ones are
+    qint64 m_stallEveryNs = 0;
+    qint64 m_stallNs = 0;
+    Stream m_stream;
 };

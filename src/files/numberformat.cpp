@@ -9,6 +9,14 @@ QString formatFixed(long double value, int decimals)
     return locale.toString(double(value), 'f', decimals);
 }
 
+QString formatGrouped(qint64 value)
+{
+    QString digits = QString::number(value < 0 ? -value : value);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(' '));
+    return value < 0 ? QLatin1Char('-') + digits : digits;
+}
+
 bool parseLocaleNumber(const QString& text, long double& value)
 {
     const QString trimmed = text.trimmed();

@@ -11,3 +11,7 @@ QString formatFixed(long double value, int decimals);
 // the other common separator, so a file saved under German settings loads
 // under English ones and the reverse. Returns false for anything else.
 bool parseLocaleNumber(const QString& text, long double& value);
+
+// A whole number with its digits grouped in threes by a blank, as rates are
+// shown ("10 000 Hz"): unambiguous whatever the locale's separators.
+QString formatGrouped(qint64 value);

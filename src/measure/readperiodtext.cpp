@@ -2,6 +2,9 @@
 
 #include "matsampler.h"
 #include "numberformat.h"
+#include "pinsampling.h"
+
+#include <cmath>
 
 #include <QCoreApplication>
 
@@ -17,4 +20,16 @@ QString readPeriodText(const ReadPeriodFigures& figures)
 QString readPeriodUnknownText()
 {
     return QCoreApplication::translate("TFormTest", "Abtastung: –");
+}
+
+QString adapterClockText(const AdapterClockFigures& figures)
+{
+    if (figures.measuredHz <= 0)
+        return QCoreApplication::translate("TFormTest", "Abtastung im Adapter: %1 Hz")
+            .arg(formatGrouped(figures.nominalHz));
+    return QCoreApplication::translate("TFormTest",
+                                       "Abtastung im Adapter: %1 Hz (gemessen %2 Hz, ±%3 ms)")
+        .arg(formatGrouped(figures.nominalHz),
+             formatGrouped(std::llround(figures.measuredHz)),
+             formatFixed(static_cast<long double>(figures.uncertaintyNs) / 1e6L, 2));
 }

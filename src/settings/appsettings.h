@@ -36,6 +36,9 @@ struct AppSettings
     bool SerieZeigeYGitter = false;
     bool SerieZeigeXGitter = false;
     bool SerieZeigeCursor = false;
+    // How the mat is read: 0 through the modem status (the default), else
+    // sampled in the adapter on its own clock at this rate (Hz).
+    qint32 Abtastung = 0;
     qint32 MainLeft = 10;
     qint32 MainTop = 10;
     // Section [Datenbank], written only once a server has been chosen.

@@ -196,6 +196,13 @@ std::optional<QString> IniFile::value(QStringView section, QStringView key) cons
     return QString::fromUtf8(line.mid(line.indexOf('=') + 1).trimmed());
 }
 
+void IniFile::removeValue(QStringView section, QStringView key)
+{
+    const Position position = find(section, key);
+    if (position.key >= 0)
+        m_lines.removeAt(position.key);
+}
+
 void IniFile::setValue(QStringView section, QStringView key, QStringView value)
 {
     const Position position = find(section, key);

@@ -46,6 +46,8 @@ public:
     // Sets the value in place, or adds the key at the end of its section, or
     // adds the section at the end of the file.
     void setValue(QStringView section, QStringView key, QStringView value);
+    // Removes the key's line; the section stays, even when it is empty then.
+    void removeValue(QStringView section, QStringView key);
 
     const QList<QByteArray>& lines() const { return m_lines; }
 

@@ -46,6 +46,15 @@ qint32 SettingsInteger(const std::optional<QString>& text, qint32 fallback)
     return ok ? qint32(number) : fallback;
 }
 
+qint32 AdapterSamplingRate(const std::optional<QString>& text)
+{
+    const qint32 rate = SettingsInteger(text, 0);
+    for (const qint32 offered : AdapterSamplingRates)
+        if (rate == offered)
+            return rate;
+    return 0;
+}
+
 bool SettingsBoolean(const std::optional<QString>& text)
 {
     if (!text)
@@ -71,6 +80,7 @@ bool ReadSettings(AppSettings& settings, QString* errorMessage, const QString& f
     settings.SerieZeigeYGitter = SettingsBoolean(file.value(kGrafik, u"SerieZeigeYGitter"));
     settings.SerieZeigeXGitter = SettingsBoolean(file.value(kGrafik, u"SerieZeigeXGitter"));
     settings.SerieZeigeCursor = SettingsBoolean(file.value(kGrafik, u"SerieZeigeCursor"));
+    settings.Abtastung = AdapterSamplingRate(file.value(kMessung, u"Abtastung"));
     settings.MainLeft = SettingsInteger(file.value(kFenster, u"MainLeft"), defaults.MainLeft);
     settings.MainTop = SettingsInteger(file.value(kFenster, u"MainTop"), defaults.MainTop);
     DatabaseSettings& database = settings.Datenbank;
@@ -100,6 +110,11 @@ bool WriteSettings(const AppSettings& settings, QString* errorMessage, const QSt
     if (ok) {
         file.setValue(kMessung, u"PrellSerie", QString::number(settings.PrellSerie));
         file.setValue(kMessung, u"ZeitSerie", QString::number(settings.ZeitSerie));
+        // Only a choice other than the modem status is written.
+        if (settings.Abtastung != 0)
+            file.setValue(kMessung, u"Abtastung", QString::number(settings.Abtastung));
+        else
+            file.removeValue(kMessung, u"Abtastung");
         file.setValue(kGrafik, u"SerieZeigeMW", booleanText(settings.SerieZeigeMW));
         file.setValue(kGrafik, u"SerieZeigeYGitter", booleanText(settings.SerieZeigeYGitter));
         file.setValue(kGrafik, u"SerieZeigeXGitter", booleanText(settings.SerieZeigeXGitter));

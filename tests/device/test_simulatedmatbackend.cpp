@@ -1,6 +1,7 @@
 // The simulated mat: its device listing through the device layer, the manual
 // state, the script format and the replay on a clock the test moves.
 #include "mataccess.h"
+#include "pinsampling.h"
 #include "simulatedmatbackend.h"
 #include "simulatedtime.h"
 
@@ -69,6 +70,8 @@ private slots:
     void replayFollowsTheScriptFromItsStart_data();
     void replayFollowsTheScriptFromItsStart();
     void scriptWaitsForItsStartAndRestarts();
+    void streamSampledInTheAdapterFollowsTheScript();
+    void streamLosesSamplesInALongStall();
 };
 
 void TestSimulatedMatBackend::listsAsTheMat()
@@ -456,6 +459,76 @@ void TestSimulatedMatBackend::scriptWaitsForItsStartAndRestarts()
     QVERIFY(!backend.replayRunning());
     QVERIFY(!mat.ReadContact());
     QVERIFY(report.errors.isEmpty());
+}
+
+// The simulated mat sampled in its simulated adapter: the stream on a chip
+// clock 0.3 % fast, read by the real sampling thread, times each change of
+// the script within a sample period plus the 1 ms USB frames it arrives on.
+void TestSimulatedMatBackend::streamSampledInTheAdapterFollowsTheScript()
+{
+    SimulatedMatBackend backend;
+    backend.setAdapterClockError(0.003);
+    backend.setHostStalls(1'000'000'000, 200'000'000);
+    MatScript script;
+    script.add(false, 2'300'000'000); // the fit settles meanwhile
+    for (int i = 0; i < 20; ++i)
+        script.add(i % 2 == 0, 60'000'000 + qint64(i % 5) * 23'000'000);
+    backend.setScript(script);
+    RecordingReport report;
+    MatAccess mat(backend, report);
+    MatSampler::Options options;
+    options.realtime = RealtimeRequest{};
+    mat.sampleOnOwnThread(options);
+    mat.setSampling(MatSamplingChoice{true, 10'000});
+    mat.ScanUsbDevices();
+    mat.OpenMatDevice();
+    QVERIFY2(mat.sampledInAdapter(), qPrintable(mat.samplingNote()));
+    backend.restartScript();
+    mat.beginRecord();
+    QTest::qWait(int(script.totalNs() / 1'000'000) + 400);
+    mat.ReadContact();
+    mat.endRecord();
+
+    QCOMPARE(report.errors, QStringList());
+    QCOMPARE(backend.adapterLostSamples(), quint64(0));
+    const std::vector<MatChange>& changes = mat.record().changes;
+    QCOMPARE(changes.size(), size_t(20));
+    const qint64 start = backend.replayStartCount();
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const MatScript::Phase& phase = script.phases()[i + 1];
+        QCOMPARE(changes[i].pressed, phase.pressed);
+        const qint64 error = changes[i].tNs - (start + phase.startNs);
+        QVERIFY2(error > -100'000 && error < 1'200'000, qPrintable(QString::number(error)));
+    }
+    AdapterClockFigures clock;
+    QVERIFY(mat.adapterClock(clock));
+    QVERIFY2(std::abs(clock.measuredHz - 10'030) < 3, qPrintable(QString::number(clock.measuredHz)));
+    mat.CloseMatDevice();
+}
+
+// A host held longer than the queued transfers and the chip's buffer last:
+// the stream loses samples, and the measurement says so.
+void TestSimulatedMatBackend::streamLosesSamplesInALongStall()
+{
+    SimulatedMatBackend backend;
+    RecordingReport report;
+    MatAccess mat(backend, report);
+    MatSampler::Options options;
+    options.realtime = RealtimeRequest{};
+    mat.sampleOnOwnThread(options);
+    mat.setSampling(MatSamplingChoice{true, 10'000});
+    mat.ScanUsbDevices();
+    mat.OpenMatDevice();
+    QVERIFY(mat.sampledInAdapter());
+    mat.beginRecord();
+    backend.setHostStalls(300'000'000, 500'000'000);
+    QTest::qWait(1'500);
+    mat.ReadContact();
+    mat.endRecord();
+    QVERIFY(backend.adapterLostSamples() > 0);
+    QVERIFY(mat.record().overflowed);
+    QCOMPARE(report.errors.size(), 1);
+    mat.CloseMatDevice();
 }
 
 QTEST_GUILESS_MAIN(TestSimulatedMatBackend)

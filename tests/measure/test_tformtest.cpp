@@ -3,6 +3,7 @@
 #include "tformtest.h"
 
 #include "matsampler.h"
+#include "pinsampling.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -40,6 +41,14 @@ public:
     void resetReadPeriods() override { ++resets; }
     bool sampled = true;
     ReadPeriodFigures figures;
+    // Sampled in the adapter: its clock's figures instead.
+    bool adapterClock(AdapterClockFigures& out) const override
+    {
+        out = clock;
+        return inAdapter;
+    }
+    bool inAdapter = false;
+    AdapterClockFigures clock;
     int fastHolds = 0;
     int resets = 0;
 };
@@ -61,6 +70,8 @@ struct Rig
 
 } // namespace
 
+Q_DECLARE_METATYPE(AdapterClockFigures)
+
 class TestTFormTest : public QObject
 {
     Q_OBJECT
@@ -74,6 +85,8 @@ private slots:
     void readPeriodLine_data();
     void readPeriodLine();
     void fastSamplingWhileShown();
+    void adapterClockLine_data();
+    void adapterClockLine();
 };
 
 void TestTFormTest::layout()
@@ -216,6 +229,37 @@ void TestTFormTest::readPeriodLine()
     QVERIFY(line->geometry().bottom() < rig.form.BitBtnTestClose->geometry().top());
     rig.form.BitBtnTestClose->click();
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+void TestTFormTest::adapterClockLine_data()
+{
+    QTest::addColumn<AdapterClockFigures>("clock");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("fitted") << AdapterClockFigures{10'000, 10'003.4, 112'000, true}
+                            << u"Abtastung im Adapter: 10 000 Hz (gemessen 10 003 Hz, ±0,11 ms)"_qs;
+    QTest::newRow("no stream yet") << AdapterClockFigures{20'000, 0, 0, false}
+                                   << u"Abtastung im Adapter: 20 000 Hz"_qs;
+}
+
+void TestTFormTest::adapterClockLine()
+{
+    QFETCH(AdapterClockFigures, clock);
+    QFETCH(QString, expected);
+    Rig rig;
+    rig.mat.inAdapter = true;
+    rig.mat.clock = clock;
+    rig.form.show();
+    rig.tickAt(100);
+    auto* line = rig.form.findChild<QLabel*>(u"LblAbtastung"_qs);
+    QVERIFY(line);
+    QCOMPARE(line->accessibleName(), expected);
+    QCOMPARE(line->text().replace(QLatin1Char('\n'), QLatin1Char(' ')), expected);
+    // Each of its lines fits the window, clear of the panel and the button.
+    for (const QString& part : line->text().split(QLatin1Char('\n')))
+        QVERIFY2(line->fontMetrics().horizontalAdvance(part) <= line->width(), qPrintable(part));
+    QVERIFY(line->geometry().top() > rig.form.PanelTest->geometry().bottom());
+    QVERIFY(line->geometry().bottom() < rig.form.BitBtnTestClose->geometry().top());
+    rig.form.BitBtnTestClose->click();
 }
 
 void TestTFormTest::fastSamplingWhileShown()

@@ -84,6 +84,9 @@ private slots:
     void soundSectionOnlyOnceChanged_data();
     void soundSectionOnlyOnceChanged();
     void soundValuesFromAHandEditedFile();
+    void samplingKeyOnlyWhileNotTheDefault();
+    void samplingValues_data();
+    void samplingValues();
     void unreadableFile_data();
     void unreadableFile();
     void unwritableFile_data();
@@ -352,6 +355,46 @@ void TestSettingsFile::soundValuesFromAHandEditedFile()
     QVERIFY(ReadSettings(read, nullptr, m_path));
     QCOMPARE(read.Klang.enabled, false);
     QCOMPARE(read.Klang.volume, SoundSettings{}.volume);
+}
+
+void TestSettingsFile::samplingKeyOnlyWhileNotTheDefault()
+{
+    AppSettings settings;
+    settings.Abtastung = 20'000;
+    QVERIFY(WriteSettings(settings, nullptr, m_path));
+    QByteArray withKey = kFirstFile;
+    withKey.replace("ZeitSerie=30\r\n", "ZeitSerie=30\r\nAbtastung=20000\r\n");
+    QCOMPARE(readFile(m_path), withKey);
+    AppSettings read;
+    QVERIFY(ReadSettings(read, nullptr, m_path));
+    QCOMPARE(read, settings);
+
+    // The modem status again: the key goes, the file is as without it.
+    settings.Abtastung = 0;
+    QVERIFY(WriteSettings(settings, nullptr, m_path));
+    QCOMPARE(readFile(m_path), kFirstFile);
+}
+
+void TestSettingsFile::samplingValues_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<qint32>("expected");
+    QTest::newRow("1 kHz") << "1000"_ba << 1'000;
+    QTest::newRow("10 kHz") << " 10000 "_ba << 10'000;
+    QTest::newRow("a rate not offered") << "12000"_ba << 0;
+    QTest::newRow("text") << "Adapter"_ba << 0;
+    QTest::newRow("empty") << ""_ba << 0;
+}
+
+void TestSettingsFile::samplingValues()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(qint32, expected);
+    writeFile(m_path, "[Messung]\r\nAbtastung=" + value + "\r\n");
+    AppSettings read;
+    read.Abtastung = 5'000;
+    QVERIFY(ReadSettings(read, nullptr, m_path));
+    QCOMPARE(read.Abtastung, expected);
 }
 
 void TestSettingsFile::unreadableFile_data()

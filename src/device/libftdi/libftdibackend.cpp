@@ -1,6 +1,7 @@
 #include "libftdibackend.h"
 
 #include "libftdierrors.h"
+#include "libftdipinstream.h"
 
 #include <QCoreApplication>
 
@@ -71,6 +72,7 @@ LibFtdiBackend::LibFtdiBackend() = default;
 
 LibFtdiBackend::~LibFtdiBackend()
 {
+    m_streams.clear();
     for (auto& [handle, context] : m_opened) {
         ftdi_usb_close(context);
         ftdi_free(context);
@@ -115,6 +117,15 @@ FT_STATUS LibFtdiBackend::fail(FT_STATUS status, ftdi_context* context)
     else
         last.text.clear();
     return status;
+}
+
+FT_STATUS LibFtdiBackend::failWithText(const QString& text)
+{
+    LastFailure& last = lastFailure;
+    last.backend = this;
+    last.status = LibFtdi::LibraryError;
+    last.text = text;
+    return LibFtdi::LibraryError;
 }
 
 QString LibFtdiBackend::errorText(FT_STATUS status) const
@@ -283,6 +294,7 @@ FT_STATUS LibFtdiBackend::close(FT_HANDLE handle)
     if (it == m_opened.end())
         return fail(FT_INVALID_HANDLE, nullptr);
     ftdi_context* context = it->second;
+    m_streams.erase(handle);
     m_opened.erase(it);
     const int result = ftdi_usb_close(context);
     const FT_STATUS status = result < 0 ? fail(statusFor(Call::Close, result), context) : FT_OK;
@@ -326,4 +338,74 @@ FT_STATUS LibFtdiBackend::deviceChipId(quint32 index, quint32& chipId)
     if (status == FT_OK)
         chipId = id;
     return status;
+}
+
+namespace {
+
+// The latency timer while sampling: a packet that is not full leaves the chip
+// after at most this many milliseconds.
+constexpr unsigned char SamplingLatencyMs = 2;
+// The chip's default, restored when sampling ends.
+constexpr unsigned char DefaultLatencyMs = 16;
+
+} // namespace
+
+FT_STATUS LibFtdiBackend::startPinSampling(FT_HANDLE handle, const PinSamplingSetup& setup)
+{
+    ftdi_context* context = openedContext(handle);
+    if (!context)
+        return fail(FT_INVALID_HANDLE, nullptr);
+    // Asynchronous bit-bang came with the B chips; the AM chips do not have it.
+    if (context->type == TYPE_AM)
+        return failWithText(QStringLiteral("chip has no bit-bang mode"));
+    m_streams.erase(handle);
+    if (ftdi_set_bitmode(context, setup.outputMask, BITMODE_BITBANG) < 0 ||
+        ftdi_set_baudrate(context, setup.rateHz) < 0)
+        return fail(LibFtdi::LibraryError, context);
+    unsigned char levels = setup.outputLevels;
+    if (ftdi_write_data(context, &levels, 1) < 0 ||
+        ftdi_set_latency_timer(context, SamplingLatencyMs) < 0 || ftdi_tciflush(context) < 0)
+        return fail(LibFtdi::LibraryError, context);
+    auto stream = std::make_unique<LibFtdiPinStream>(context);
+    QString error;
+    if (!stream->start(setup, error))
+        return failWithText(error);
+    m_streams[handle] = std::move(stream);
+    return FT_OK;
+}
+
+FT_STATUS LibFtdiBackend::readPinSamples(FT_HANDLE handle, PinSampleBlock& block, int timeoutMs)
+{
+    const auto it = m_streams.find(handle);
+    if (it == m_streams.end())
+        return fail(FT_INVALID_HANDLE, nullptr);
+    QString error;
+    if (!it->second->read(block, timeoutMs, error))
+        return failWithText(error);
+    return FT_OK;
+}
+
+FT_STATUS LibFtdiBackend::readPins(FT_HANDLE handle, quint8& pins)
+{
+    ftdi_context* context = openedContext(handle);
+    if (!context)
+        return fail(FT_INVALID_HANDLE, nullptr);
+    unsigned char value = 0;
+    if (ftdi_read_pins(context, &value) < 0)
+        return fail(LibFtdi::LibraryError, context);
+    pins = value;
+    return FT_OK;
+}
+
+FT_STATUS LibFtdiBackend::stopPinSampling(FT_HANDLE handle)
+{
+    ftdi_context* context = openedContext(handle);
+    if (!context)
+        return fail(FT_INVALID_HANDLE, nullptr);
+    m_streams.erase(handle);
+    // UART mode again, with RTS raised as before and the usual latency.
+    if (ftdi_set_bitmode(context, 0, BITMODE_RESET) < 0 ||
+        ftdi_set_latency_timer(context, DefaultLatencyMs) < 0 || ftdi_setrts(context, 1) < 0)
+        return fail(LibFtdi::LibraryError, context);
+    return FT_OK;
 }

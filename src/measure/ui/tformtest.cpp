@@ -3,6 +3,7 @@
 #include "colourpanel.h"
 #include "mat.h"
 #include "matsampler.h"
+#include "pinsampling.h"
 #include "readperiodtext.h"
 
 #include <QLabel>
@@ -30,8 +31,10 @@ TFormTest::TFormTest(Mat& mat, QWidget* parent) : QDialog(parent), m_mat(mat)
 
     LblAbtastung = new QLabel(readPeriodUnknownText(), this);
     LblAbtastung->setObjectName(QStringLiteral("LblAbtastung"));
-    LblAbtastung->setGeometry(56, 190, 296, 24);
+    // The line of sampling in the adapter is longer: the whole width, two lines if need be.
+    LblAbtastung->setGeometry(8, 180, 384, 64);
     LblAbtastung->setAlignment(Qt::AlignCenter);
+    LblAbtastung->setWordWrap(true);
     LblAbtastung->setAccessibleName(LblAbtastung->text());
 
     BitBtnTestClose = new QPushButton(tr("Schließen"), this);
@@ -92,9 +95,15 @@ void TFormTest::Timer1Timer()
 void TFormTest::showReadPeriod()
 {
     ReadPeriodFigures figures;
-    const QString text =
-        m_mat.readPeriods(figures) ? readPeriodText(figures) : readPeriodUnknownText();
-    LblAbtastung->setText(text);
+    AdapterClockFigures clock;
+    const QString text = m_mat.adapterClock(clock) ? adapterClockText(clock)
+                         : m_mat.readPeriods(figures) ? readPeriodText(figures)
+                                                      : readPeriodUnknownText();
+    // Too long for one line: broken before the bracket rather than anywhere.
+    QString shown = text;
+    if (LblAbtastung->fontMetrics().horizontalAdvance(text) > LblAbtastung->width())
+        shown.replace(QStringLiteral(" ("), QStringLiteral("\n("));
+    LblAbtastung->setText(shown);
     LblAbtastung->setAccessibleName(text);
 }
 

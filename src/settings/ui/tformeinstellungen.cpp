@@ -4,13 +4,16 @@
 #include "appsettings.h"
 #include "databasesettingspage.h"
 #include "mataccess.h"
+#include "numberformat.h"
 #include "programicon.h"
 #include "replacequestion.h"
 #include "savepath.h"
 #include "soundsettingspage.h"
+#include "settingsfile.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -118,8 +121,26 @@ TFormEinstellungen::TFormEinstellungen(AppSettings& settings, const MatAccess& m
     measureLayout->addWidget(labelSMZ, 1, 0);
     measureLayout->addWidget(SpinEditSMZ, 1, 1);
     measureLayout->addWidget(new QLabel(tr("[s]")), 1, 2);
+    // How the mat is read; the rate only counts for sampling in the adapter.
+    ComboBoxAbtastung = new QComboBox;
+    ComboBoxAbtastung->setObjectName(QStringLiteral("ComboBoxAbtastung"));
+    ComboBoxAbtastung->addItem(tr("Modemstatus (Standard)"));
+    ComboBoxAbtastung->addItem(tr("Im Adapter getaktet"));
+    ComboBoxAbtastung->setAccessibleName(tr("Abtastung"));
+    ComboBoxAbtastrate = new QComboBox;
+    ComboBoxAbtastrate->setObjectName(QStringLiteral("ComboBoxAbtastrate"));
+    for (const qint32 rate : AdapterSamplingRates)
+        ComboBoxAbtastrate->addItem(formatGrouped(rate) + QStringLiteral(" Hz"), rate);
+    ComboBoxAbtastrate->setAccessibleName(tr("Abtastrate im Adapter"));
+    connect(ComboBoxAbtastung, &QComboBox::currentIndexChanged, this,
+            [this](int index) { ComboBoxAbtastrate->setEnabled(index == 1); });
+    auto* labelAbtastung = new QLabel(tr("Abtastung:"));
+    labelAbtastung->setBuddy(ComboBoxAbtastung);
+    measureLayout->addWidget(labelAbtastung, 2, 0);
+    measureLayout->addWidget(ComboBoxAbtastung, 2, 1);
+    measureLayout->addWidget(ComboBoxAbtastrate, 2, 2, 1, 2, Qt::AlignLeft);
     measureLayout->setColumnStretch(3, 1);
-    measureLayout->setRowStretch(2, 1);
+    measureLayout->setRowStretch(3, 1);
     PageControl1->addTab(measurePage, tr("Messungen"));
     TabSheetDatenbank = new DatabaseSettingsPage;
     PageControl1->addTab(TabSheetDatenbank, tr("Datenbank"));
@@ -201,6 +222,11 @@ void TFormEinstellungen::FormShow()
     // the nearest bound, and only "Ok" stores it.
     SpinEditPZ->setValue(m_settings.PrellSerie);
     SpinEditSMZ->setValue(m_settings.ZeitSerie);
+    const int rateIndex = ComboBoxAbtastrate->findData(m_settings.Abtastung);
+    ComboBoxAbtastung->setCurrentIndex(rateIndex >= 0 ? 1 : 0);
+    ComboBoxAbtastrate->setCurrentIndex(
+        rateIndex >= 0 ? rateIndex : ComboBoxAbtastrate->findData(qint32(10'000)));
+    ComboBoxAbtastrate->setEnabled(rateIndex >= 0);
     TabSheetDatenbank->load(m_settings.Datenbank);
     TabSheetKlang->load(m_settings.Klang);
 }
@@ -212,6 +238,8 @@ void TFormEinstellungen::BitBtnOkClick()
     SpinEditSMZ->interpretText();
     m_settings.PrellSerie = SpinEditPZ->value();
     m_settings.ZeitSerie = SpinEditSMZ->value();
+    m_settings.Abtastung =
+        ComboBoxAbtastung->currentIndex() == 1 ? ComboBoxAbtastrate->currentData().toInt() : 0;
     TabSheetDatenbank->SpinEditPort->interpretText();
     m_settings.Datenbank = TabSheetDatenbank->value();
     m_settings.Klang = TabSheetKlang->value();

@@ -10,6 +10,7 @@ class DatabaseSettingsPage;
 class SoundSettingsPage;
 class MatAccess;
 class QAction;
+class QComboBox;
 class QMenu;
 class QSpinBox;
 class QPushButton;
@@ -61,6 +62,8 @@ private:
     QAction* MenuItemUSBSave;
     QSpinBox* SpinEditPZ;
     QSpinBox* SpinEditSMZ;
+    QComboBox* ComboBoxAbtastung;  // modem status, or sampled in the adapter
+    QComboBox* ComboBoxAbtastrate; // the adapter's rate
     DatabaseSettingsPage* TabSheetDatenbank;
     SoundSettingsPage* TabSheetKlang;
     QPushButton* BitBtnOk;

@@ -7,7 +7,12 @@
 #include <linux/usbdevice_fs.h>
 #include <sys/ioctl.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <thread>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +23,37 @@ namespace {
 constexpr quint8 SioReset = 0x00;
 constexpr quint8 SioSetModemControl = 0x01;
 constexpr quint8 SioPollModemStatus = 0x05;
+constexpr quint8 SioSetBaudRate = 0x03;
+constexpr quint8 SioSetBitMode = 0x0b;
+constexpr quint8 SioReadPins = 0x0c;
 constexpr quint8 SioReadEeprom = 0x90;
+constexpr quint16 SioPurgeChipToHost = 2; // SIO_RESET value that drops what the chip holds for the host
+constexpr quint8 BitModeBitBang = 0x01;
+constexpr int PacketSize = 64;
+constexpr int StatusBytes = 2;
+// Longest wait of a reap for the next transfer to fill: libusb asks again.
+constexpr qint64 ReapWaitNs = 10'000'000;
+
+qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The baud rate the chip's divisor encodes (3 MHz base clock, eighths in
+// the two top bits of the value and bit 0 of the index), as libftdi sets it.
+double baudFromDivisor(quint16 value, quint16 index)
+{
+    static constexpr int Eighths[8] = {0, 4, 2, 1, 3, 5, 6, 7};
+    const int whole = value & 0x3fff;
+    const int code = ((value >> 14) & 3) | ((index & 1) << 2);
+    if (whole == 0 && code == 0)
+        return 3'000'000;
+    if (whole == 1 && code == 0)
+        return 2'000'000;
+    return 3'000'000.0 / (whole + Eighths[code] / 8.0);
+}
 constexpr quint16 RtsHigh = 0x0202; // RTS mask and RTS set
 constexpr quint16 RtsLow = 0x0200;
 
@@ -122,6 +157,10 @@ EmulatedFtdi::~EmulatedFtdi()
 {
     for (UMockdevIoctlData* urb : m_submitted)
         g_object_unref(urb);
+    for (const Ready& ready : m_ready)
+        g_object_unref(ready.urb);
+    for (UMockdevIoctlData* urb : m_bulkPending)
+        g_object_unref(urb);
 }
 
 void EmulatedFtdi::scriptCts(const std::vector<bool>& states)
@@ -190,7 +229,9 @@ QByteArray EmulatedFtdi::answerIn(quint8 requestType, quint8 request, quint16 va
         }
     } else if (requestType == 0xc0 && request == SioPollModemStatus) {
         ++m_polls;
-        const bool cts = m_cts[std::min(m_ctsNext, m_cts.size() - 1)];
+        bool cts = m_cts[std::min(m_ctsNext, m_cts.size() - 1)];
+        if (!m_toggleTimes.empty())
+            cts = pressedAtTime(monotonicNs());
         if (m_ctsNext < m_cts.size())
             ++m_ctsNext;
         // Real chips also report bit 0 in the modem byte; 0x60: transmitter empty.
@@ -198,6 +239,9 @@ QByteArray EmulatedFtdi::answerIn(quint8 requestType, quint8 request, quint16 va
         status[0] = char(0x01 | (cts ? 0x10 : 0x00));
         status[1] = char(0x60);
         return status;
+    } else if (requestType == 0xc0 && request == SioReadPins) {
+        const quint64 sample = samplesTakenBy(monotonicNs());
+        return QByteArray(1, char(pinsAt(sample > 0 ? sample - 1 : 0)));
     } else if (requestType == 0xc0 && request == SioReadEeprom && m_setup.chipIdReadable &&
                (index == 0x43 || index == 0x44)) {
         return le16(m_setup.chipIdWords[index - 0x43]);
@@ -206,15 +250,235 @@ QByteArray EmulatedFtdi::answerIn(quint8 requestType, quint8 request, quint16 va
     return {};
 }
 
-void EmulatedFtdi::answerOut(quint8 request, quint16 value)
+bool EmulatedFtdi::answerOut(quint8 request, quint16 value, quint16 index)
 {
+    m_requests.push_back(EmulatedFtdiRequest{request, value, index});
     if (request == SioSetModemControl && (value & 0x0200)) {
         if (value == RtsHigh)
             m_rts = true;
         else if (value == RtsLow)
             m_rts = false;
+    } else if (request == SioSetBitMode) {
+        if (!m_setup.bitBangAnswered)
+            return false;
+        m_bitMode = quint8(value >> 8);
+        m_outputMask = quint8(value & 0xff);
+        if (m_bitMode == BitModeBitBang) {
+            m_streamStartNs = monotonicNs();
+            m_sent = 0;
+        }
+    } else if (request == SioSetBaudRate) {
+        m_baud = baudFromDivisor(value, index);
+        m_streamStartNs = monotonicNs();
+        m_sent = 0;
+    } else if (request == SioReset && value == SioPurgeChipToHost) {
+        // The stream starts afresh: sample 0 is taken now.
+        m_streamStartNs = monotonicNs();
+        m_sent = 0;
     }
-    Q_UNUSED(SioReset);
+    return true;
+}
+
+void EmulatedFtdi::scriptSamples(bool initialPressed, const std::vector<quint64>& toggles)
+{
+    std::lock_guard lock(m_mutex);
+    m_initialPressed = initialPressed;
+    m_toggles = toggles;
+}
+
+void EmulatedFtdi::scriptTimes(bool initialPressed, const std::vector<qint64>& togglesNs)
+{
+    std::lock_guard lock(m_mutex);
+    m_initialPressed = initialPressed;
+    m_toggles.clear();
+    m_toggleTimes = togglesNs;
+}
+
+bool EmulatedFtdi::pressedAtTime(qint64 ns) const
+{
+    const auto passed = std::upper_bound(m_toggleTimes.begin(), m_toggleTimes.end(), ns);
+    return m_initialPressed != ((passed - m_toggleTimes.begin()) % 2 == 1);
+}
+
+void EmulatedFtdi::holdNextReap(qint64 ns)
+{
+    std::lock_guard lock(m_mutex);
+    m_holdNextReapNs = ns;
+}
+
+std::vector<EmulatedFtdiRequest> EmulatedFtdi::vendorRequests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+bool EmulatedFtdi::bitBangOn() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_bitMode == BitModeBitBang;
+}
+
+QByteArray EmulatedFtdi::pinWrites() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pinWrites;
+}
+
+qint64 EmulatedFtdi::streamStartNs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_streamStartNs;
+}
+
+double EmulatedFtdi::samplePeriodNs() const
+{
+    // libftdi asks for four times the sample rate in bit-bang mode.
+    return 1e9 / (m_baud / 4 * (1 + m_setup.clockError));
+}
+
+quint64 EmulatedFtdi::lostSamples() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lost;
+}
+
+quint64 EmulatedFtdi::samplesTakenBy(qint64 nowNs) const
+{
+    if (m_bitMode != BitModeBitBang || nowNs < m_streamStartNs)
+        return 0;
+    return quint64(std::floor(double(nowNs - m_streamStartNs) / samplePeriodNs())) + 1;
+}
+
+bool EmulatedFtdi::pressedAt(quint64 sample) const
+{
+    if (!m_toggleTimes.empty())
+        return pressedAtTime(m_streamStartNs + qint64(std::llround(double(sample) * samplePeriodNs())));
+    const auto passed = std::upper_bound(m_toggles.begin(), m_toggles.end(), sample);
+    return m_initialPressed != ((passed - m_toggles.begin()) % 2 == 1);
+}
+
+quint8 EmulatedFtdi::pinsAt(quint64 sample) const
+{
+    // Inputs float high; RTS drives what was written; CTS is low while pressed.
+    quint8 pins = quint8(0xff & ~m_outputMask) | quint8(m_outputLevels & m_outputMask);
+    const bool ctsHigh = pressedAt(sample) == m_setup.ctsPinInverted;
+    pins = ctsHigh ? quint8(pins | 0x08) : quint8(pins & ~0x08);
+    return pins;
+}
+
+// Bulk-out writes the pins at once; bulk-in waits for its samples.
+bool EmulatedFtdi::submitBulk(UMockdevIoctlData* urbData)
+{
+    auto* urb = reinterpret_cast<usbdevfs_urb*>(urbData->data);
+    if (!(urb->endpoint & 0x80)) {
+        GError* error = nullptr;
+        UMockdevIoctlData* buffer = umockdev_ioctl_data_resolve(
+            urbData, offsetof(usbdevfs_urb, buffer), size_t(urb->buffer_length), &error);
+        if (!buffer) {
+            g_clear_error(&error);
+            return false;
+        }
+        if (urb->buffer_length > 0) {
+            m_outputLevels = buffer->data[urb->buffer_length - 1];
+            m_pinWrites.append(reinterpret_cast<const char*>(buffer->data), urb->buffer_length);
+        }
+        g_object_unref(buffer);
+        urb->status = 0;
+        urb->actual_length = urb->buffer_length;
+        m_ready.push_back(Ready{urbData, false, 0, false});
+        return true;
+    }
+    const qint64 now = monotonicNs();
+    fillDueTransfers(now);
+    if (m_bulkPending.empty() && m_bitMode == BitModeBitBang) {
+        // No transfer was queued: the chip kept what fits into its buffer.
+        const quint64 taken = samplesTakenBy(now);
+        const quint64 fifo = quint64(m_setup.fifoBytes);
+        if (taken > m_sent + fifo) {
+            m_lost += taken - fifo - m_sent;
+            m_sent = taken - fifo;
+            m_overrunToReport = true;
+        }
+    }
+    m_bulkPending.push_back(urbData);
+    return true;
+}
+
+qint64 EmulatedFtdi::dueNs(UMockdevIoctlData* urbData) const
+{
+    const auto* urb = reinterpret_cast<const usbdevfs_urb*>(urbData->data);
+    const int packets = std::max(1, urb->buffer_length / PacketSize);
+    const quint64 last = m_sent + quint64(packets * (PacketSize - StatusBytes)) - 1;
+    return m_streamStartNs + qint64(std::ceil(double(last) * samplePeriodNs()));
+}
+
+// Transfers whose samples have all been taken by now are complete; their
+// bytes are written when they are reaped.
+void EmulatedFtdi::fillDueTransfers(qint64 nowNs)
+{
+    while (!m_bulkPending.empty() && m_bitMode == BitModeBitBang && !m_setup.streamSilent &&
+           dueNs(m_bulkPending.front()) <= nowNs) {
+        UMockdevIoctlData* urbData = m_bulkPending.front();
+        m_bulkPending.pop_front();
+        const auto* urb = reinterpret_cast<const usbdevfs_urb*>(urbData->data);
+        const int packets = std::max(1, urb->buffer_length / PacketSize);
+        m_ready.push_back(Ready{urbData, true, m_sent, m_overrunToReport});
+        m_overrunToReport = false;
+        m_sent += quint64(packets * (PacketSize - StatusBytes));
+    }
+}
+
+void EmulatedFtdi::writeSamples(UMockdevIoctlData* urbData, quint64 firstSample, bool overrun)
+{
+    auto* urb = reinterpret_cast<usbdevfs_urb*>(urbData->data);
+    GError* error = nullptr;
+    UMockdevIoctlData* buffer = umockdev_ioctl_data_resolve(urbData, offsetof(usbdevfs_urb, buffer),
+                                                            size_t(urb->buffer_length), &error);
+    if (!buffer) {
+        g_clear_error(&error);
+        urb->status = -EINVAL;
+        urb->actual_length = 0;
+        return;
+    }
+    const int packets = std::max(1, urb->buffer_length / PacketSize);
+    quint64 sample = firstSample;
+    int length = 0;
+    for (int p = 0; p < packets; ++p) {
+        buffer->data[length++] = char(0x01 | (pressedAt(sample) ? 0x10 : 0x00));
+        // Line status: transmitter empty, and the overrun bit after dropped samples.
+        buffer->data[length++] = char(0x60 | (overrun && p == 0 ? 0x02 : 0x00));
+        for (int i = 0; i < PacketSize - StatusBytes; ++i)
+            buffer->data[length++] = pinsAt(sample++);
+    }
+    g_object_unref(buffer);
+    urb->status = 0;
+    urb->actual_length = length;
+}
+
+bool EmulatedFtdi::discard(unsigned long clientAddress)
+{
+    for (auto it = m_bulkPending.begin(); it != m_bulkPending.end(); ++it) {
+        if ((*it)->client_addr == clientAddress) {
+            auto* urb = reinterpret_cast<usbdevfs_urb*>((*it)->data);
+            urb->status = -ENOENT;
+            urb->actual_length = 0;
+            m_ready.push_back(Ready{*it, false, 0, false});
+            m_bulkPending.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+UMockdevIoctlData* EmulatedFtdi::takeReady()
+{
+    if (m_ready.empty())
+        return nullptr;
+    const Ready ready = m_ready.front();
+    m_ready.pop_front();
+    if (ready.stream)
+        writeSamples(ready.urb, ready.firstSample, ready.overrun);
+    return ready.urb;
 }
 
 // Fills in the answer of a reaped control URB: setup packet first, then the data stage.
@@ -249,9 +513,10 @@ void EmulatedFtdi::completeControl(UMockdevIoctlData* urbData)
             urb->actual_length = n;
         }
     } else {
-        if (requestType == 0x40)
-            answerOut(request, value);
-        urb->actual_length = length;
+        if (requestType == 0x40 && !answerOut(request, value, index))
+            urb->status = -EPIPE;
+        else
+            urb->actual_length = length;
     }
     g_object_unref(buffer);
 }
@@ -269,7 +534,7 @@ bool EmulatedFtdi::handleIoctl(UMockdevIoctlClient* client)
 {
     const gulong request = umockdev_ioctl_client_get_request(client);
     UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
 
     // As usbfs after a disconnect: URBs still in flight can be reaped (they
     // were killed), every other request fails.
@@ -279,8 +544,13 @@ bool EmulatedFtdi::handleIoctl(UMockdevIoctlClient* client)
         return true;
     }
     if (request == USBDEVFS_DISCARDURB) {
-        // URBs complete at once: nothing is left to discard, libusb reaps it.
-        umockdev_ioctl_client_complete(client, -1, EINVAL);
+        // Control URBs complete at once: nothing is left to discard, libusb
+        // reaps it. A bulk-in URB still waiting comes back cancelled.
+        const gulong address = *reinterpret_cast<const gulong*>(arg->data);
+        if (discard(address))
+            umockdev_ioctl_client_complete(client, 0, 0);
+        else
+            umockdev_ioctl_client_complete(client, -1, EINVAL);
         return true;
     }
 
@@ -324,6 +594,10 @@ bool EmulatedFtdi::handleIoctl(UMockdevIoctlClient* client)
         break;
     case USBDEVFS_SUBMITURB: {
         const auto* urb = reinterpret_cast<const usbdevfs_urb*>(data->data);
+        if (urb->type == USBDEVFS_URB_TYPE_BULK && submitBulk(data)) {
+            data = nullptr; // kept until reaped
+            break;
+        }
         if (urb->type != USBDEVFS_URB_TYPE_CONTROL) {
             result = -1;
             errorNumber = EINVAL;
@@ -339,6 +613,47 @@ bool EmulatedFtdi::handleIoctl(UMockdevIoctlClient* client)
     }
     case USBDEVFS_REAPURB:
     case USBDEVFS_REAPURBNDELAY:
+        if (m_holdNextReapNs > 0) {
+            const qint64 hold = m_holdNextReapNs;
+            m_holdNextReapNs = 0;
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::nanoseconds(hold));
+            lock.lock();
+        }
+        if (m_submitted.empty() && !m_unplugged) {
+            fillDueTransfers(monotonicNs());
+            // The node is a plain file, always ready for libusb's poll: the
+            // first reap of a round waits for the next transfer to fill (a
+            // while at most), the ones after a reaped URB end the round.
+            if (m_ready.empty() && !m_bulkPending.empty() && !m_lastReapGaveUrb &&
+                m_bitMode == BitModeBitBang && !m_setup.streamSilent) {
+                const qint64 wait =
+                    std::clamp<qint64>(dueNs(m_bulkPending.front()) - monotonicNs(), 0, ReapWaitNs);
+                lock.unlock();
+                std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
+                lock.lock();
+                fillDueTransfers(monotonicNs());
+            }
+            if (UMockdevIoctlData* ready = m_unplugged ? nullptr : takeReady()) {
+                m_lastReapGaveUrb = true;
+                umockdev_ioctl_data_set_ptr(data, 0, ready);
+                umockdev_ioctl_client_complete(client, 0, 0);
+                g_object_unref(ready);
+                g_object_unref(data);
+                return true;
+            }
+            m_lastReapGaveUrb = false;
+        }
+        if (m_submitted.empty() && m_unplugged) {
+            // In flight when the adapter went: killed by the disconnect.
+            if (!m_ready.empty()) {
+                m_submitted.push_back(m_ready.front().urb);
+                m_ready.pop_front();
+            } else if (!m_bulkPending.empty()) {
+                m_submitted.push_back(m_bulkPending.front());
+                m_bulkPending.pop_front();
+            }
+        }
         if (m_submitted.empty()) {
             result = -1;
             errorNumber = m_unplugged ? ENODEV : EAGAIN;

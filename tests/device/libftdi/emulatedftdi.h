@@ -28,6 +28,22 @@ struct EmulatedFtdiSetup
     bool chipIdReadable = true;
     bool accessible = true; // false: the device node has no permissions (no udev rule)
     quint16 chipIdWords[2] = {0x1234, 0x5678}; // EEPROM words 0x43 and 0x44
+
+    // Sampling in the chip (asynchronous bit-bang).
+    bool bitBangAnswered = true; // false: the chip stalls the bit-mode request
+    bool ctsPinInverted = false; // the CTS pin reads the opposite of the modem status
+    bool streamSilent = false;   // bulk-in transfers never complete
+    double clockError = 0;       // the chip's oscillator: +0.003 runs 0.3 % fast
+    int fifoBytes = 384;         // samples the chip holds while no transfer is queued
+};
+
+// A vendor request of the control endpoint as the emulated chip received it.
+struct EmulatedFtdiRequest
+{
+    quint8 request = 0;
+    quint16 value = 0;
+    quint16 index = 0;
+    friend bool operator==(const EmulatedFtdiRequest&, const EmulatedFtdiRequest&) = default;
 };
 
 // One emulated FTDI adapter: answers libusb's usbfs ioctls on its device node
@@ -54,6 +70,27 @@ public:
     // Claiming the interface fails as when another program holds the adapter.
     void setBusy(bool busy);
 
+    // The mat's state over the bit-bang stream: `initialPressed` from the
+    // stream's start, toggled at each of the sample indexes (ascending).
+    void scriptSamples(bool initialPressed, const std::vector<quint64>& toggles);
+    // The mat's state in time instead (monotonic ns, ascending), for the
+    // stream and the modem status alike: the same course read both ways.
+    void scriptTimes(bool initialPressed, const std::vector<qint64>& togglesNs);
+    // The next reap of a transfer waits this long first: the thread that
+    // reads the stream is held inside it, as by a stalled host.
+    void holdNextReap(qint64 ns);
+
+    // Vendor out requests received (the chip's settings), in order.
+    std::vector<EmulatedFtdiRequest> vendorRequests() const;
+    bool bitBangOn() const;
+    // Bytes written to the pins over bulk-out in bit-bang mode.
+    QByteArray pinWrites() const;
+    // When the stream's sample 0 was taken (monotonic ns) and the period of
+    // the chip's actual clock.
+    qint64 streamStartNs() const;
+    double samplePeriodNs() const;
+    quint64 lostSamples() const;
+
     bool rtsRaised() const;
     int modemStatusPolls() const;
     int claimedInterfaces() const; // claims minus releases
@@ -61,12 +98,21 @@ public:
     bool handleIoctl(UMockdevIoctlClient* client);
 
 private:
-    struct Urb;
     void completeControl(UMockdevIoctlData* urb);
+    // Bit-bang stream.
+    bool submitBulk(UMockdevIoctlData* urb);
+    void fillDueTransfers(qint64 nowNs);
+    qint64 dueNs(UMockdevIoctlData* urb) const;
+    quint64 samplesTakenBy(qint64 nowNs) const;
+    bool pressedAt(quint64 sample) const;
+    quint8 pinsAt(quint64 sample) const;
+    bool discard(unsigned long clientAddress);
+    UMockdevIoctlData* takeReady();
+    void writeSamples(UMockdevIoctlData* urb, quint64 firstSample, bool overrun);
     static void killUrb(UMockdevIoctlData* urb);
     QByteArray answerIn(quint8 requestType, quint8 request, quint16 value, quint16 index,
                         bool& stall);
-    void answerOut(quint8 request, quint16 value);
+    bool answerOut(quint8 request, quint16 value, quint16 index);
 
     EmulatedFtdiSetup m_setup;
     mutable std::mutex m_mutex;
@@ -79,6 +125,32 @@ private:
     bool m_rts = false;
     int m_polls = 0;
     int m_claims = 0;
+
+    std::vector<EmulatedFtdiRequest> m_requests;
+    struct Ready
+    {
+        UMockdevIoctlData* urb;
+        bool stream;         // a bulk-in URB with samples from firstSample on
+        quint64 firstSample; // written into it when it is reaped
+        bool overrun = false; // the first transfer after samples were dropped
+    };
+    std::deque<Ready> m_ready;                    // completed bulk URBs, to be reaped
+    std::deque<UMockdevIoctlData*> m_bulkPending; // bulk-in URBs waiting for samples
+    bool m_lastReapGaveUrb = false;
+    qint64 m_holdNextReapNs = 0;
+    quint8 m_bitMode = 0;
+    quint8 m_outputMask = 0;
+    quint8 m_outputLevels = 0xff;
+    QByteArray m_pinWrites;
+    double m_baud = 9600;
+    qint64 m_streamStartNs = 0;
+    quint64 m_sent = 0; // samples handed over in transfers (or lost)
+    quint64 m_lost = 0;
+    bool m_overrunToReport = false;
+    bool m_initialPressed = false;
+    std::vector<quint64> m_toggles;
+    std::vector<qint64> m_toggleTimes; // used when not empty
+    bool pressedAtTime(qint64 ns) const;
 };
 
 // A umockdev testbed with root hubs, hubs and FTDI adapters. Must be created
