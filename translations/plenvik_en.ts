@@ -94,6 +94,46 @@
         <source>Athlet bearbeiten</source>
         <translation>Edit athlete</translation>
     </message>
+    <message>
+        <source>&amp;Löschen…</source>
+        <translation>&amp;Delete…</translation>
+    </message>
+    <message>
+        <source>&amp;Zusammenführen…</source>
+        <translation>&amp;Merge…</translation>
+    </message>
+    <message>
+        <source>Zusammenführen</source>
+        <translation>Merge</translation>
+    </message>
+    <message>
+        <source>„%1“ zusammenführen mit:</source>
+        <translation>Merge “%1” with:</translation>
+    </message>
+    <message>
+        <source>Es gibt bereits „%1“ (Jahrgang %2). Trotzdem anlegen?</source>
+        <translation>There is already “%1” (born %2). Create anyway?</translation>
+    </message>
+    <message>
+        <source>Es gibt bereits „%1“. Trotzdem anlegen?</source>
+        <translation>There is already “%1”. Create anyway?</translation>
+    </message>
+    <message>
+        <source>Den Athleten „%1“ löschen? Er hat keine Messungen.</source>
+        <translation>Delete the athlete “%1”? There are no measurements.</translation>
+    </message>
+    <message>
+        <source>Den Athleten „%1“ und seine Messung löschen?</source>
+        <translation>Delete the athlete “%1” and the measurement?</translation>
+    </message>
+    <message>
+        <source>Den Athleten „%1“ und seine %2 Messungen löschen?</source>
+        <translation>Delete the athlete “%1” and the %2 measurements?</translation>
+    </message>
+    <message>
+        <source>„%1“ mit „%2“ zusammenführen? Alle Messungen von „%1“ gehen zu „%2“; „%1“ wird gelöscht.</source>
+        <translation>Merge “%1” with “%2”? All measurements of “%1” go to “%2”; “%1” is deleted.</translation>
+    </message>
 </context>
 <context>
     <name>AthleteDisplay</name>
@@ -372,6 +412,21 @@ or Plenvik asks for it once per run.</translation>
     </message>
 </context>
 <context>
+    <name>Discipline</name>
+    <message>
+        <source>Kontaktzeit</source>
+        <translation>Contact time</translation>
+    </message>
+    <message>
+        <source>Sprungserie</source>
+        <translation>Jump series</translation>
+    </message>
+    <message>
+        <source>%1 %2 cm</source>
+        <translation>%1 %2 cm</translation>
+    </message>
+</context>
+<context>
     <name>GraphPage</name>
     <message>
         <source>Kontaktzeit</source>
@@ -608,6 +663,42 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
         <source>Der Datenbanktreiber für SQLite fehlt (Paket libqt6sql6-sqlite). Messungen werden nicht gespeichert.</source>
         <translation>The SQLite database driver is missing (package libqt6sql6-sqlite). Measurements are not saved.</translation>
     </message>
+    <message>
+        <source>Anderem Athleten zuordnen</source>
+        <translation>Move to another athlete</translation>
+    </message>
+    <message>
+        <source>Die Messung gehört zu:</source>
+        <translation>The measurement belongs to:</translation>
+    </message>
+    <message>
+        <source>Neu auswerten</source>
+        <translation>Evaluate again</translation>
+    </message>
+    <message>
+        <source>Prellzeit für die neue Auswertung [ms] (bisher %1 ms):</source>
+        <translation>Debounce time for the new evaluation [ms] (so far %1 ms):</translation>
+    </message>
+    <message>
+        <source>Bisher %1 Sprünge, mit %2 ms Prellzeit %3 Sprünge. Die neue Auswertung übernehmen? Die Rohdaten bleiben erhalten.</source>
+        <translation>So far %1 jumps, with a debounce time of %2 ms %3 jumps. Apply the new evaluation? The raw data are kept.</translation>
+    </message>
+    <message>
+        <source>Der Vereinsserver %1 hat einen älteren Stand als zuletzt gesehen; er wurde wohl aus einer Sicherung zurückgespielt. Dieser Rechner hat ihm gesendet, was ihm fehlte; Gelöschtes bleibt gelöscht.</source>
+        <translation>The club server %1 is at an older state than last seen; it was probably restored from a backup. This computer has sent it what it lacked; what was deleted stays deleted.</translation>
+    </message>
+    <message>
+        <source>Für diese Messung sind keine Rohdaten gespeichert, die sich neu auswerten ließen.</source>
+        <translation>No raw data are kept for this measurement that could be evaluated again.</translation>
+    </message>
+    <message>
+        <source>Während einer Messung lässt sich nichts neu auswerten. Erst Stop drücken.</source>
+        <translation>Nothing can be evaluated again while a measurement runs. Press Stop first.</translation>
+    </message>
+    <message>
+        <source>Mit %1 ms Prellzeit lässt sich die Messung nicht auswerten: Die gespeicherten Rohdaten enden mit der Landung, die die Messung beendet hat, und enthalten für diese Prellzeit keine Landung.</source>
+        <translation>The measurement cannot be evaluated with a debounce time of %1 ms: the kept raw data end with the landing that ended the measurement and hold no landing for this debounce time.</translation>
+    </message>
 </context>
 <context>
     <name>HistoryDatabase</name>
@@ -638,10 +729,6 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
     <message>
         <source>Die Rohdaten der Messung lassen sich nicht speichern</source>
         <translation>The raw data of the measurement cannot be saved</translation>
-    </message>
-    <message>
-        <source>Die Messung lässt sich nicht zum Senden vormerken</source>
-        <translation>The measurement cannot be queued for sending</translation>
     </message>
     <message>
         <source>Die Verlaufsdatenbank ist nicht geöffnet.</source>
@@ -676,10 +763,6 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
         <translation>The measurement cannot be deleted</translation>
     </message>
     <message>
-        <source>Die Messung lässt sich nicht löschen.</source>
-        <translation>The measurement cannot be deleted.</translation>
-    </message>
-    <message>
         <source>Der Athlet lässt sich nicht speichern</source>
         <translation>The athlete cannot be saved</translation>
     </message>
@@ -698,10 +781,6 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
     <message>
         <source>Die Liste der zu sendenden Messungen lässt sich nicht lesen</source>
         <translation>The list of measurements to send cannot be read</translation>
-    </message>
-    <message>
-        <source>Die gesendete Messung lässt sich nicht austragen</source>
-        <translation>The sent measurement cannot be taken off the list</translation>
     </message>
     <message>
         <source>Die Messungen lassen sich nicht zum Senden vormerken</source>
@@ -734,6 +813,82 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
     <message>
         <source>Die Sicherung %1 lässt sich nicht schreiben</source>
         <translation>The backup %1 cannot be written</translation>
+    </message>
+    <message>
+        <source>Die Messung lässt sich nicht als ungültig markieren</source>
+        <translation>The measurement cannot be marked invalid</translation>
+    </message>
+    <message>
+        <source>Die Messung lässt sich keinem anderen Athleten zuordnen</source>
+        <translation>The measurement cannot be moved to another athlete</translation>
+    </message>
+    <message>
+        <source>Die neue Auswertung lässt sich nicht speichern</source>
+        <translation>The new evaluation cannot be saved</translation>
+    </message>
+    <message>
+        <source>Die Änderung lässt sich nicht zum Senden vormerken</source>
+        <translation>The change cannot be queued for sending</translation>
+    </message>
+    <message>
+        <source>Die Löschung lässt sich nicht vermerken</source>
+        <translation>The deletion cannot be recorded</translation>
+    </message>
+    <message>
+        <source>Die Löschungen lassen sich nicht lesen</source>
+        <translation>The deletions cannot be read</translation>
+    </message>
+    <message>
+        <source>Der Athlet lässt sich nicht löschen</source>
+        <translation>The athlete cannot be deleted</translation>
+    </message>
+    <message>
+        <source>Die Athleten lassen sich nicht zusammenführen</source>
+        <translation>The athletes cannot be merged</translation>
+    </message>
+    <message>
+        <source>Ein Athlet kann nicht mit sich selbst zusammengeführt werden.</source>
+        <translation>An athlete cannot be merged with itself.</translation>
+    </message>
+    <message>
+        <source>Die Liste der zu sendenden Änderungen lässt sich nicht lesen</source>
+        <translation>The list of changes to send cannot be read</translation>
+    </message>
+    <message>
+        <source>Die gesendete Änderung lässt sich nicht austragen</source>
+        <translation>The sent change cannot be removed from the list</translation>
+    </message>
+    <message>
+        <source>Der Stand des Abgleichs lässt sich nicht lesen</source>
+        <translation>The sync state cannot be read</translation>
+    </message>
+    <message>
+        <source>Der Stand des Abgleichs lässt sich nicht speichern</source>
+        <translation>The sync state cannot be saved</translation>
+    </message>
+    <message>
+        <source>Die Änderungen des Vereinsservers lassen sich nicht übernehmen</source>
+        <translation>The club server's changes cannot be taken over</translation>
+    </message>
+    <message>
+        <source>Der Stand des Vereinsservers lässt sich nicht lesen</source>
+        <translation>The club server's state cannot be read</translation>
+    </message>
+    <message>
+        <source>Der Stand des Vereinsservers lässt sich nicht fortschreiben</source>
+        <translation>The club server's state cannot be advanced</translation>
+    </message>
+    <message>
+        <source>Der Vereinsserver lässt sich nicht lesen</source>
+        <translation>The club server cannot be read</translation>
+    </message>
+    <message>
+        <source>Der Vereinsserver hat die Änderung nicht übernommen</source>
+        <translation>The club server did not take the change</translation>
+    </message>
+    <message>
+        <source>Die Änderungen des Vereinsservers lassen sich nicht lesen</source>
+        <translation>The club server's changes cannot be read</translation>
     </message>
 </context>
 <context>
@@ -802,10 +957,6 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
         <translation>Mean height [cm]</translation>
     </message>
     <message>
-        <source>Mittlere Kontaktzeit [s]</source>
-        <translation>Mean contact time [s]</translation>
-    </message>
-    <message>
         <source>RSI</source>
         <translation>RSI</translation>
     </message>
@@ -861,6 +1012,50 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
         <source>Der Vereinsserver wird gelesen</source>
         <translation>Reading the club server</translation>
     </message>
+    <message>
+        <source>Sprungart</source>
+        <translation>Kind of jump</translation>
+    </message>
+    <message>
+        <source>Mittlere Kontaktzeit [ms]</source>
+        <translation>Mean contact time [ms]</translation>
+    </message>
+    <message>
+        <source>EKA</source>
+        <translation>EKA</translation>
+    </message>
+    <message>
+        <source>EKA = Flugzeit² / Kontaktzeit, in Sekunden</source>
+        <translation>EKA = flight time² / contact time, in seconds</translation>
+    </message>
+    <message>
+        <source>RSI = mittlere Sprunghöhe in m / mittlere Kontaktzeit in s</source>
+        <translation>RSI = mean jump height in m / mean contact time in s</translation>
+    </message>
+    <message>
+        <source>Ungültig</source>
+        <translation>Invalid</translation>
+    </message>
+    <message>
+        <source>Anderem Athleten zuordnen…</source>
+        <translation>Move to another athlete…</translation>
+    </message>
+    <message>
+        <source>Neu auswerten…</source>
+        <translation>Evaluate again…</translation>
+    </message>
+    <message>
+        <source>%1 (%2 cm)</source>
+        <translation>%1 (%2 cm)</translation>
+    </message>
+    <message>
+        <source>ungültig</source>
+        <translation>invalid</translation>
+    </message>
+    <message>
+        <source>Gültig</source>
+        <translation>Valid</translation>
+    </message>
 </context>
 <context>
     <name>IniFile</name>
@@ -879,6 +1074,29 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
     <message>
         <source>größer als 1 MB</source>
         <translation>larger than 1 MB</translation>
+    </message>
+</context>
+<context>
+    <name>JumpKind</name>
+    <message>
+        <source>Freier Sprung</source>
+        <translation>Free jump</translation>
+    </message>
+    <message>
+        <source>Squat Jump</source>
+        <translation>Squat jump</translation>
+    </message>
+    <message>
+        <source>Countermovement Jump</source>
+        <translation>Countermovement jump</translation>
+    </message>
+    <message>
+        <source>CMJ mit Armschwung</source>
+        <translation>CMJ with arm swing</translation>
+    </message>
+    <message>
+        <source>Drop Jump</source>
+        <translation>Drop jump</translation>
     </message>
 </context>
 <context>
@@ -916,6 +1134,22 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
     <message>
         <source>Die Kontaktmatte wurde schneller gelesen, als das Programm die Änderungen übernehmen konnte. Verlorene Änderungen: %1. Die Messung ist unvollständig.</source>
         <translation>The mat was read faster than the program could take the changes. Lost changes: %1. The measurement is incomplete.</translation>
+    </message>
+    <message>
+        <source>Der Adapter kann nicht selbst abtasten: Abtastung über den Modemstatus.</source>
+        <translation>The adapter cannot sample by itself: reading through the modem status.</translation>
+    </message>
+    <message>
+        <source>Der Datenstrom des Adapters startet nicht: Abtastung über den Modemstatus.</source>
+        <translation>The adapter's stream does not start: reading through the modem status.</translation>
+    </message>
+    <message>
+        <source>Abtastung im Adapter und Modemstatus widersprechen sich: Abtastung über den Modemstatus.</source>
+        <translation>Sampling in the adapter and the modem status disagree: reading through the modem status.</translation>
+    </message>
+    <message>
+        <source>Der Adapter hat Abtastwerte verloren, weil der Rechner den Datenstrom nicht schnell genug abgeholt hat. Die Messung wurde abgebrochen.</source>
+        <translation>The adapter lost samples because the computer did not fetch its stream fast enough. The measurement was stopped.</translation>
     </message>
 </context>
 <context>
@@ -1204,6 +1438,26 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
         <source>–</source>
         <translation>–</translation>
     </message>
+    <message>
+        <source>Athlet geändert</source>
+        <translation>Athlete changed</translation>
+    </message>
+    <message>
+        <source>Messung gelöscht</source>
+        <translation>Measurement deleted</translation>
+    </message>
+    <message>
+        <source>Athlet gelöscht</source>
+        <translation>Athlete deleted</translation>
+    </message>
+    <message>
+        <source>Athleten zusammengeführt</source>
+        <translation>Athletes merged</translation>
+    </message>
+    <message>
+        <source>Messung korrigiert</source>
+        <translation>Measurement corrected</translation>
+    </message>
 </context>
 <context>
     <name>SettingsFile</name>
@@ -1399,6 +1653,42 @@ Let go = not on the mat.</translation>
     <message>
         <source>%1 [cm]</source>
         <translation>%1 [cm]</translation>
+    </message>
+    <message>
+        <source>RSI:</source>
+        <translation>RSI:</translation>
+    </message>
+    <message>
+        <source>EKA = Flugzeit² / Kontaktzeit, in Sekunden</source>
+        <translation>EKA = flight time² / contact time, in seconds</translation>
+    </message>
+    <message>
+        <source>RSI = Sprunghöhe in m / Kontaktzeit in s</source>
+        <translation>RSI = jump height in m / contact time in s</translation>
+    </message>
+    <message>
+        <source>Sprungart</source>
+        <translation>Kind of jump</translation>
+    </message>
+    <message>
+        <source>Sprungart der nächsten Messung</source>
+        <translation>Kind of jump of the next measurement</translation>
+    </message>
+    <message>
+        <source>Fallhöhe</source>
+        <translation>Drop height</translation>
+    </message>
+    <message>
+        <source>Fallhöhe des Drop Jumps in cm</source>
+        <translation>Drop height of the drop jump in cm</translation>
+    </message>
+    <message>
+        <source> cm</source>
+        <translation> cm</translation>
+    </message>
+    <message>
+        <source>Versuch %1 von %2</source>
+        <translation>Try %1 of %2</translation>
     </message>
 </context>
 <context>
@@ -1700,6 +1990,26 @@ from them.</translation>
         <source>Klang</source>
         <translation>Sound</translation>
     </message>
+    <message>
+        <source>Modemstatus (Standard)</source>
+        <translation>Modem status (default)</translation>
+    </message>
+    <message>
+        <source>Im Adapter getaktet</source>
+        <translation>Clocked in the adapter</translation>
+    </message>
+    <message>
+        <source>Abtastung</source>
+        <translation>Sampling</translation>
+    </message>
+    <message>
+        <source>Abtastrate im Adapter</source>
+        <translation>Sampling rate in the adapter</translation>
+    </message>
+    <message>
+        <source>Abtastung:</source>
+        <translation>Sampling:</translation>
+    </message>
 </context>
 <context>
     <name>TFormMain</name>
@@ -1883,6 +2193,10 @@ Exit anyway?</translation>
         <source>Ergebnisse: %1</source>
         <translation>Results: %1</translation>
     </message>
+    <message>
+        <source>Testtag-Ta&amp;belle…</source>
+        <translation>Testing &amp;day table…</translation>
+    </message>
 </context>
 <context>
     <name>TFormTest</name>
@@ -1905,6 +2219,21 @@ Exit anyway?</translation>
     <message>
         <source>Abtastung: –</source>
         <translation>Sampling: –</translation>
+    </message>
+    <message>
+        <source>Abtastung im Adapter: %1 Hz</source>
+        <translation>Sampling in the adapter: %1 Hz</translation>
+    </message>
+    <message>
+        <source>Abtastung im Adapter: %1 Hz (gemessen %2 Hz, ±%3 ms)</source>
+        <translation>Sampling in the adapter: %1 Hz (measured %2 Hz, ±%3 ms)</translation>
+    </message>
+</context>
+<context>
+    <name>TeamReport</name>
+    <message>
+        <source>Der Teambericht konnte nicht erstellt werden.</source>
+        <translation>The team report could not be created.</translation>
     </message>
 </context>
 <context>
@@ -2003,6 +2332,161 @@ Exit anyway?</translation>
     <message>
         <source>Sprungserie</source>
         <translation>Jump series</translation>
+    </message>
+</context>
+<context>
+    <name>TestDayWindow</name>
+    <message>
+        <source>[ms]</source>
+        <translation>[ms]</translation>
+    </message>
+    <message>
+        <source>RSI</source>
+        <translation>RSI</translation>
+    </message>
+    <message>
+        <source>[cm]</source>
+        <translation>[cm]</translation>
+    </message>
+    <message>
+        <source>Testtag-Tabelle</source>
+        <translation>Testing day table</translation>
+    </message>
+    <message>
+        <source>&amp;Tag:</source>
+        <translation>&amp;Day:</translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <translation>Day</translation>
+    </message>
+    <message>
+        <source>Bester Versuch mit ★; ungültige Versuche in Klammern zählen nicht.</source>
+        <translation>Best try marked ★; invalid tries in brackets do not count.</translation>
+    </message>
+    <message>
+        <source>Mannschaft</source>
+        <translation>Team</translation>
+    </message>
+    <message>
+        <source>Versuche</source>
+        <translation>Tries</translation>
+    </message>
+    <message>
+        <source>Art</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>Zeit</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Höhe [cm]</source>
+        <translation>Height [cm]</translation>
+    </message>
+    <message>
+        <source>Kontaktzeit [ms]</source>
+        <translation>Contact time [ms]</translation>
+    </message>
+    <message>
+        <source>EKA</source>
+        <translation>EKA</translation>
+    </message>
+    <message>
+        <source>Bester</source>
+        <translation>Best</translation>
+    </message>
+    <message>
+        <source>EKA = Flugzeit² / Kontaktzeit, in Sekunden</source>
+        <translation>EKA = flight time² / contact time, in seconds</translation>
+    </message>
+    <message>
+        <source>RSI = Sprunghöhe in m / Kontaktzeit in s</source>
+        <translation>RSI = jump height in m / contact time in s</translation>
+    </message>
+    <message>
+        <source>Ö&amp;ffnen</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>&amp;Ungültig</source>
+        <translation>&amp;Invalid</translation>
+    </message>
+    <message>
+        <source>&amp;Anderem Athleten zuordnen…</source>
+        <translation>&amp;Move to another athlete…</translation>
+    </message>
+    <message>
+        <source>&amp;Neu auswerten…</source>
+        <translation>Evaluate &amp;again…</translation>
+    </message>
+    <message>
+        <source>&amp;CSV speichern…</source>
+        <translation>Save &amp;CSV…</translation>
+    </message>
+    <message>
+        <source>&amp;Teambericht als PDF…</source>
+        <translation>&amp;Team report as PDF…</translation>
+    </message>
+    <message>
+        <source>Schließen</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>CSV-Trennzeichen getrennt (*.csv)</source>
+        <translation>CSV comma-separated (*.csv)</translation>
+    </message>
+    <message>
+        <source>PDF-Datei (*.pdf)</source>
+        <translation>PDF file (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Athlet</source>
+        <translation>Athlete</translation>
+    </message>
+    <message>
+        <source>%1: Versuche</source>
+        <translation>%1: tries</translation>
+    </message>
+    <message>
+        <source>%1: Bester %2</source>
+        <translation>%1: best %2</translation>
+    </message>
+    <message>
+        <source>%1: Mittel %2</source>
+        <translation>%1: mean %2</translation>
+    </message>
+    <message>
+        <source>%1: Mittlere Höhe [cm]</source>
+        <translation>%1: mean height [cm]</translation>
+    </message>
+    <message>
+        <source>%1: Mittlere Kontaktzeit [ms]</source>
+        <translation>%1: mean contact time [ms]</translation>
+    </message>
+    <message>
+        <source>%1: RSI</source>
+        <translation>%1: RSI</translation>
+    </message>
+    <message>
+        <source>★ Bester</source>
+        <translation>★ best</translation>
+    </message>
+    <message>
+        <source>ungültig</source>
+        <translation>invalid</translation>
+    </message>
+    <message>
+        <source>&amp;Gültig</source>
+        <translation>&amp;Valid</translation>
+    </message>
+    <message>
+        <source>Gültig</source>
+        <translation>Valid</translation>
+    </message>
+    <message>
+        <source>Ungültig</source>
+        <translation>Invalid</translation>
     </message>
 </context>
 <context>
