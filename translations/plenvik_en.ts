@@ -2195,7 +2195,7 @@ Exit anyway?</translation>
     </message>
     <message>
         <source>Testtag-Ta&amp;belle…</source>
-        <translation>Testing &amp;day table…</translation>
+        <translation>Testing day ta&amp;ble…</translation>
     </message>
 </context>
 <context>
