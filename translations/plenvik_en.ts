@@ -868,15 +868,15 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
     </message>
     <message>
         <source>Die Änderungen des Vereinsservers lassen sich nicht übernehmen</source>
-        <translation>The club server's changes cannot be taken over</translation>
+        <translation>The club server&apos;s changes cannot be taken over</translation>
     </message>
     <message>
         <source>Der Stand des Vereinsservers lässt sich nicht lesen</source>
-        <translation>The club server's state cannot be read</translation>
+        <translation>The club server&apos;s state cannot be read</translation>
     </message>
     <message>
         <source>Der Stand des Vereinsservers lässt sich nicht fortschreiben</source>
-        <translation>The club server's state cannot be advanced</translation>
+        <translation>The club server&apos;s state cannot be advanced</translation>
     </message>
     <message>
         <source>Der Vereinsserver lässt sich nicht lesen</source>
@@ -888,7 +888,7 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
     </message>
     <message>
         <source>Die Änderungen des Vereinsservers lassen sich nicht lesen</source>
-        <translation>The club server's changes cannot be read</translation>
+        <translation>The club server&apos;s changes cannot be read</translation>
     </message>
 </context>
 <context>
@@ -1141,7 +1141,7 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
     </message>
     <message>
         <source>Der Datenstrom des Adapters startet nicht: Abtastung über den Modemstatus.</source>
-        <translation>The adapter's stream does not start: reading through the modem status.</translation>
+        <translation>The adapter&apos;s stream does not start: reading through the modem status.</translation>
     </message>
     <message>
         <source>Abtastung im Adapter und Modemstatus widersprechen sich: Abtastung über den Modemstatus.</source>
@@ -1689,6 +1689,13 @@ Let go = not on the mat.</translation>
     <message>
         <source>Versuch %1 von %2</source>
         <translation>Try %1 of %2</translation>
+    </message>
+</context>
+<context>
+    <name>SoundController</name>
+    <message>
+        <source>Töne aus</source>
+        <translation>Sound off</translation>
     </message>
 </context>
 <context>

@@ -15,7 +15,7 @@ namespace {
 const QString AthleteKey = QStringLiteral("athlete");
 
 // What a kept measurement counts as on the testing day.
-TestDayKind testDayKindOf(MeasurementKind kind)
+TestDayKind testDayKindOf(MeasurementKind kind, JumpKind jumpKind)
 {
     switch (kind) {
     case MeasurementKind::Contact:
@@ -25,7 +25,24 @@ TestDayKind testDayKindOf(MeasurementKind kind)
     case MeasurementKind::SingleJump:
         break;
     }
+    switch (jumpKind) {
+    case JumpKind::Squat:
+        return TestDayKind::SquatJump;
+    case JumpKind::Countermovement:
+        return TestDayKind::CounterMovementJump;
+    case JumpKind::CountermovementArmSwing:
+        return TestDayKind::CounterMovementJumpArmSwing;
+    case JumpKind::Drop:
+        return TestDayKind::DropJump;
+    case JumpKind::Free:
+        break;
+    }
     return TestDayKind::FreeJump;
+}
+
+TestDayKind testDayKindOf(const MeasurementSummary& summary)
+{
+    return testDayKindOf(summary.kind, summary.jumpKind);
 }
 
 } // namespace
@@ -174,8 +191,9 @@ QHash<QUuid, int> DayController::triesSinceStart(TestDayKind kind)
         const std::optional<QList<MeasurementSummary>> kept = local.summaries(id);
         if (!kept)
             continue;
+        // An invalid try is made up for: it does not count.
         for (const MeasurementSummary& summary : *kept)
-            if (testDayKindOf(summary.kind) == kind &&
+            if (!summary.invalid && testDayKindOf(summary) == kind &&
                 (!m_plan.startedUtc.isValid() || summary.startedUtc >= m_plan.startedUtc))
                 ++tries[id];
     }
@@ -189,7 +207,12 @@ void DayController::measurementKept(MeasurementKind kind, const std::optional<At
     const int current = int(m_plan.athletes.indexOf(athlete->id));
     if (current < 0)
         return; // not one of the day's athletes
-    const TestDayKind dayKind = testDayKindOf(kind);
+    // The kind of the try just kept: the athlete's newest measurement.
+    TestDayKind dayKind = testDayKindOf(kind, JumpKind::Free);
+    if (const std::optional<QList<MeasurementSummary>> kept =
+            m_history.local().summaries(athlete->id);
+        kept && !kept->isEmpty() && kept->constLast().kind == kind)
+        dayKind = testDayKindOf(kept->constLast());
     const std::optional<int> next =
         NextAthleteOfTheDay(m_plan, dayKind, current, triesSinceStart(dayKind));
     if (!next)

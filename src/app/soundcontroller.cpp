@@ -136,8 +136,13 @@ void SoundController::updateStatusPanel()
     if (!m_statusPanel)
         return;
     // Not at the program's start: only once a tone was wanted and stays silent.
-    const QString shown = m_toneWanted && m_settings.Klang.enabled ? m_problem : QString();
+    const QString problem = m_toneWanted && m_settings.Klang.enabled ? m_problem : QString();
+    // Short in the status bar, which the mat, the athlete and the simulation
+    // warning fill already; the whole reason in the tooltip.
+    const QString shown = problem.isEmpty() ? QString() : tr("Töne aus");
     m_statusPanel->setText(shown);
     m_statusPanel->setAccessibleName(shown);
+    m_statusPanel->setToolTip(problem);
+    m_statusPanel->setAccessibleDescription(problem);
     m_statusPanel->setVisible(!shown.isEmpty());
 }

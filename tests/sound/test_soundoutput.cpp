@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -207,8 +208,12 @@ void TestSoundOutput::silentWithoutDevice()
     window.TabSheetEinzel->BitBtnStartEinzelClick();
     QVERIFY(window.TabSheetEinzel->measurement().results().complete);
     QTRY_VERIFY(panel->isVisible());
-    QCOMPARE(panel->text(), u"Kein Tonausgabegerät gefunden: Töne aus."_s);
+    QCOMPARE(panel->text(), u"Töne aus"_s);
+    QCOMPARE(panel->toolTip(), u"Kein Tonausgabegerät gefunden: Töne aus."_s);
     QCOMPARE(panel->accessibleName(), panel->text());
+    // In full sight beside the simulation warning.
+    QVERIFY(panel->width() >= panel->sizeHint().width());
+    QVERIFY(panel->geometry().right() <= window.statusBar()->width());
     QVERIFY(QApplication::topLevelWidgets().size() >= 1);
     for (QWidget* top : QApplication::topLevelWidgets())
         QVERIFY2(!top->inherits("QMessageBox") || !top->isVisible(), "message box shown");
