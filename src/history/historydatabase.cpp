@@ -479,10 +479,8 @@ std::optional<MeasurementRecord> HistoryDatabase::measurement(const QUuid& id)
     m_lastError.clear();
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "SELECT athlete_id, kind, started_utc, computer, prell_serie, zeit_serie, contact_time,"
-        " flight_time, height, eka, jump_kind, fall_height_cm, invalid FROM measurements"
-        " WHERE id = ?"));
+    query.prepare(QStringLiteral("SELECT ") + measurementRowColumns() +
+                  QStringLiteral(" FROM measurements WHERE id = ?"));
     query.addBindValue(idText(id));
     if (!execute(query, Texts::tr("Die Messung lässt sich nicht lesen")))
         return std::nullopt;
@@ -492,19 +490,7 @@ std::optional<MeasurementRecord> HistoryDatabase::measurement(const QUuid& id)
     }
     MeasurementRecord record;
     record.id = id;
-    record.athleteId = idFrom(query.value(0));
-    record.kind = MeasurementKind(query.value(1).toInt());
-    record.startedUtc = timeFrom(query.value(2));
-    record.computer = query.value(3).toString();
-    record.prellSerie = query.value(4).toInt();
-    record.zeitSerie = query.value(5).toInt();
-    record.contactTime = query.value(6).toDouble();
-    record.flightTime = query.value(7).toDouble();
-    record.height = query.value(8).toDouble();
-    record.eka = query.value(9).toDouble();
-    record.jumpKind = JumpKindFromNumber(query.value(10).toInt());
-    record.fallHeightCm = query.value(11).toInt();
-    record.invalid = query.value(12).toInt() != 0;
+    readMeasurementRow(query, 0, record);
     query.finish();
 
     QSqlQuery jumps(m_db);

@@ -3,7 +3,10 @@
 // Values as the history's tables hold them, shared by the files that read
 // and write those tables.
 
+#include "historyrecords.h"
+
 #include <QDateTime>
+#include <QSqlQuery>
 #include <QString>
 #include <QUuid>
 #include <QVariant>
@@ -40,6 +43,33 @@ inline QDateTime timeFrom(const QVariant& value)
 {
     QDateTime time = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
     return time.toUTC();
+}
+
+// A measurement's own row (without id, jumps and raw changes), in the
+// order readMeasurementRow takes it.
+inline QString measurementRowColumns()
+{
+    return QStringLiteral("athlete_id, kind, started_utc, computer, prell_serie, zeit_serie,"
+                          " contact_time, flight_time, height, eka, jump_kind, fall_height_cm,"
+                          " invalid");
+}
+
+// Reads the columns of measurementRowColumns() from `first` on into `record`.
+inline void readMeasurementRow(const QSqlQuery& query, int first, MeasurementRecord& record)
+{
+    record.athleteId = idFrom(query.value(first));
+    record.kind = MeasurementKind(query.value(first + 1).toInt());
+    record.startedUtc = timeFrom(query.value(first + 2));
+    record.computer = query.value(first + 3).toString();
+    record.prellSerie = query.value(first + 4).toInt();
+    record.zeitSerie = query.value(first + 5).toInt();
+    record.contactTime = query.value(first + 6).toDouble();
+    record.flightTime = query.value(first + 7).toDouble();
+    record.height = query.value(first + 8).toDouble();
+    record.eka = query.value(first + 9).toDouble();
+    record.jumpKind = JumpKindFromNumber(query.value(first + 10).toInt());
+    record.fallHeightCm = query.value(first + 11).toInt();
+    record.invalid = query.value(first + 12).toInt() != 0;
 }
 
 } // namespace HistorySql

@@ -279,10 +279,8 @@ std::optional<ServerChanges> SyncServer::changesAfter(qint64 after)
 
     QSqlQuery measurements(m_db.m_db);
     if (!inRange(measurements,
-                 QStringLiteral("SELECT id, athlete_id, kind, started_utc, computer, prell_serie,"
-                                " zeit_serie, contact_time, flight_time, height, eka, jump_kind,"
-                                " fall_height_cm, invalid"
-                                " FROM measurements WHERE revision > ? AND revision <= ?"
+                 QStringLiteral("SELECT id, ") + measurementRowColumns() +
+                     QStringLiteral(" FROM measurements WHERE revision > ? AND revision <= ?"
                                 " ORDER BY started_utc, id"),
                  1))
         return std::nullopt;
@@ -290,19 +288,7 @@ std::optional<ServerChanges> SyncServer::changesAfter(qint64 after)
     while (measurements.next()) {
         MeasurementRecord record;
         record.id = idFrom(measurements.value(0));
-        record.athleteId = idFrom(measurements.value(1));
-        record.kind = MeasurementKind(measurements.value(2).toInt());
-        record.startedUtc = timeFrom(measurements.value(3));
-        record.computer = measurements.value(4).toString();
-        record.prellSerie = measurements.value(5).toInt();
-        record.zeitSerie = measurements.value(6).toInt();
-        record.contactTime = measurements.value(7).toDouble();
-        record.flightTime = measurements.value(8).toDouble();
-        record.height = measurements.value(9).toDouble();
-        record.eka = measurements.value(10).toDouble();
-        record.jumpKind = JumpKindFromNumber(measurements.value(11).toInt());
-        record.fallHeightCm = measurements.value(12).toInt();
-        record.invalid = measurements.value(13).toInt() != 0;
+        readMeasurementRow(measurements, 1, record);
         index.insert(measurements.value(0).toString(), changes.measurements.size());
         changes.measurements.append(record);
     }
