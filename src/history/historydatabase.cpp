@@ -36,10 +36,6 @@ struct Texts
     Q_DECLARE_TR_FUNCTIONS(HistoryDatabase)
 };
 
-// Rows per INSERT of jumps or raw changes: few statements, far below the
-// number of parameters either system allows in one.
-constexpr int RowsPerInsert = 200;
-
 QString multiRowInsert(const QString& head, int columns, int rows)
 {
     QString values = QStringLiteral("(") + QStringLiteral("?,").repeated(columns);
@@ -242,8 +238,11 @@ bool HistoryDatabase::answers()
 
 bool HistoryDatabase::insertNumberedRows(
     const QString& head, const QString& measurementId, qsizetype count,
-    const std::function<void(QSqlQuery&, qsizetype)>& bindValues, const QString& what)
+    const std::array<const char*, 3>& arrayTypes,
+    const std::function<std::array<QVariant, 3>(qsizetype)>& rowValues, const QString& what)
 {
+    if (count == 0)
+        return true;
     if (m_target.kind == DatabaseTarget::Kind::SQLite) {
         // SQLite has no round trips to save, and looks up bound parameters
         // by a linear search: one prepared row, executed for each.
@@ -252,26 +251,37 @@ bool HistoryDatabase::insertNumberedRows(
         for (qsizetype row = 0; row < count; ++row) {
             query.addBindValue(measurementId);
             query.addBindValue(int(row + 1));
-            bindValues(query, row);
+            for (const QVariant& value : rowValues(row))
+                query.addBindValue(value);
             if (!execute(query, what))
                 return false;
         }
         return true;
     }
-    // Many rows per statement: a long series is written in a few round trips.
-    for (qsizetype first = 0; first < count; first += RowsPerInsert) {
-        const int rows = int(std::min<qsizetype>(RowsPerInsert, count - first));
-        QSqlQuery query(m_db);
-        query.prepare(multiRowInsert(head, 5, rows));
-        for (int row = 0; row < rows; ++row) {
-            query.addBindValue(measurementId);
-            query.addBindValue(int(first + row + 1));
-            bindValues(query, first + row);
+    // PostgreSQL: every row in one statement and one round trip, each
+    // column bound as one array (numbers only; doubles written so that
+    // they read back exactly), numbered by its position.
+    std::array<QString, 3> arrays;
+    for (qsizetype row = 0; row < count; ++row) {
+        const std::array<QVariant, 3> values = rowValues(row);
+        for (int column = 0; column < 3; ++column) {
+            arrays[column] += row == 0 ? QLatin1Char('{') : QLatin1Char(',');
+            const QVariant& value = values[column];
+            arrays[column] += value.typeId() == QMetaType::Double
+                                  ? QString::number(value.toDouble(), 'g', 17)
+                                  : QString::number(value.toLongLong());
         }
-        if (!execute(query, what))
-            return false;
     }
-    return true;
+    QSqlQuery query(m_db);
+    query.prepare(head + QStringLiteral(" SELECT ?, t.n, t.a, t.b, t.c FROM unnest(CAST(? AS %1[]),"
+                                        " CAST(? AS %2[]), CAST(? AS %3[])) WITH ORDINALITY"
+                                        " AS t(a, b, c, n)")
+                             .arg(QLatin1String(arrayTypes[0]), QLatin1String(arrayTypes[1]),
+                                  QLatin1String(arrayTypes[2])));
+    query.addBindValue(measurementId);
+    for (QString& array : arrays)
+        query.addBindValue(array + QLatin1Char('}'));
+    return execute(query, what);
 }
 
 bool HistoryDatabase::execute(QSqlQuery& query, const QString& what)
@@ -424,12 +434,10 @@ bool HistoryDatabase::insertMeasurement(const MeasurementRecord& record, bool qu
     const bool jumpsWritten = insertNumberedRows(
         QStringLiteral("INSERT INTO jumps (measurement_id, number, contact_time, flight_time,"
                        " height)"),
-        id, record.jumps.size(),
-        [&](QSqlQuery& query, qsizetype index) {
+        id, record.jumps.size(), {"double precision", "double precision", "double precision"},
+        [&](qsizetype index) -> std::array<QVariant, 3> {
             const JumpRecord& jump = record.jumps[index];
-            query.addBindValue(jump.contactTime);
-            query.addBindValue(jump.flightTime);
-            query.addBindValue(jump.height);
+            return {jump.contactTime, jump.flightTime, jump.height};
         },
         Texts::tr("Die Sprünge der Messung lassen sich nicht speichern"));
     if (!jumpsWritten)
@@ -437,12 +445,10 @@ bool HistoryDatabase::insertMeasurement(const MeasurementRecord& record, bool qu
     const bool changesWritten = insertNumberedRows(
         QStringLiteral("INSERT INTO raw_changes (measurement_id, number, pressed, time_ns,"
                        " uncertainty_ns)"),
-        id, record.rawChanges.size(),
-        [&](QSqlQuery& query, qsizetype index) {
+        id, record.rawChanges.size(), {"integer", "bigint", "bigint"},
+        [&](qsizetype index) -> std::array<QVariant, 3> {
             const RawChange& change = record.rawChanges[index];
-            query.addBindValue(change.pressed ? 1 : 0);
-            query.addBindValue(change.timeNs);
-            query.addBindValue(change.uncertaintyNs);
+            return {change.pressed ? 1 : 0, change.timeNs, change.uncertaintyNs};
         },
         Texts::tr("Die Rohdaten der Messung lassen sich nicht speichern"));
     if (!changesWritten)
@@ -742,11 +748,10 @@ bool HistoryDatabase::replaceEvaluation(const MeasurementRecord& evaluation, boo
                   QStringLiteral("INSERT INTO jumps (measurement_id, number, contact_time,"
                                  " flight_time, height)"),
                   idText(evaluation.id), evaluation.jumps.size(),
-                  [&](QSqlQuery& insert, qsizetype index) {
+                  {"double precision", "double precision", "double precision"},
+                  [&](qsizetype index) -> std::array<QVariant, 3> {
                       const JumpRecord& jump = evaluation.jumps[index];
-                      insert.addBindValue(jump.contactTime);
-                      insert.addBindValue(jump.flightTime);
-                      insert.addBindValue(jump.height);
+                      return {jump.contactTime, jump.flightTime, jump.height};
                   },
                   what) &&
               (!queueForUpload || queueMeasurementUpdate(evaluation.id));

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <array>
 #include <functional>
 
 // Where a history database lives: a SQLite file, or a PostgreSQL server.
@@ -191,10 +192,11 @@ public:
 private:
     bool fail(const QString& what, const QSqlError& error);
     bool execute(QSqlQuery& query, const QString& what);
-    // Inserts `count` rows (measurement id, number from 1, then the values
-    // that `bindValues` binds for each: three columns) in batches.
+    // Inserts `count` rows (measurement id, number from 1, then the three
+    // values `rowValues` gives for each; `arrayTypes` their SQL types).
     bool insertNumberedRows(const QString& head, const QString& measurementId, qsizetype count,
-                            const std::function<void(QSqlQuery&, qsizetype)>& bindValues,
+                            const std::array<const char*, 3>& arrayTypes,
+                            const std::function<std::array<QVariant, 3>(qsizetype)>& rowValues,
                             const QString& what);
     bool insertMeasurement(const MeasurementRecord& record, bool queueForUpload, bool* inserted,
                            qint64 revision = 0);
