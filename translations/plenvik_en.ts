@@ -211,6 +211,13 @@
     </message>
 </context>
 <context>
+    <name>AthleteDisplayController</name>
+    <message>
+        <source>%1 aus %2 cm</source>
+        <translation>%1 from %2 cm</translation>
+    </message>
+</context>
+<context>
     <name>AthleteDisplayWindow</name>
     <message>
         <source>Anzeige für Athleten</source>

@@ -1,5 +1,9 @@
 #include "athletedisplaycontroller.h"
 
+#include "jumpkind.h"
+
+#include <QLabel>
+
 #include "athletedisplaywindow.h"
 #include "contacttimepage.h"
 #include "historycontroller.h"
@@ -93,9 +97,10 @@ std::optional<double> AthleteDisplayController::bestSingleJumpToday()
         return std::nullopt;
     std::optional<double> best;
     const QDate today = QDate::currentDate();
+    const JumpKind kind = m_single.jumpKind();
     for (const MeasurementSummary& each : *kept) {
-        // A try marked invalid is no best.
-        if (each.kind == MeasurementKind::SingleJump && !each.invalid &&
+        // A try marked invalid is no best; the best is of the kind jumped.
+        if (each.kind == MeasurementKind::SingleJump && !each.invalid && each.jumpKind == kind &&
             each.startedUtc.toLocalTime().date() == today)
             best = std::max(best.value_or(0.0), each.bestHeight);
     }
@@ -113,6 +118,13 @@ void AthleteDisplayController::singleJumpFinished()
     reading.height = double(results.height);
     reading.flightTime = double(results.flightTime);
     reading.contactTime = double(results.contactTime);
+    const JumpKind kind = m_single.jumpKind();
+    if (kind != JumpKind::Free)
+        reading.kind = kind == JumpKind::Drop
+                           ? tr("%1 aus %2 cm").arg(JumpKindText(kind)).arg(m_single.fallHeightCm())
+                           : JumpKindText(kind);
+    // Read before the testing day counts this try: the number of the try just made.
+    reading.tryText = m_single.LabelVersuch->text();
     reading.bestToday = bestSingleJumpToday();
     showReading(reading);
 }

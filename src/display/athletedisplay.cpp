@@ -37,10 +37,12 @@ DisplayTexts DisplayTextsFor(const DisplayReading& reading, const QLocale& local
         texts.details << Texts::tr("Bereit");
         break;
     case Mode::SingleJump:
-        texts.kind = Texts::tr("Freier Sprung");
+        texts.kind = reading.kind.isEmpty() ? Texts::tr("Freier Sprung") : reading.kind;
         texts.value = centimetres(reading.height, locale);
         texts.details << Texts::tr("Flugzeit: %1").arg(milliseconds(reading.flightTime, locale))
                       << Texts::tr("Kontaktzeit: %1").arg(milliseconds(reading.contactTime, locale));
+        if (!reading.tryText.isEmpty())
+            texts.details << reading.tryText;
         if (reading.bestToday)
             texts.details << Texts::tr("Bester Sprung heute: %1").arg(centimetres(*reading.bestToday, locale));
         break;

@@ -21,11 +21,14 @@ struct DisplayReading
     Mode mode = Mode::Waiting;
     QString athlete; // empty: measured without athlete
 
-    // Single jump (s, cm); a contact time of 0 was not measured.
+    // Single jump (s, cm); a contact time of 0 was not measured (a jump
+    // from standing shows "----").
+    QString kind;    // the kind of jump, translated; empty: a free jump
+    QString tryText; // "Versuch 2 von 3" on a testing day, else empty
     double height = 0;
     double flightTime = 0;
     double contactTime = 0; // also the contact's result
-    std::optional<double> bestToday; // the athlete's best single jump today (cm)
+    std::optional<double> bestToday; // the athlete's best jump of this kind today (cm)
 
     // Series: seconds left, jumps so far, the last jump; at the end the means.
     int remainingSeconds = 0;

@@ -1410,8 +1410,10 @@ void TestTFormMain::athleteDisplayFollowsTheResults()
     rig.matAt(t + 800, true);
     w.TabSheetEinzel->BitBtnStartEinzel->click();
     QCOMPARE(window->LblAnzeigeWert->text(), QStringLiteral("30,7 cm"));
+    // The first try of her free jumps today, and the best of them.
     QCOMPARE(window->LblAnzeigeDetails->text(),
-             QStringLiteral("Flugzeit: 500 ms\nKontaktzeit: 300 ms\nBester Sprung heute: 30,7 cm"));
+             QStringLiteral("Flugzeit: 500 ms\nKontaktzeit: 300 ms\nVersuch 1 von 3\n"
+                            "Bester Sprung heute: 30,7 cm"));
 
     t = after(10);
     rig.matAt(t, false);

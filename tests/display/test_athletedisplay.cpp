@@ -52,6 +52,15 @@ void TestAthleteDisplay::texts_data()
     QTest::newRow("no contact, no best, name on one line")
         << jump << german << u"Jana Berger"_qs << u"Freier Sprung"_qs << u"30,7 cm"_qs
         << QStringList{u"Flugzeit: 500 ms"_qs, u"Kontaktzeit: ---- ms"_qs};
+    // A testing day's countermovement jump: its kind, which try it was, the
+    // best of that kind today.
+    jump.kind = u"Countermovement Jump"_qs;
+    jump.tryText = u"Versuch 2 von 3"_qs;
+    jump.bestToday = 33.25;
+    QTest::newRow("testing day: kind, try and best")
+        << jump << german << u"Jana Berger"_qs << u"Countermovement Jump"_qs << u"30,7 cm"_qs
+        << QStringList{u"Flugzeit: 500 ms"_qs, u"Kontaktzeit: ---- ms"_qs,
+                       u"Versuch 2 von 3"_qs, u"Bester Sprung heute: 33,3 cm"_qs};
 
     DisplayReading contact;
     contact.mode = Mode::Contact;
