@@ -249,7 +249,9 @@ private slots:
         QCOMPARE(*rig.db.mergedInto(athletes[1].id), athletes[0].id);
         QCOMPARE(*rig.db.mergedInto(athletes[2].id), QUuid());
         QList<OperationKind> kinds;
-        for (const SyncOperation& operation : *rig.db.pendingOperations())
+        const std::optional<QList<SyncOperation>> outbox = rig.db.pendingOperations();
+        QVERIFY(outbox);
+        for (const SyncOperation& operation : *outbox)
             kinds << operation.kind;
         QCOMPARE(kinds, (QList<OperationKind>{OperationKind::DeleteAthlete,
                                              OperationKind::MergeAthletes}));
