@@ -151,10 +151,10 @@ private:
 
     void open()
     {
-        pa_sample_spec spec{};
-        spec.format = PA_SAMPLE_S16LE;
-        spec.rate = SampleRate;
-        spec.channels = 1;
+        pa_sample_spec sampleFormat{};
+        sampleFormat.format = PA_SAMPLE_S16LE;
+        sampleFormat.rate = SampleRate;
+        sampleFormat.channels = 1;
         pa_buffer_attr buffer{};
         buffer.maxlength = uint32_t(-1);
         buffer.tlength = uint32_t(SampleRate * BufferMs / 1000 * 2);
@@ -164,7 +164,7 @@ private:
         buffer.fragsize = uint32_t(-1);
         int error = 0;
         m_output = pa_simple_new(nullptr, "Plenvik", PA_STREAM_PLAYBACK, nullptr,
-                                 "Töne für den Athleten", &spec, nullptr, &buffer, &error);
+                                 "Töne für den Athleten", &sampleFormat, nullptr, &buffer, &error);
         if (!m_output) {
             fail(Texts::tr("Kein Tonausgabegerät gefunden: Töne aus."));
             return;
