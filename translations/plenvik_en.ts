@@ -43,6 +43,14 @@
         <source>– von %1</source>
         <translation>– of %1</translation>
     </message>
+    <message>
+        <source>%1, setzt aus</source>
+        <translation>%1, sits out</translation>
+    </message>
+    <message>
+        <source>%1 setzt aus (Athleten → Athlet setzt aus)</source>
+        <translation>%1 sits out (Athletes → Athlete sits out)</translation>
+    </message>
 </context>
 <context>
     <name>AthleteDialog</name>
@@ -405,6 +413,14 @@ or Plenvik asks for it once per run.</translation>
     <message>
         <source>Kein Athlet „%1“ gefunden. Der gewählte Athlet bleibt.</source>
         <translation>No athlete “%1” found. The chosen athlete stays.</translation>
+    </message>
+    <message>
+        <source>Athlet setzt &amp;aus</source>
+        <translation>Athlete &amp;sits out</translation>
+    </message>
+    <message>
+        <source>Der gewählte Athlet bekommt heute keine Versuche mehr, bis er wieder mitmacht</source>
+        <translation>The chosen athlete gets no more tries today until taking part again</translation>
     </message>
 </context>
 <context>

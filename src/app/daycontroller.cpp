@@ -6,6 +6,7 @@
 #include "testdaydialog.h"
 #include "userreport.h"
 
+#include <QAction>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QShortcut>
@@ -14,43 +15,17 @@ namespace {
 
 const QString AthleteKey = QStringLiteral("athlete");
 
-// What a kept measurement counts as on the testing day.
-TestDayKind testDayKindOf(MeasurementKind kind, JumpKind jumpKind)
-{
-    switch (kind) {
-    case MeasurementKind::Contact:
-        return TestDayKind::ContactTime;
-    case MeasurementKind::Series:
-        return TestDayKind::JumpSeries;
-    case MeasurementKind::SingleJump:
-        break;
-    }
-    switch (jumpKind) {
-    case JumpKind::Squat:
-        return TestDayKind::SquatJump;
-    case JumpKind::Countermovement:
-        return TestDayKind::CounterMovementJump;
-    case JumpKind::CountermovementArmSwing:
-        return TestDayKind::CounterMovementJumpArmSwing;
-    case JumpKind::Drop:
-        return TestDayKind::DropJump;
-    case JumpKind::Free:
-        break;
-    }
-    return TestDayKind::FreeJump;
-}
-
-TestDayKind testDayKindOf(const MeasurementSummary& summary)
-{
-    return testDayKindOf(summary.kind, summary.jumpKind);
-}
-
 } // namespace
 
 DayController::DayController(HistoryController& history, UserReport& report, QWidget* window)
     : QObject(window), m_history(history), m_report(report), m_window(window),
-      m_bar(new AthleteBar(window))
+      m_bar(new AthleteBar(window)), m_sitOut(new QAction(tr("Athlet setzt &aus"), this))
 {
+    m_sitOut->setObjectName(QStringLiteral("MItemSetztAus"));
+    m_sitOut->setCheckable(true);
+    m_sitOut->setToolTip(
+        tr("Der gewählte Athlet bekommt heute keine Versuche mehr, bis er wieder mitmacht"));
+    connect(m_sitOut, &QAction::triggered, this, &DayController::setSittingOut);
     runDialog = [](TestDayDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
     connect(m_bar, &AthleteBar::searched, this, &DayController::choose);
     connect(m_bar, &AthleteBar::previousRequested, this, [this] { step(-1); });
@@ -93,8 +68,12 @@ void DayController::refresh()
         m_roster.setAthletes(day);
     }
     const std::optional<Athlete>& chosen = m_history.athlete();
+    const bool ofTheDay = chosen && m_plan.athletes.contains(chosen->id);
+    const bool sitsOut = ofTheDay && m_plan.skipped.contains(chosen->id);
     m_bar->showChosen(chosen ? chosen->name : QString(), m_roster.indexOf(chosen),
-                      int(m_roster.athletes().size()));
+                      int(m_roster.athletes().size()), sitsOut);
+    m_sitOut->setEnabled(ofTheDay);
+    m_sitOut->setChecked(sitsOut);
 }
 
 void DayController::athleteChanged()
@@ -135,6 +114,7 @@ void DayController::restore()
             m_history.setAthlete(athlete);
     m_restoring = false;
     refresh();
+    emit planChanged();
 }
 
 void DayController::choose(const QString& typed)
@@ -169,13 +149,16 @@ void DayController::editTestDay()
     if (!runDialog || !runDialog(dialog))
         return;
     TestDayPlan plan = dialog.plan();
-    // Tries count from the first day's list set today.
+    // Tries count from the first day's list set today; nobody sits out a new day.
     if (!m_plan.startedUtc.isValid() ||
-        m_plan.startedUtc.toLocalTime().date() != QDate::currentDate())
+        m_plan.startedUtc.toLocalTime().date() != QDate::currentDate()) {
         plan.startedUtc = QDateTime::currentDateTimeUtc();
+        plan.skipped.clear();
+    }
     m_plan = plan;
     save(m_plan.toValues());
     refresh();
+    emit planChanged();
     // The first athlete of the day is at hand unless one of them is.
     if (!m_roster.athletes().isEmpty() && m_roster.indexOf(m_history.athlete()) < 0)
         m_history.setAthlete(m_roster.athletes().constFirst());
@@ -193,7 +176,7 @@ QHash<QUuid, int> DayController::triesSinceStart(TestDayKind kind)
             continue;
         // An invalid try is made up for: it does not count.
         for (const MeasurementSummary& summary : *kept)
-            if (!summary.invalid && testDayKindOf(summary) == kind &&
+            if (!summary.invalid && TestDayKindOf(summary) == kind &&
                 (!m_plan.startedUtc.isValid() || summary.startedUtc >= m_plan.startedUtc))
                 ++tries[id];
     }
@@ -208,11 +191,11 @@ void DayController::measurementKept(MeasurementKind kind, const std::optional<At
     if (current < 0)
         return; // not one of the day's athletes
     // The kind of the try just kept: the athlete's newest measurement.
-    TestDayKind dayKind = testDayKindOf(kind, JumpKind::Free);
+    TestDayKind dayKind = TestDayKindOf(kind, JumpKind::Free);
     if (const std::optional<QList<MeasurementSummary>> kept =
             m_history.local().summaries(athlete->id);
         kept && !kept->isEmpty() && kept->constLast().kind == kind)
-        dayKind = testDayKindOf(kept->constLast());
+        dayKind = TestDayKindOf(kept->constLast());
     const std::optional<int> next =
         NextAthleteOfTheDay(m_plan, dayKind, current, triesSinceStart(dayKind));
     if (!next)
@@ -220,4 +203,37 @@ void DayController::measurementKept(MeasurementKind kind, const std::optional<At
     if (const std::optional<Athlete> nextAthlete =
             m_history.local().athlete(m_plan.athletes[*next]))
         m_history.setAthlete(nextAthlete);
+}
+
+void DayController::setSittingOut(bool sitsOut)
+{
+    const std::optional<Athlete> chosen = m_history.athlete();
+    if (!chosen || !m_plan.athletes.contains(chosen->id)) {
+        refresh();
+        return;
+    }
+    if (sitsOut == m_plan.skipped.contains(chosen->id))
+        return;
+    if (sitsOut)
+        m_plan.skipped.insert(chosen->id);
+    else
+        m_plan.skipped.remove(chosen->id);
+    save(m_plan.toValues());
+    refresh();
+    emit planChanged();
+    if (!sitsOut)
+        return;
+    // The next one in the day's order who still takes part.
+    const int count = int(m_plan.athletes.size());
+    const int current = int(m_plan.athletes.indexOf(chosen->id));
+    for (int step = 1; step < count; ++step) {
+        const QUuid& id = m_plan.athletes[(current + step) % count];
+        if (m_plan.skipped.contains(id))
+            continue;
+        if (const std::optional<Athlete> next = m_history.local().athlete(id)) {
+            m_history.setAthlete(next);
+            m_bar->search->setText(next->name);
+        }
+        return;
+    }
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 class AthleteBar;
+class QAction;
 class HistoryController;
 class QWidget;
 class TestDayDialog;
@@ -25,6 +26,8 @@ public:
     DayController(HistoryController& history, UserReport& report, QWidget* window);
 
     AthleteBar* bar() const { return m_bar; }
+    // "Athlet setzt aus": checked while the chosen athlete of the day sits out.
+    QAction* sitOutAction() const { return m_sitOut; }
     const TestDayPlan& plan() const { return m_plan; }
     const AthleteRoster& roster() const { return m_roster; }
 
@@ -39,6 +42,9 @@ public:
     void step(int direction);
     // Enter in the box: the athlete meant, or (with a message) no change.
     void choose(const QString& typed);
+    // The chosen athlete sits out the rest of the day (or takes part again);
+    // sitting out hands the turn to the next athlete of the day.
+    void setSittingOut(bool sitsOut);
 
     // Shows the dialog; true when accepted. Tests replace it.
     std::function<bool(TestDayDialog&)> runDialog;
@@ -48,6 +54,8 @@ signals:
     void chosenFromBox();
     // The name of the athlete whose results the pages show now (empty: none).
     void resultsOwnerChanged(const QString& name);
+    // The day's list was set, restored, or someone sits out or takes part again.
+    void planChanged();
 
 private:
     void refresh();
@@ -60,6 +68,7 @@ private:
     UserReport& m_report;
     QWidget* m_window;
     AthleteBar* m_bar;
+    QAction* m_sitOut;
     AthleteRoster m_roster;   // the day's athletes, or every one without a day
     AthleteRoster m_everyone; // what the search box finds
     TestDayPlan m_plan;

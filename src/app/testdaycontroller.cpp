@@ -32,7 +32,12 @@ std::optional<TestDayTable> TestDayController::tableOf(const QDate& day)
         measurements ? local.athletes() : std::optional<QList<Athlete>>();
     if (!measurements || !athletes)
         return std::nullopt;
-    return BuildTestDayTable(TestDayAthletes(*athletes, *measurements), *measurements);
+    const TestDayPlan plan = dayPlan();
+    const bool dayOfTheList =
+        plan.startedUtc.isValid() && plan.startedUtc.toLocalTime().date() == day;
+    return BuildTestDayTable(
+        TestDayAthletes(*athletes, *measurements, dayOfTheList ? plan.athletes : QList<QUuid>()),
+        *measurements);
 }
 
 TestDayWindow* TestDayController::testDayWindow()
@@ -104,6 +109,8 @@ void TestDayController::open(const QUuid& measurement)
 
 void TestDayController::updateTryCount()
 {
+    const int triesPerKind =
+        dayPlan().triesOf(TestDayKindOf(MeasurementKind::SingleJump, m_single.jumpKind()));
     const std::optional<Athlete>& athlete = m_history.athlete();
     if (!athlete || !m_history.local().isOpen()) {
         m_single.setTry(0, triesPerKind);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "historyrecords.h"
+#include "testdayplan.h"
 #include "testdaytable.h"
 
 #include <QObject>
 
+#include <functional>
 #include <optional>
 
 class HistoryController;
@@ -21,8 +23,9 @@ class TestDayController : public QObject
 public:
     TestDayController(HistoryController& history, SingleJumpPage& single, QWidget* window);
 
-    // Tries of one kind of jump per athlete and day.
-    int triesPerKind = 3;
+    // The testing day's list: the table of the day it was set follows its
+    // athletes and order, and the try count its tries per kind.
+    std::function<TestDayPlan()> dayPlan = [] { return TestDayPlan(); };
 
     // "Testtag-Tabelle…": the table of today (or of the day shown last).
     void showTestDay();

@@ -139,6 +139,8 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
     // After the history's handlers, so that it counts the jump just kept.
     m_testDay = new TestDayController(*m_history, *TabSheetEinzel, this);
     connect(m_testDay, &TestDayController::loadSeries, m_keeper, &MeasurementKeeper::loadSeries);
+    m_testDay->dayPlan = [this] { return m_day->plan(); };
+    connect(m_day, &DayController::planChanged, m_testDay, &TestDayController::updateTryCount);
     m_sound = new SoundController(*TabSheetEinzel, *TabSheetKontaktzeit, *TabSheetSerie,
                                   m_settings, StatusBar1, this);
     setFixedSize(600, 400);
@@ -291,6 +293,7 @@ void TFormMain::connectHistory()
 void TFormMain::connectDay()
 {
     m_day = new DayController(*m_history, m_report, this);
+    MItemAthleten->addAction(m_day->sitOutAction());
     // In the menu bar's free room beside the menus: the pages keep their size.
     // No taller than the menus, so that the menu bar keeps its height.
     const int menuHeight = MainMenu1->sizeHint().height();

@@ -10,15 +10,20 @@
 #include <QSet>
 
 QList<Athlete> TestDayAthletes(const QList<Athlete>& athletes,
-                               const QList<MeasurementSummary>& measurementsOfTheDay)
+                               const QList<MeasurementSummary>& measurementsOfTheDay,
+                               const QList<QUuid>& dayList)
 {
+    QList<Athlete> result;
+    for (const QUuid& id : dayList)
+        for (const Athlete& athlete : athletes)
+            if (athlete.id == id)
+                result.append(athlete); // a deleted one is left out
     QSet<QUuid> present;
     for (const MeasurementSummary& m : measurementsOfTheDay)
         if (!m.athleteId.isNull())
             present.insert(m.athleteId);
-    QList<Athlete> result;
     for (const Athlete& athlete : athletes)
-        if (present.contains(athlete.id))
+        if (present.contains(athlete.id) && !dayList.contains(athlete.id))
             result.append(athlete);
     return result;
 }

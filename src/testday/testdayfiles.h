@@ -7,10 +7,12 @@
 #include <QString>
 #include <QStringList>
 
-// The athletes of a testing day: every athlete with a measurement on it,
+// The athletes of a testing day: those of the day's list in its order, with
+// or without a try, then every other athlete with a measurement on it,
 // ordered as `athletes` is (by name).
 QList<Athlete> TestDayAthletes(const QList<Athlete>& athletes,
-                               const QList<MeasurementSummary>& measurementsOfTheDay);
+                               const QList<MeasurementSummary>& measurementsOfTheDay,
+                               const QList<QUuid>& dayList = {});
 
 // The day as CSV, one line per try after a header line: athlete, kind,
 // fall height in cm (empty unless a drop jump), date and time (local,

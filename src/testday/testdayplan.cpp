@@ -45,15 +45,67 @@ QString keyOfTries(TestDayKind kind)
     return QStringLiteral("tries.%1").arg(int(kind));
 }
 
+QString idsText(const QList<QUuid>& ids)
+{
+    QStringList texts;
+    for (const QUuid& id : ids)
+        texts << id.toString(QUuid::WithoutBraces);
+    return texts.join(QLatin1Char(' '));
+}
+
+QList<QUuid> idsOf(const QString& text)
+{
+    QList<QUuid> ids;
+    for (const QString& id : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QUuid uuid(id);
+        if (!uuid.isNull() && !ids.contains(uuid))
+            ids << uuid;
+    }
+    return ids;
+}
+
 } // namespace
+
+TestDayKind TestDayKindOf(MeasurementKind kind, JumpKind jumpKind)
+{
+    switch (kind) {
+    case MeasurementKind::Contact:
+        return TestDayKind::ContactTime;
+    case MeasurementKind::Series:
+        return TestDayKind::JumpSeries;
+    case MeasurementKind::SingleJump:
+        break;
+    }
+    switch (jumpKind) {
+    case JumpKind::Squat:
+        return TestDayKind::SquatJump;
+    case JumpKind::Countermovement:
+        return TestDayKind::CounterMovementJump;
+    case JumpKind::CountermovementArmSwing:
+        return TestDayKind::CounterMovementJumpArmSwing;
+    case JumpKind::Drop:
+        return TestDayKind::DropJump;
+    case JumpKind::Free:
+        break;
+    }
+    return TestDayKind::FreeJump;
+}
+
+TestDayKind TestDayKindOf(const MeasurementSummary& summary)
+{
+    return TestDayKindOf(summary.kind, summary.jumpKind);
+}
 
 QMap<QString, QString> TestDayPlan::toValues() const
 {
-    QStringList ids;
+    // Those who sit out in the day's order, so that the text is always the same.
+    QList<QUuid> sittingOut;
     for (const QUuid& id : athletes)
-        ids << id.toString(QUuid::WithoutBraces);
+        if (skipped.contains(id))
+            sittingOut << id;
     QMap<QString, QString> values{
-        {QStringLiteral("athletes"), ids.join(QLatin1Char(' '))},
+        {QStringLiteral("athletes"), idsText(athletes)},
+        {QStringLiteral("skipped"), idsText(sittingOut)},
         {QStringLiteral("order"), order == TestDayOrder::RoundRobin
                                       ? QStringLiteral("reihum")
                                       : QStringLiteral("nacheinander")},
@@ -69,12 +121,10 @@ QMap<QString, QString> TestDayPlan::toValues() const
 TestDayPlan TestDayPlan::fromValues(const QMap<QString, QString>& values)
 {
     TestDayPlan plan;
-    for (const QString& id :
-         values.value(QStringLiteral("athletes")).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QUuid uuid(id);
-        if (!uuid.isNull() && !plan.athletes.contains(uuid))
-            plan.athletes << uuid;
-    }
+    plan.athletes = idsOf(values.value(QStringLiteral("athletes")));
+    for (const QUuid& id : idsOf(values.value(QStringLiteral("skipped"))))
+        if (plan.athletes.contains(id))
+            plan.skipped.insert(id);
     plan.order = values.value(QStringLiteral("order")) == QLatin1String("nacheinander")
                      ? TestDayOrder::OneAfterAnother
                      : TestDayOrder::RoundRobin;
@@ -91,14 +141,13 @@ TestDayPlan TestDayPlan::fromValues(const QMap<QString, QString>& values)
 }
 
 std::optional<int> NextAthleteOfTheDay(const TestDayPlan& plan, TestDayKind kind, int current,
-                                       const QHash<QUuid, int>& validTries,
-                                       const QSet<QUuid>& skipped)
+                                       const QHash<QUuid, int>& validTries)
 {
     const int count = int(plan.athletes.size());
     const int wanted = plan.triesOf(kind);
     const auto open = [&](int index) {
         const QUuid& id = plan.athletes[index];
-        return !skipped.contains(id) && validTries.value(id) < wanted;
+        return !plan.skipped.contains(id) && validTries.value(id) < wanted;
     };
     if (count == 0)
         return std::nullopt;

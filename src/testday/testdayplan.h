@@ -1,5 +1,7 @@
 #pragma once
 
+#include "historyrecords.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -26,6 +28,9 @@ enum class TestDayKind
 QList<TestDayKind> AllTestDayKinds();
 // The German name ("Freier Sprung", …); windows translate it.
 const char* TestDayKindName(TestDayKind kind);
+// What a kept measurement counts as on the testing day.
+TestDayKind TestDayKindOf(MeasurementKind kind, JumpKind jumpKind);
+TestDayKind TestDayKindOf(const MeasurementSummary& summary);
 
 // Who goes next: "reihum" gives each athlete one try before the next one
 // gets another; "nacheinander" gives one athlete all tries before the next.
@@ -44,6 +49,8 @@ struct TestDayPlan
     QMap<TestDayKind, int> tries; // a kind not listed gets DefaultTries
     TestDayOrder order = TestDayOrder::RoundRobin;
     bool chooseNextAutomatically = true;
+    // Athletes of the day who sit out (hurt, gone early): no more turns.
+    QSet<QUuid> skipped;
     // Tries count from here on (measurements before belong to other days).
     QDateTime startedUtc;
 
@@ -59,13 +66,12 @@ struct TestDayPlan
 // The athlete (index into plan.athletes) who gets the next try of `kind`
 // after a try of the athlete at `current` was kept (or marked invalid).
 // `validTries` holds each athlete's tries of that kind that count; invalid
-// ones do not. Skipped athletes get no turn. Nothing when every athlete who
-// is not skipped has had all tries of that kind.
+// ones do not. Athletes who sit out get no turn. Nothing when every athlete who
+// does not sit out has had all tries of that kind.
 //
 // "nacheinander": the current athlete until all tries are done, then the
 // next one in the day's order who still has tries. "reihum": the next one
 // after the current, in the day's order and round again, among those with
 // the fewest tries; so an invalid try is made up before the round ends.
 std::optional<int> NextAthleteOfTheDay(const TestDayPlan& plan, TestDayKind kind, int current,
-                                       const QHash<QUuid, int>& validTries,
-                                       const QSet<QUuid>& skipped = {});
+                                       const QHash<QUuid, int>& validTries);

@@ -244,6 +244,7 @@ private slots:
     void nextAthleteOfTheDayAfterAKeptTry();
     void jumpKindIsKeptAndTriesAreCounted();
     void correctionsOfAKeptSeries();
+    void sittingOutAndTheTeamTableFollowTheDay();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -314,7 +315,8 @@ void TestTFormMain::windowAndMenu()
           QStringLiteral("MItemVerlauf|Verlauf…"),
           QStringLiteral("MItemZurueckgestellt|Zurückgestellte Messungen…"),
           QStringLiteral("MItemTesttag|Testtag…"),
-          QStringLiteral("MItemTesttagTabelle|Testtag-Tabelle…")}},
+          QStringLiteral("MItemTesttagTabelle|Testtag-Tabelle…"),
+          QStringLiteral("MItemSetztAus|Athlet setzt aus")}},
         {QStringLiteral("MItemHilfe|Hilfe"),
          {QStringLiteral("MItemAnleitung|Anleitung"), QStringLiteral("MItemInfo|Info")}},
     };
@@ -2072,6 +2074,56 @@ void TestTFormMain::nextAthleteOfTheDayAfterAKeptTry()
     w.TabSheetEinzel->BitBtnStartEinzel->click();
     QCOMPARE(chosenName(w), QStringLiteral("Anna Alt"));
     QCOMPARE(w.TabSheetEinzel->GroupBox1->title(), QStringLiteral("Ergebnisse: Anna Alt"));
+}
+
+// An athlete who sits out hands on the turn and gets no more; the team
+// table lists the day's athletes in the day's order, those without a try too.
+void TestTFormMain::sittingOutAndTheTeamTableFollowTheDay()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    QCOMPARE(setUpDay(w).size(), 3); // Cara, Anna, Ben; "reihum"
+    QAction* sitOut = w.day()->sitOutAction();
+    QVERIFY(w.MItemAthleten->actions().contains(sitOut));
+    QCOMPARE(chosenName(w), QStringLiteral("Cara Cox"));
+    QVERIFY(sitOut->isEnabled());
+    QVERIFY(!sitOut->isChecked());
+
+    sitOut->trigger();
+    QCOMPARE(chosenName(w), QStringLiteral("Anna Alt"));
+    QVERIFY(!sitOut->isChecked());
+    const QUuid cara = w.day()->plan().athletes.first();
+    QCOMPARE(w.day()->plan().skipped, QSet<QUuid>{cara});
+
+    // Anna, then Ben jump: after Ben the round goes on with Anna, not Cara.
+    auto jump = [&] {
+        const double t = rig.time.nowNs() / 1e6 + 10;
+        rig.matAt(t, true);
+        rig.matAt(t + 300, false);
+        rig.matAt(t + 800, true);
+        w.TabSheetEinzel->BitBtnStartEinzel->click();
+    };
+    jump();
+    QCOMPARE(chosenName(w), QStringLiteral("Ben Berg"));
+    jump();
+    QCOMPARE(chosenName(w), QStringLiteral("Anna Alt"));
+
+    const std::optional<TestDayTable> table = w.testDay()->tableOf(QDate::currentDate());
+    QVERIFY(table);
+    QStringList rows;
+    for (const TestDayRow& row : table->rows)
+        rows << row.athlete.name;
+    QCOMPARE(rows, (QStringList{u"Cara Cox"_qs, u"Anna Alt"_qs, u"Ben Berg"_qs}));
+
+    // Back to Cara: she is marked as sitting out, and takes part again.
+    w.day()->step(-1);
+    QCOMPARE(chosenName(w), QStringLiteral("Cara Cox"));
+    QVERIFY(sitOut->isChecked());
+    QVERIFY(w.day()->bar()->position->font().strikeOut());
+    sitOut->trigger();
+    QVERIFY(w.day()->plan().skipped.isEmpty());
+    QCOMPARE(chosenName(w), QStringLiteral("Cara Cox"));
+    QVERIFY(!w.day()->bar()->position->font().strikeOut());
 }
 
 QTEST_MAIN(TestTFormMain)

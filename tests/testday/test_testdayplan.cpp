@@ -104,9 +104,10 @@ void TestTestDayPlan::nextAthlete()
     plan.athletes = Ids;
     plan.order = roundRobin ? TestDayOrder::RoundRobin : TestDayOrder::OneAfterAnother;
     plan.tries.insert(TestDayKind::DropJump, 3);
+    plan.skipped = athletes(skipped);
     const std::optional<int> chosen =
         NextAthleteOfTheDay(plan, TestDayKind::DropJump, current == u'-' ? -1 : indexOf(current),
-                            tries(validTries), athletes(skipped));
+                            tries(validTries));
     QCOMPARE(chosen, next == u'-' ? std::optional<int>() : std::optional<int>(indexOf(next)));
 }
 
@@ -120,7 +121,12 @@ void TestTestDayPlan::planRoundTripsThroughTheStoredValues()
     for (TestDayKind kind : AllTestDayKinds())
         plan.tries.insert(kind, 3);
     plan.tries.insert(TestDayKind::DropJump, 5);
+    plan.skipped = {Ids[0]};
     QCOMPARE(TestDayPlan::fromValues(plan.toValues()), plan);
+    // Sitting out belongs to the day's athletes only.
+    QMap<QString, QString> values = plan.toValues();
+    values.insert(QStringLiteral("skipped"), Ids[3].toString());
+    QVERIFY(TestDayPlan::fromValues(values).skipped.isEmpty());
 
     // Nothing stored: an empty day with three tries, "reihum", the switch on.
     const TestDayPlan empty = TestDayPlan::fromValues({});

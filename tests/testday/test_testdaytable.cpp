@@ -148,6 +148,12 @@ void TestTestDayTable::tableGroupsTheDayByAthleteAndKind()
         summaryOf({K::SingleJump, J::Countermovement, 50}, 4),
     };
     QCOMPARE(TestDayAthletes({anna, ben, away}, day), (QList<Athlete>{anna, ben, away}));
+    // The day's list first, in its order, one without a try too; a deleted
+    // one left out; then the others who measured that day.
+    const Athlete idle{QUuid::createUuid(), QStringLiteral("Dora"), std::nullopt, QString()};
+    QCOMPARE(TestDayAthletes({anna, ben, away, idle}, day,
+                             {ben.id, idle.id, QUuid::createUuid(), anna.id}),
+             (QList<Athlete>{ben, idle, anna, away}));
 
     const TestDayTable table = BuildTestDayTable({anna, ben}, day);
     // Drop jumps from two fall heights are two disciplines.

@@ -69,14 +69,19 @@ void AthleteBar::setNames(const QStringList& names)
     m_names->setStringList(names);
 }
 
-void AthleteBar::showChosen(const QString& name, int index, int count)
+void AthleteBar::showChosen(const QString& name, int index, int count, bool sitsOut)
 {
     if (!search->hasFocus())
         search->setText(name);
     const QString text =
         index >= 0 ? tr("%1 von %2").arg(index + 1).arg(count) : tr("– von %1").arg(count);
     position->setText(text);
-    position->setAccessibleName(text);
+    QFont font = position->font();
+    font.setStrikeOut(sitsOut);
+    position->setFont(font);
+    position->setAccessibleName(sitsOut ? tr("%1, setzt aus").arg(text) : text);
+    position->setToolTip(sitsOut ? tr("%1 setzt aus (Athleten → Athlet setzt aus)").arg(name)
+                                 : QString());
     previous->setEnabled(count > 0);
     next->setEnabled(count > 0);
 }

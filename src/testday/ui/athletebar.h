@@ -17,8 +17,9 @@ public:
     explicit AthleteBar(QWidget* parent = nullptr);
 
     void setNames(const QStringList& names);
-    // The chosen athlete's name in the box, and its position (index -1: none).
-    void showChosen(const QString& name, int index, int count);
+    // The chosen athlete's name in the box, and its position (index -1: none);
+    // the position struck through while the athlete sits out.
+    void showChosen(const QString& name, int index, int count, bool sitsOut = false);
     // Ctrl+L: into the box, its text selected for typing over.
     void focusSearch();
     // Within the maximum height, so that a menu bar holding it keeps its own.

@@ -129,6 +129,9 @@ TestDayPlan TestDayDialog::plan() const
         if (item->checkState() == Qt::Checked)
             result.athletes << item->data(Qt::UserRole).toUuid();
     }
+    // One who left the day no longer sits out of it.
+    for (auto it = result.skipped.begin(); it != result.skipped.end();)
+        it = result.athletes.contains(*it) ? std::next(it) : result.skipped.erase(it);
     result.tries.clear();
     for (auto it = tries.cbegin(); it != tries.cend(); ++it)
         result.tries.insert(it.key(), it.value()->value());
