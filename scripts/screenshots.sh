@@ -247,6 +247,14 @@ for flight in 0.42 0.48; do
 done
 park
 shot "$main" einzelmessung-dropjump.png
+# Messung → Anzeige für Athleten: the last drop jump, large. Then moved off
+# the screen (no window manager to close it), out of the later pictures.
+menu 1 6
+display=$(window "Anzeige f.*r Athleten")
+park
+shot "$display" anzeige.png
+xdotool windowmove "$display" 1300 0
+sleep 0.3
 menu 1 3
 click "$main" 50 357
 sleep 0.3
