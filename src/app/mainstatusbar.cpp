@@ -4,6 +4,7 @@
 #include "mataccess.h"
 #include "onelinetext.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QTimer>
 
@@ -95,14 +96,25 @@ void MainStatusBar::setSimulation(bool simulated)
     fitAthletePanel();
 }
 
+bool MainStatusBar::event(QEvent* event)
+{
+    const bool handled = QStatusBar::event(event);
+    // Setting the same text and width again changes nothing, so this ends.
+    if (event->type() == QEvent::LayoutRequest)
+        fitAthletePanel();
+    return handled;
+}
+
 void MainStatusBar::fitAthletePanel()
 {
     // One line, and no wider than the room the other panels leave, so that
     // the simulation warning stays in sight; the tooltip has it whole.
     const QString full = OneLineText(m_history.athleteText());
     int others = 0;
-    for (const QWidget* other : {daxo, mat, waiting, simulation, sampling})
-        if (!other->isHidden())
+    // Every other panel, those added by others as well.
+    for (const QWidget* other : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (other != athlete && other->isWidgetType() && !other->isHidden() &&
+            !other->isWindow())
             others += other->sizeHint().width() + PanelGap;
     const QWidget* window = parentWidget() ? parentWidget() : this;
     const int room = std::max(40, window->width() - others - 2 * PanelGap);

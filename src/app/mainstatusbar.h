@@ -28,6 +28,11 @@ public:
     QLabel* waiting; // measurements waiting for the club server
     QLabel* sampling; // why the mat is read through the modem status after all
 
+protected:
+    // A panel shown or hidden, here or by others (the tones' panel): the
+    // athlete's panel is fitted to the room left again.
+    bool event(QEvent* event) override;
+
 private:
     // The athlete's panel on one line, elided to the room left in the status bar.
     void fitAthletePanel();

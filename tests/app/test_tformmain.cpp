@@ -1820,9 +1820,21 @@ void TestTFormMain::athleteNameOnOneLineInTheStatusBar()
     QVERIFY(athlete->geometry().right() < warning.left());
     QVERIFY(warning.width() >= simulation->sizeHint().width());
 
+    // The tones' panel, shown later (no sound server), makes room for itself too.
+    auto* tones = w.findChild<QLabel*>(QStringLiteral("StatusPanelKlang"));
+    QVERIFY(tones);
+    tones->setText(u"Töne aus"_qs);
+    tones->show();
+    QTRY_VERIFY(bar.contains(tones->geometry()));
+    QVERIFY(athlete->geometry().right() < simulation->geometry().left());
+    QVERIFY(simulation->geometry().right() < tones->geometry().left());
+    tones->hide();
+    QVERIFY(tones->width() >= tones->sizeHint().width());
+    QVERIFY(simulation->width() >= simulation->sizeHint().width());
+
     // A short name is shown whole, without a tooltip.
     w.history()->setAthlete(Athlete{QUuid::createUuid(), u"Jana\nBerg"_qs, 2008, QString()});
-    QCOMPARE(athlete->text(), u"Athlet: Jana Berg"_qs);
+    QTRY_COMPARE(athlete->text(), u"Athlet: Jana Berg"_qs);
     QVERIFY(athlete->toolTip().isEmpty());
 }
 
