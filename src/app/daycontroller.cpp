@@ -135,6 +135,7 @@ void DayController::restore()
             m_history.setAthlete(athlete);
     m_restoring = false;
     refresh();
+    emit planChanged();
 }
 
 void DayController::choose(const QString& typed)
@@ -176,9 +177,15 @@ void DayController::editTestDay()
     m_plan = plan;
     save(m_plan.toValues());
     refresh();
+    emit planChanged();
     // The first athlete of the day is at hand unless one of them is.
     if (!m_roster.athletes().isEmpty() && m_roster.indexOf(m_history.athlete()) < 0)
         m_history.setAthlete(m_roster.athletes().constFirst());
+}
+
+int DayController::triesOf(MeasurementKind kind, JumpKind jumpKind) const
+{
+    return m_plan.triesOf(testDayKindOf(kind, jumpKind));
 }
 
 QHash<QUuid, int> DayController::triesSinceStart(TestDayKind kind)

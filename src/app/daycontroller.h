@@ -35,6 +35,8 @@ public:
     // A measurement of `kind` was kept for `athlete`: with the switch on,
     // the next athlete of the day by its order.
     void measurementKept(MeasurementKind kind, const std::optional<Athlete>& athlete);
+    // The tries each athlete gets of a measurement of `kind` (and `jumpKind`).
+    int triesOf(MeasurementKind kind, JumpKind jumpKind) const;
     // Next (1) or previous (-1) athlete of the day, or of all without a day.
     void step(int direction);
     // Enter in the box: the athlete meant, or (with a message) no change.
@@ -44,6 +46,8 @@ public:
     std::function<bool(TestDayDialog&)> runDialog;
 
 signals:
+    // The day's list or its tries per kind were set.
+    void planChanged();
     // An athlete was chosen in the box: the page's Start may take the focus.
     void chosenFromBox();
     // The name of the athlete whose results the pages show now (empty: none).

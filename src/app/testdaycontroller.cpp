@@ -106,13 +106,13 @@ void TestDayController::updateTryCount()
 {
     const std::optional<Athlete>& athlete = m_history.athlete();
     if (!athlete || !m_history.local().isOpen()) {
-        m_single.setTry(0, triesPerKind);
+        m_single.setTry(0, 0);
         return;
     }
     const std::optional<QList<MeasurementSummary>> today =
         m_history.local().summariesOn(QDate::currentDate());
     if (!today) {
-        m_single.setTry(0, triesPerKind);
+        m_single.setTry(0, 0);
         return;
     }
     Discipline chosen;
@@ -123,5 +123,5 @@ void TestDayController::updateTryCount()
     for (const MeasurementSummary& m : *today)
         if (m.athleteId == athlete->id && !m.invalid && DisciplineOf(m) == chosen)
             ++valid;
-    m_single.setTry(valid + 1, triesPerKind);
+    m_single.setTry(valid + 1, triesOf(chosen.jumpKind));
 }

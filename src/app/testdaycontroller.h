@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 #include <optional>
 
 class HistoryController;
@@ -21,8 +23,8 @@ class TestDayController : public QObject
 public:
     TestDayController(HistoryController& history, SingleJumpPage& single, QWidget* window);
 
-    // Tries of one kind of jump per athlete and day.
-    int triesPerKind = 3;
+    // Tries of one kind of jump per athlete, as the testing day sets them.
+    std::function<int(JumpKind)> triesOf = [](JumpKind) { return 3; };
 
     // "Testtag-Tabelle…": the table of today (or of the day shown last).
     void showTestDay();

@@ -139,6 +139,11 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
     // After the history's handlers, so that it counts the jump just kept.
     m_testDay = new TestDayController(*m_history, *TabSheetEinzel, this);
     connect(m_testDay, &TestDayController::loadSeries, m_keeper, &MeasurementKeeper::loadSeries);
+    // "Versuch 2 von 3" counts up to the tries the day gives that kind.
+    m_testDay->triesOf = [this](JumpKind kind) {
+        return m_day->triesOf(MeasurementKind::SingleJump, kind);
+    };
+    connect(m_day, &DayController::planChanged, m_testDay, &TestDayController::updateTryCount);
     m_sound = new SoundController(*TabSheetEinzel, *TabSheetKontaktzeit, *TabSheetSerie,
                                   m_settings, StatusBar1, this);
     setFixedSize(600, 400);

@@ -48,6 +48,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -1964,6 +1965,13 @@ void TestTFormMain::jumpKindIsKeptAndTriesAreCounted()
     page.BitBtnStartEinzel->click();
     QCOMPARE(page.LblKontaktzeitEinzel->text(), u"---- [ms]"_qs);
     QCOMPARE(page.LabelVersuch->text(), u"Versuch 2 von 3"_qs);
+    // The day gives the countermovement jump one try: hers is made.
+    w.day()->runDialog = [](TestDayDialog& dialog) {
+        dialog.tries[TestDayKind::CounterMovementJump]->setValue(1);
+        return true;
+    };
+    w.day()->editTestDay();
+    QCOMPARE(page.LabelVersuch->text(), u"Versuche fertig (1 von 1)"_qs);
 
     const QList<MeasurementSummary> kept = *history.summaries(jana.id);
     QCOMPARE(kept.size(), 1);
@@ -1979,7 +1987,7 @@ void TestTFormMain::jumpKindIsKeptAndTriesAreCounted()
     QCOMPARE(page.LabelVersuch->text(), u"Versuch 1 von 3"_qs);
     page.ComboSprungart->setCurrentIndex(2);
     QVERIFY(w.history()->markInvalid(jump.id, true));
-    QCOMPARE(page.LabelVersuch->text(), u"Versuch 1 von 3"_qs);
+    QCOMPARE(page.LabelVersuch->text(), u"Versuch 1 von 1"_qs);
 
     // The day's table has her, with the try left out of best and mean.
     const std::optional<TestDayTable> table =
