@@ -241,6 +241,7 @@ private slots:
     void reportStatesTheFactsOfTheSeriesShown();
     void athleteNameOnOneLineInTheStatusBar();
     void athleteBarKeysKeepThePage();
+    void longNameInTheBoxShowsItsBeginning();
     void dayAndAthleteSurviveARestart();
     void nextAthleteOfTheDayAfterAKeptTry();
     void jumpKindIsKeptAndTriesAreCounted();
@@ -1914,6 +1915,28 @@ void TestTFormMain::athleteBarKeysKeepThePage()
     for (QWidget* control : bar->findChildren<QWidget*>())
         if (control->isVisibleTo(bar) && control->focusPolicy() != Qt::NoFocus)
             QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+}
+
+// A name longer than the search box is shown from its first letter, whether
+// chosen with the keys or typed in part and chosen with Enter.
+void TestTFormMain::longNameInTheBoxShowsItsBeginning()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    activate(w);
+    const QString name = QStringLiteral("Emil Sanchez-Brückner von Oberhausen");
+    QVERIFY(w.history()->local().saveAthlete({QUuid::createUuid(), name, 2008, QString()}));
+    AthleteBar* bar = w.day()->bar();
+    QVERIFY(bar->search->fontMetrics().horizontalAdvance(name) > bar->search->width());
+    QTest::keyClick(&w, Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(bar->search->text(), name);
+    QCOMPARE(bar->search->cursorPosition(), 0);
+    QTest::keyClick(&w, Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClicks(bar->search, QStringLiteral("ober"));
+    QTest::keyClick(bar->search, Qt::Key_Return);
+    QCOMPARE(chosenName(w), name);
+    QCOMPARE(bar->search->text(), name);
+    QCOMPARE(bar->search->cursorPosition(), 0);
 }
 
 // The day's list and the athlete chosen are kept in the history's database
