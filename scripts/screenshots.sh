@@ -236,8 +236,19 @@ focus "$choose"
 xdotool key alt+w
 sleep 0.5
 
-# Two drop jumps from 40 cm and a six-second series by hand: the kind is
-# chosen right of the page's buttons (the last entry, "Drop Jump").
+# A countermovement jump: the kind is chosen right of the page's buttons
+# (the third entry); Start, the athlete steps onto the mat, takes off and
+# lands. The page then counts her next try ("Versuch 2 von 3").
+click "$main" 370 349
+xdotool key Home Down Down Return
+sleep 0.3
+click "$main" 63 349
+on 1.0; off 0.45; on 0.3; off 0.5
+park
+shot "$main" einzelmessung-cmj.png
+
+# Two drop jumps from 40 cm and a six-second series by hand (the last
+# entry, "Drop Jump").
 click "$main" 370 349
 xdotool key End Return
 sleep 0.3
@@ -296,5 +307,22 @@ testday=$(window Testtag-Tabelle)
 focus "$testday"
 park
 shot "$testday" testtag-tabelle.png
+# "Neu auswerten…" for the series (the chosen athlete's last try, below):
+# a debounce time longer than her contacts, the question with the old and
+# the new number of jumps; "Nein" keeps the series as it is.
+click "$testday" 80 483
+focus "$testday"
+xdotool key alt+n
+debounce=$(window "Neu auswerten")
+focus "$debounce"
+xdotool key ctrl+a
+xdotool type --delay 40 600
+xdotool key Return
+sleep 1
+question=$(xdotool search --onlyvisible --name "^Neu auswerten\$" | tail -n1)
+shot "$question" testtag-neu-auswerten.png
+xdotool key Escape
+sleep 0.4
+focus "$testday"
 xdotool key Escape
 stop

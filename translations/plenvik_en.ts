@@ -1713,6 +1713,10 @@ Let go = not on the mat.</translation>
         <source>Versuch %1 von %2</source>
         <translation>Try %1 of %2</translation>
     </message>
+    <message>
+        <source>Versuche fertig (%1 von %2)</source>
+        <translation>Tries done (%1 of %2)</translation>
+    </message>
 </context>
 <context>
     <name>SoundController</name>
@@ -2455,10 +2459,6 @@ Exit anyway?</translation>
         <translation>Save &amp;CSV…</translation>
     </message>
     <message>
-        <source>&amp;Teambericht als PDF…</source>
-        <translation>&amp;Team report as PDF…</translation>
-    </message>
-    <message>
         <source>Schließen</source>
         <translation>Close</translation>
     </message>
@@ -2517,6 +2517,10 @@ Exit anyway?</translation>
     <message>
         <source>Ungültig</source>
         <translation>Invalid</translation>
+    </message>
+    <message>
+        <source>Teambericht als &amp;PDF…</source>
+        <translation>Team report as &amp;PDF…</translation>
     </message>
 </context>
 <context>

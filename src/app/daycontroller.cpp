@@ -129,7 +129,7 @@ void DayController::choose(const QString& typed)
         return;
     }
     m_history.setAthlete(athlete);
-    m_bar->search->setText(athlete->name);
+    m_bar->showName(athlete->name);
     emit chosenFromBox();
 }
 
@@ -138,7 +138,7 @@ void DayController::step(int direction)
     refresh();
     if (const std::optional<Athlete> athlete = m_roster.neighbour(m_history.athlete(), direction))
         m_history.setAthlete(athlete);
-    m_bar->search->setText(m_history.athlete() ? m_history.athlete()->name : QString());
+    m_bar->showName(m_history.athlete() ? m_history.athlete()->name : QString());
 }
 
 void DayController::editTestDay()
@@ -232,7 +232,7 @@ void DayController::setSittingOut(bool sitsOut)
             continue;
         if (const std::optional<Athlete> next = m_history.local().athlete(id)) {
             m_history.setAthlete(next);
-            m_bar->search->setText(next->name);
+            m_bar->showName(next->name);
         }
         return;
     }

@@ -113,13 +113,13 @@ void TestDayController::updateTryCount()
         dayPlan().triesOf(TestDayKindOf(MeasurementKind::SingleJump, m_single.jumpKind()));
     const std::optional<Athlete>& athlete = m_history.athlete();
     if (!athlete || !m_history.local().isOpen()) {
-        m_single.setTry(0, triesPerKind);
+        m_single.setTry(0, 0);
         return;
     }
     const std::optional<QList<MeasurementSummary>> today =
         m_history.local().summariesOn(QDate::currentDate());
     if (!today) {
-        m_single.setTry(0, triesPerKind);
+        m_single.setTry(0, 0);
         return;
     }
     Discipline chosen;

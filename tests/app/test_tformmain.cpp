@@ -48,6 +48,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -240,6 +241,7 @@ private slots:
     void reportStatesTheFactsOfTheSeriesShown();
     void athleteNameOnOneLineInTheStatusBar();
     void athleteBarKeysKeepThePage();
+    void longNameInTheBoxShowsItsBeginning();
     void dayAndAthleteSurviveARestart();
     void nextAthleteOfTheDayAfterAKeptTry();
     void jumpKindIsKeptAndTriesAreCounted();
@@ -1929,6 +1931,28 @@ void TestTFormMain::athleteBarKeysKeepThePage()
             QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
 }
 
+// A name longer than the search box is shown from its first letter, whether
+// chosen with the keys or typed in part and chosen with Enter.
+void TestTFormMain::longNameInTheBoxShowsItsBeginning()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    activate(w);
+    const QString name = QStringLiteral("Emil Sanchez-Brückner von Oberhausen");
+    QVERIFY(w.history()->local().saveAthlete({QUuid::createUuid(), name, 2008, QString()}));
+    AthleteBar* bar = w.day()->bar();
+    QVERIFY(bar->search->fontMetrics().horizontalAdvance(name) > bar->search->width());
+    QTest::keyClick(&w, Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(bar->search->text(), name);
+    QCOMPARE(bar->search->cursorPosition(), 0);
+    QTest::keyClick(&w, Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClicks(bar->search, QStringLiteral("ober"));
+    QTest::keyClick(bar->search, Qt::Key_Return);
+    QCOMPARE(chosenName(w), name);
+    QCOMPARE(bar->search->text(), name);
+    QCOMPARE(bar->search->cursorPosition(), 0);
+}
+
 // The day's list and the athlete chosen are kept in the history's database
 // and are back after a restart.
 void TestTFormMain::dayAndAthleteSurviveARestart()
@@ -1978,6 +2002,13 @@ void TestTFormMain::jumpKindIsKeptAndTriesAreCounted()
     page.BitBtnStartEinzel->click();
     QCOMPARE(page.LblKontaktzeitEinzel->text(), u"---- [ms]"_qs);
     QCOMPARE(page.LabelVersuch->text(), u"Versuch 2 von 3"_qs);
+    // The day gives the countermovement jump one try: hers is made.
+    w.day()->runDialog = [](TestDayDialog& dialog) {
+        dialog.tries[TestDayKind::CounterMovementJump]->setValue(1);
+        return true;
+    };
+    w.day()->editTestDay();
+    QCOMPARE(page.LabelVersuch->text(), u"Versuche fertig (1 von 1)"_qs);
 
     const QList<MeasurementSummary> kept = *history.summaries(jana.id);
     QCOMPARE(kept.size(), 1);
@@ -1993,7 +2024,7 @@ void TestTFormMain::jumpKindIsKeptAndTriesAreCounted()
     QCOMPARE(page.LabelVersuch->text(), u"Versuch 1 von 3"_qs);
     page.ComboSprungart->setCurrentIndex(2);
     QVERIFY(w.history()->markInvalid(jump.id, true));
-    QCOMPARE(page.LabelVersuch->text(), u"Versuch 1 von 3"_qs);
+    QCOMPARE(page.LabelVersuch->text(), u"Versuch 1 von 1"_qs);
 
     // The day's table has her, with the try left out of best and mean.
     const std::optional<TestDayTable> table =

@@ -54,6 +54,8 @@ private slots:
     void kindDecidesWhatIsShown_data();
     void kindDecidesWhatIsShown();
     void dropJumpShowsRsiAndKeepsItsFallHeight();
+    void tryCountText_data();
+    void tryCountText();
 };
 
 void TestSingleJumpPage::initialState()
@@ -228,6 +230,30 @@ void TestSingleJumpPage::dropJumpShowsRsiAndKeepsItsFallHeight()
     QCOMPARE(rig.values(), Dashes);
     rig.page.setTry(2, 3);
     QCOMPARE(rig.page.LabelVersuch->text(), u"Versuch 2 von 3"_qs);
+}
+
+// The try about to be made, and never a try beyond the day's number.
+void TestSingleJumpPage::tryCountText_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("of");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("no athlete") << 0 << 3 << QString();
+    QTest::newRow("first") << 1 << 3 << u"Versuch 1 von 3"_qs;
+    QTest::newRow("last") << 5 << 5 << u"Versuch 5 von 5"_qs;
+    QTest::newRow("all made") << 4 << 3 << u"Versuche fertig (3 von 3)"_qs;
+    QTest::newRow("one try, made") << 2 << 1 << u"Versuche fertig (1 von 1)"_qs;
+}
+
+void TestSingleJumpPage::tryCountText()
+{
+    QFETCH(int, number);
+    QFETCH(int, of);
+    QFETCH(QString, shown);
+    Rig rig;
+    rig.page.setTry(2, 3);
+    rig.page.setTry(number, of);
+    QCOMPARE(rig.page.LabelVersuch->text(), shown);
 }
 
 QTEST_MAIN(TestSingleJumpPage)

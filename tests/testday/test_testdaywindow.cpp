@@ -1,7 +1,10 @@
 #include "testdaywindow.h"
 
 #include <QFile>
+#include <QAbstractButton>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMap>
 #include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -59,6 +62,7 @@ private slots:
     void sortsByNumbers();
     void triesOfTheChosenAthlete();
     void dayFilesAreWritten();
+    void mnemonicsAreUnique();
 };
 
 void TestTestDayWindow::teamRowsWithBestAndMean()
@@ -128,6 +132,30 @@ void TestTestDayWindow::dayFilesAreWritten()
     rig.window.choosePdfFileName = [&] { return dir.filePath(u"fehlt/team"_qs); };
     rig.window.BtnPdf->click();
     QCOMPARE(errors.size(), 1);
+}
+
+// Alt and a letter reaches one control only: the day's field and the
+// buttons must not share a letter (typing a file name into the date).
+void TestTestDayWindow::mnemonicsAreUnique()
+{
+    Rig rig;
+    QStringList texts;
+    for (const QAbstractButton* button : rig.window.findChildren<QAbstractButton*>())
+        texts << button->text();
+    for (const QLabel* label : rig.window.findChildren<QLabel*>())
+        if (label->buddy())
+            texts << label->text();
+    QMap<QChar, QString> used;
+    for (const QString& text : texts) {
+        const qsizetype at = QString(text).replace(u"&&"_qs, u"__"_qs).indexOf(u'&');
+        if (at < 0 || at + 1 >= text.size())
+            continue;
+        const QChar letter = text[at + 1].toLower();
+        QVERIFY2(!used.contains(letter),
+                 qPrintable(u"%1 and %2"_qs.arg(used.value(letter), text)));
+        used.insert(letter, text);
+    }
+    QVERIFY(used.size() >= 6);
 }
 
 QTEST_MAIN(TestTestDayWindow)

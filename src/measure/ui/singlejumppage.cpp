@@ -115,7 +115,12 @@ int SingleJumpPage::fallHeightCm() const
 
 void SingleJumpPage::setTry(int number, int of)
 {
-    LabelVersuch->setText(number > 0 ? tr("Versuch %1 von %2").arg(number).arg(of) : QString());
+    if (number <= 0)
+        LabelVersuch->clear();
+    else if (number > of) // every try made: no "Versuch 4 von 3"
+        LabelVersuch->setText(tr("Versuche fertig (%1 von %2)").arg(number - 1).arg(of));
+    else
+        LabelVersuch->setText(tr("Versuch %1 von %2").arg(number).arg(of));
 }
 
 void SingleJumpPage::showKind()

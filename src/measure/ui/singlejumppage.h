@@ -39,8 +39,8 @@ public:
     // The kind chosen and, for a drop jump, its fall height in cm (else 0).
     JumpKind jumpKind() const;
     int fallHeightCm() const;
-    // The try about to be made of the chosen kind ("Versuch 2 von 3");
-    // 0 hides the text.
+    // The try about to be made of the chosen kind ("Versuch 2 von 3"), or
+    // that all `of` tries are made; 0 hides the text.
     void setTry(int number, int of);
 
     QGroupBox* GroupBox1;

@@ -72,7 +72,7 @@ void AthleteBar::setNames(const QStringList& names)
 void AthleteBar::showChosen(const QString& name, int index, int count, bool sitsOut)
 {
     if (!search->hasFocus())
-        search->setText(name);
+        showName(name);
     const QString text =
         index >= 0 ? tr("%1 von %2").arg(index + 1).arg(count) : tr("– von %1").arg(count);
     position->setText(text);
@@ -84,6 +84,13 @@ void AthleteBar::showChosen(const QString& name, int index, int count, bool sits
                                  : QString());
     previous->setEnabled(count > 0);
     next->setEnabled(count > 0);
+}
+
+void AthleteBar::showName(const QString& name)
+{
+    search->setText(name);
+    // A name longer than the box shows its beginning, not its end.
+    search->setCursorPosition(0);
 }
 
 void AthleteBar::focusSearch()

@@ -20,6 +20,8 @@ public:
     // The chosen athlete's name in the box, and its position (index -1: none);
     // the position struck through while the athlete sits out.
     void showChosen(const QString& name, int index, int count, bool sitsOut = false);
+    // A name in the box, shown from its beginning.
+    void showName(const QString& name);
     // Ctrl+L: into the box, its text selected for typing over.
     void focusSearch();
     // Within the maximum height, so that a menu bar holding it keeps its own.

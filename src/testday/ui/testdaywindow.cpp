@@ -166,7 +166,7 @@ TestDayWindow::TestDayWindow(QWidget* parent) : QDialog(parent)
     BtnAthletAendern = makeButton("BtnAthletAendern", tr("&Anderem Athleten zuordnen…"));
     BtnNeuAuswerten = makeButton("BtnNeuAuswerten", tr("&Neu auswerten…"));
     BtnCsv = makeButton("BtnCsv", tr("&CSV speichern…"));
-    BtnPdf = makeButton("BtnPdf", tr("&Teambericht als PDF…"));
+    BtnPdf = makeButton("BtnPdf", tr("Teambericht als &PDF…"));
     BtnSchliessen = makeButton("BtnSchliessen", tr("Schließen"));
 
     auto* top = new QHBoxLayout;
