@@ -47,7 +47,8 @@ bool DayStore::write(QSqlDatabase& db, const QMap<QString, QString>& values, QSt
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         remove.addBindValue(it.key());
         insert.addBindValue(it.key());
-        insert.addBindValue(it.value());
+        // "No athlete" is an empty text; a null one would be bound as NULL.
+        insert.addBindValue(it.value().isNull() ? QStringLiteral("") : it.value());
         if (!remove.exec() || !insert.exec()) {
             const QSqlError cause =
                 remove.lastError().isValid() ? remove.lastError() : insert.lastError();
