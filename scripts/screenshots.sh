@@ -34,6 +34,8 @@ export XDG_DATA_HOME=$work/data
 app_pid=
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  # The throw-away club server of the last run, if it was started.
+  [ -f "$work/pgstate" ] && bash "$root/tests/history/postgres-server.sh" cleanup "$work/pgstate"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -324,5 +326,116 @@ shot "$question" testtag-neu-auswerten.png
 xdotool key Escape
 sleep 0.4
 focus "$testday"
+xdotool key Escape
+sleep 0.4
+
+# Athleten → Athlet wählen… again, Jana Berger (chosen) marked: the question
+# of "Löschen…" (No), the choice of "Zusammenführen…" and its question (No).
+menu 3 0
+choose=$(window "Athlet w.*hlen")
+focus "$choose"
+xdotool key alt+l
+sleep 0.8
+question=$(xdotool search --onlyvisible --name "^Athlet w.*hlen\$" | tail -n1)
+shot "$question" athlet-loeschen.png
+xdotool key Escape
+sleep 0.4
+focus "$choose"
+xdotool key alt+z
+merge=$(window "Zusammenf.*hren")
+focus "$merge"
+shot "$merge" athlet-zusammenfuehren.png
+xdotool key Return
+sleep 0.8
+question=$(xdotool search --onlyvisible --name "^Athlet w.*hlen\$" | tail -n1)
+shot "$question" athlet-zusammenfuehren-frage.png
+xdotool key Escape
+sleep 0.4
+focus "$choose"
+xdotool key Escape
+stop
+
+# --- Fourth run: a throw-away club server (the tests' PostgreSQL cluster on a
+# Unix socket): a name that a LATIN1 database refuses, listed in
+# "Zurückgestellte Messungen", and the message after a restore from a dump.
+pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
+bash "$root/tests/history/postgres-server.sh" setup "$work/pgstate"
+socket=$(head -n 1 "$work/pgstate")
+as_server_user() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+pg() { as_server_user "$pgbin/$1" -h "$socket" -U plenvik "${@:2}"; }
+pg createdb -E LATIN1 --locale=C -T template0 verein_latin1
+server_ini() {
+  printf '[Messung]\r\nPrellSerie=80\r\nZeitSerie=6\r\n\r\n[Fenster]\r\nMainLeft=420\r\nMainTop=10\r\n\r\n[Datenbank]\r\nModus=Server\r\nHost=%s\r\nPort=5432\r\nName=%s\r\nBenutzer=plenvik\r\n' "$socket" "$1" >"$work/Plenvik.INI"
+}
+jump() {
+  click "$main" 63 349
+  on 0.3; off 0.45; on 0.3; off 0.8
+}
+export XDG_DATA_HOME=$work/data-latin1
+server_ini verein_latin1
+start --simulate
+sim=$(window "Simulierte Kontaktmatte")
+xdotool windowmove "$sim" 0 0
+menu 3 0
+choose=$(window "Athlet w.*hlen")
+new_athlete "$choose" "Anna Schulz:2010"
+focus "$choose"
+xdotool key alt+w
+sleep 0.5
+jump
+menu 3 0
+choose=$(window "Athlet w.*hlen")
+focus "$choose"
+xdotool key alt+n
+focus "$(window "Neuer Athlet")"
+# The L with stroke is not in LATIN1; xdotool types it only in a UTF-8 locale.
+LC_ALL=C.UTF-8 xdotool type --delay 40 "Łucja Nowak"
+xdotool key Tab
+xdotool type --delay 40 2011
+xdotool key Return
+focus "$(window Fehler)"
+xdotool key Return
+sleep 0.4
+focus "$choose"
+xdotool key alt+w
+sleep 0.5
+jump
+# Athleten → Zurückgestellte Messungen…
+menu 3 2
+setaside=$(window "Zur.*ckgestellte Messungen")
+park
+shot "$setaside" zurueckgestellt.png
+xdotool key Escape
+stop
+
+# A restore from a dump: the laptop's measurement made after the dump is
+# sent again, and the laptop says once what happened.
+export XDG_DATA_HOME=$work/data-restore
+server_ini plenvik
+start --simulate
+sim=$(window "Simulierte Kontaktmatte")
+xdotool windowmove "$sim" 0 0
+menu 3 0
+choose=$(window "Athlet w.*hlen")
+new_athlete "$choose" "Mia Kaya:2010"
+focus "$choose"
+xdotool key alt+w
+sleep 0.5
+jump
+sleep 1
+pg pg_dump -Fc plenvik >"$work/plenvik.dump"
+jump
+sleep 1
+pg dropdb --force plenvik
+pg createdb plenvik
+pg pg_restore -d plenvik <"$work/plenvik.dump"
+menu 3 0
+restored=$(window Fehler)
+shot "$restored" server-zurueckgespielt.png
+xdotool key Return
+sleep 0.4
+focus "$(window "Athlet w.*hlen")"
 xdotool key Escape
 stop

@@ -41,7 +41,13 @@ AthleteDisplayController::AthleteDisplayController(SingleJumpPage& single, Conta
     connect(&m_series, &SeriesPage::seriesStarted, this, &AthleteDisplayController::seriesStarted);
     connect(&m_series, &SeriesPage::measurementFinished, this,
             &AthleteDisplayController::seriesFinished);
-    connect(&m_history, &HistoryController::athleteChanged, this, [this] {
+    connect(&m_history, &HistoryController::athleteChanged, this, [this](bool sameAthlete) {
+        if (sameAthlete) {
+            // Renamed: the reading shown stays, under the new name.
+            m_last.athlete = athleteName();
+            showReading(m_last);
+            return;
+        }
         if (m_seriesTimer.isActive())
             return; // the running series stays its athlete's
         DisplayReading waiting;

@@ -440,10 +440,11 @@ void HistoryController::settlePassword()
 void HistoryController::setAthlete(const std::optional<Athlete>& athlete)
 {
     const bool other = (m_athlete ? m_athlete->id : QUuid()) != (athlete ? athlete->id : QUuid());
+    const bool edited = !other && athlete && *athlete != *m_athlete;
     m_athlete = athlete;
     emit statusChanged();
-    if (other)
-        emit athleteChanged();
+    if (other || edited)
+        emit athleteChanged(edited);
 }
 
 QString HistoryController::athleteText() const

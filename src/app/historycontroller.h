@@ -126,8 +126,9 @@ public slots:
 
 signals:
     void statusChanged();
-    // Another athlete (or none) is chosen.
-    void athleteChanged();
+    // Another athlete (or none) is chosen; sameAthlete: the chosen one was
+    // edited (here or on another laptop), and shows its new name.
+    void athleteChanged(bool sameAthlete = false);
     // "In Serie laden": a series of the history and the name of its athlete
     // (empty without one).
     void loadSeries(const MeasurementRecord& series, const QString& athleteName);

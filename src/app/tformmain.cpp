@@ -275,7 +275,13 @@ void TFormMain::connectHistory()
     // A running measurement keeps its page; its results are its athlete's.
     // The next athlete of the day chosen after a kept try leaves that try's
     // results in sight, under the name of the one who made them.
-    connect(m_history, &HistoryController::athleteChanged, this, [this] {
+    connect(m_history, &HistoryController::athleteChanged, this, [this](bool sameAthlete) {
+        if (sameAthlete) {
+            // Renamed: the results shown stay, under the new name.
+            renameResultsOwner(TabSheetEinzel->GroupBox1);
+            renameResultsOwner(TabSheetKontaktzeit->GroupBox6);
+            return;
+        }
         if (anyMeasurementRunning() || m_choosingNextOfDay)
             return;
         TabSheetEinzel->BitBtnResetEinzelClick();
@@ -316,6 +322,8 @@ void TFormMain::connectDay()
 
 void TFormMain::showResultsOwner(QGroupBox* results, const std::optional<Athlete>& athlete)
 {
+    // Whose results they are, so that a rename of that athlete can follow.
+    results->setProperty("resultsOwner", athlete ? athlete->id : QUuid());
     if (!athlete) {
         results->setTitle(tr("Ergebnisse"));
         results->setToolTip(QString());
@@ -326,6 +334,13 @@ void TFormMain::showResultsOwner(QGroupBox* results, const std::optional<Athlete
         results->fontMetrics().elidedText(full, Qt::ElideRight, results->width() - 40);
     results->setTitle(shown);
     results->setToolTip(shown == full ? QString() : full);
+}
+
+void TFormMain::renameResultsOwner(QGroupBox* results)
+{
+    const std::optional<Athlete>& athlete = m_history->athlete();
+    if (athlete && results->property("resultsOwner").toUuid() == athlete->id)
+        showResultsOwner(results, athlete);
 }
 
 void TFormMain::MItemTesttagClick()

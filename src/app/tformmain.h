@@ -201,6 +201,8 @@ private:
     void connectDay();
     // The results box says whose results it shows.
     void showResultsOwner(QGroupBox* results, const std::optional<Athlete>& athlete);
+    // The chosen athlete was renamed: results of that athlete show the new name.
+    void renameResultsOwner(QGroupBox* results);
     AppSettings& m_settings;
     MatAccess& m_mat;
     UserReport& m_report;

@@ -240,6 +240,8 @@ private slots:
     void rawDataAreThoseOfTheSeriesShown();
     void reportStatesTheFactsOfTheSeriesShown();
     void athleteNameOnOneLineInTheStatusBar();
+    void renamedAthleteShowsTheNewNameEverywhere();
+    void noAthleteChosenSurvivesARestart();
     void athleteBarKeysKeepThePage();
     void longNameInTheBoxShowsItsBeginning();
     void dayAndAthleteSurviveARestart();
@@ -1838,6 +1840,64 @@ void TestTFormMain::athleteNameOnOneLineInTheStatusBar()
     w.history()->setAthlete(Athlete{QUuid::createUuid(), u"Jana\nBerg"_qs, 2008, QString()});
     QTRY_COMPARE(athlete->text(), u"Athlet: Jana Berg"_qs);
     QVERIFY(athlete->toolTip().isEmpty());
+}
+
+// The chosen athlete renamed (in "Athlet wählen" or by another laptop, taken
+// over from the club server): the bar, the status bar, the results' owner and
+// the athlete display show the new name, and the results shown stay.
+void TestTFormMain::renamedAthleteShowsTheNewNameEverywhere()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    TFormMain& w = rig.start();
+    const Athlete lena{QUuid::createUuid(), QStringLiteral("Lena Vogt"), 2010, QString()};
+    QVERIFY(w.history()->local().saveAthlete(lena));
+    w.history()->setAthlete(lena);
+    AthleteDisplayController& display = *w.athleteDisplay();
+    display.stateFile = QDir::current().filePath(QStringLiteral("anzeige.ini"));
+    w.MItemAnzeige->trigger();
+    AthleteDisplayWindow* window = display.window();
+    QVERIFY(window);
+    const double t = rig.time.nowNs() / 1e6 + 10;
+    rig.matAt(t, true);
+    rig.matAt(t + 300, false);
+    rig.matAt(t + 800, true);
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+    const QString flight = w.TabSheetEinzel->LblFlugzeitEinzel->text();
+    QVERIFY(flight != QStringLiteral("---- [ms]"));
+
+    Athlete renamed = lena;
+    renamed.name = QStringLiteral("Lena Vogt-Hahn");
+    w.history()->setAthlete(renamed);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.day()->bar()->search->text(), renamed.name);
+    QCOMPARE(w.StatusPanelAthlet->text(), QStringLiteral("Athlet: Lena Vogt-Hahn"));
+    QCOMPARE(w.TabSheetEinzel->GroupBox1->title(), QStringLiteral("Ergebnisse: Lena Vogt-Hahn"));
+    QCOMPARE(w.TabSheetEinzel->LblFlugzeitEinzel->text(), flight);
+    QCOMPARE(window->LblAnzeigeAthlet->accessibleName(), renamed.name);
+    QCOMPARE(window->reading().mode, DisplayReading::Mode::SingleJump);
+}
+
+// "Ohne Athlet", or the chosen athlete deleted on another laptop: this
+// laptop keeps "no athlete" for the next start, without a message.
+void TestTFormMain::noAthleteChosenSurvivesARestart()
+{
+    const Athlete lena{QUuid::createUuid(), QStringLiteral("Lena Vogt"), 2010, QString()};
+    {
+        Rig rig;
+        TFormMain& w = rig.start();
+        QVERIFY(w.history()->local().saveAthlete(lena));
+        w.history()->setAthlete(lena);
+        w.history()->setAthlete(std::nullopt);
+        QVERIFY2(rig.report.errors.isEmpty(), qPrintable(rig.report.errors.join(u'\n')));
+        QVERIFY(rig.closeWith(true));
+    }
+    Rig rig;
+    TFormMain& w = rig.start();
+    QCoreApplication::processEvents();
+    QVERIFY(!w.history()->athlete());
+    QCOMPARE(w.StatusPanelAthlet->text(), QStringLiteral("Athlet: –"));
+    QVERIFY(rig.report.errors.isEmpty());
 }
 
 namespace {
