@@ -1717,6 +1717,10 @@ Let go = not on the mat.</translation>
         <source>Versuche fertig (%1 von %2)</source>
         <translation>Tries done (%1 of %2)</translation>
     </message>
+    <message>
+        <source>Als Nächstes %1: %2</source>
+        <translation>Next up %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>SoundController</name>

@@ -76,13 +76,17 @@ HistoryController::HistoryController(AppSettings& settings, UserReport& report, 
         }
         if (names.isEmpty())
             return std::nullopt;
-        bool ok = false;
-        const QString name =
-            QInputDialog::getItem(asking(), tr("Anderem Athleten zuordnen"),
-                                  tr("Die Messung gehört zu:"), names, currentRow, false, &ok);
-        if (!ok)
+        QInputDialog dialog(asking());
+        dialog.setWindowTitle(tr("Anderem Athleten zuordnen"));
+        dialog.setLabelText(tr("Die Messung gehört zu:"));
+        dialog.setComboBoxItems(names);
+        dialog.setComboBoxEditable(false);
+        dialog.setTextValue(names[currentRow]);
+        // Wide enough for its title, which a window manager would shorten.
+        dialog.setMinimumWidth(dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 160);
+        if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
-        return athletes[names.indexOf(name)].id;
+        return athletes[names.indexOf(dialog.textValue())].id;
     };
     askDebounce = [this, asking](int currentMs) -> std::optional<int> {
         bool ok = false;

@@ -7,6 +7,7 @@
 #include "userreport.h"
 
 #include <QDate>
+#include <QGroupBox>
 
 TestDayController::TestDayController(HistoryController& history, SingleJumpPage& single,
                                      QWidget* window)
@@ -130,5 +131,9 @@ void TestDayController::updateTryCount()
     for (const MeasurementSummary& m : *today)
         if (m.athleteId == athlete->id && !m.invalid && DisciplineOf(m) == chosen)
             ++valid;
-    m_single.setTry(valid + 1, triesPerKind);
+    // After a kept try the next athlete is chosen while the page still shows
+    // the try made: the count then names whom it is for.
+    const QUuid resultsOwner = m_single.GroupBox1->property("resultsOwner").toUuid();
+    const bool besideOthersResults = !resultsOwner.isNull() && resultsOwner != athlete->id;
+    m_single.setTry(valid + 1, triesPerKind, besideOthersResults ? athlete->name : QString());
 }

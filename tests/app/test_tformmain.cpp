@@ -2160,6 +2160,9 @@ void TestTFormMain::nextAthleteOfTheDayAfterAKeptTry()
     QCOMPARE(chosenName(w), QStringLiteral("Anna Alt"));
     QCOMPARE(w.TabSheetEinzel->GroupBox1->title(), QStringLiteral("Ergebnisse: Cara Cox"));
     QVERIFY(w.TabSheetEinzel->LblFlugzeitEinzel->text() != QStringLiteral("---- [ms]"));
+    // Beside Cara's results the count says whose try comes next.
+    QCOMPARE(w.TabSheetEinzel->LabelVersuch->accessibleName(),
+             u"Als Nächstes Anna Alt: Versuch 1 von 3"_qs);
     const QUuid cara = w.day()->plan().athletes.first();
     QCOMPARE(w.history()->local().summaries(cara)->size(), 1);
 

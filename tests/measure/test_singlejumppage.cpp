@@ -237,23 +237,32 @@ void TestSingleJumpPage::tryCountText_data()
 {
     QTest::addColumn<int>("number");
     QTest::addColumn<int>("of");
+    QTest::addColumn<QString>("nextAthlete");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("no athlete") << 0 << 3 << QString();
-    QTest::newRow("first") << 1 << 3 << u"Versuch 1 von 3"_qs;
-    QTest::newRow("last") << 5 << 5 << u"Versuch 5 von 5"_qs;
-    QTest::newRow("all made") << 4 << 3 << u"Versuche fertig (3 von 3)"_qs;
-    QTest::newRow("one try, made") << 2 << 1 << u"Versuche fertig (1 von 1)"_qs;
+    QTest::newRow("no athlete") << 0 << 3 << QString() << QString();
+    QTest::newRow("first") << 1 << 3 << QString() << u"Versuch 1 von 3"_qs;
+    QTest::newRow("last") << 5 << 5 << QString() << u"Versuch 5 von 5"_qs;
+    QTest::newRow("all made") << 4 << 3 << QString() << u"Versuche fertig (3 von 3)"_qs;
+    QTest::newRow("one try, made") << 2 << 1 << QString() << u"Versuche fertig (1 von 1)"_qs;
+    QTest::newRow("for the next athlete")
+        << 2 << 3 << u"Anna Roth"_qs << u"Als Nächstes Anna Roth: Versuch 2 von 3"_qs;
+    QTest::newRow("next athlete, all made")
+        << 4 << 3 << u"Anna Roth"_qs << u"Als Nächstes Anna Roth: Versuche fertig (3 von 3)"_qs;
 }
 
 void TestSingleJumpPage::tryCountText()
 {
     QFETCH(int, number);
     QFETCH(int, of);
+    QFETCH(QString, nextAthlete);
     QFETCH(QString, shown);
     Rig rig;
     rig.page.setTry(2, 3);
-    rig.page.setTry(number, of);
-    QCOMPARE(rig.page.LabelVersuch->text(), shown);
+    rig.page.setTry(number, of, nextAthlete);
+    QCOMPARE(rig.page.LabelVersuch->accessibleName(), shown);
+    // Whole, or elided with the whole text as its tooltip.
+    if (rig.page.LabelVersuch->text() != shown)
+        QCOMPARE(rig.page.LabelVersuch->toolTip(), shown);
 }
 
 QTEST_MAIN(TestSingleJumpPage)

@@ -113,14 +113,21 @@ int SingleJumpPage::fallHeightCm() const
     return jumpKind() == JumpKind::Drop ? SpinFallhoehe->value() : 0;
 }
 
-void SingleJumpPage::setTry(int number, int of)
+void SingleJumpPage::setTry(int number, int of, const QString& nextAthlete)
 {
-    if (number <= 0)
-        LabelVersuch->clear();
-    else if (number > of) // every try made: no "Versuch 4 von 3"
-        LabelVersuch->setText(tr("Versuche fertig (%1 von %2)").arg(number - 1).arg(of));
-    else
-        LabelVersuch->setText(tr("Versuch %1 von %2").arg(number).arg(of));
+    QString text;
+    if (number > of) // every try made: no "Versuch 4 von 3"
+        text = tr("Versuche fertig (%1 von %2)").arg(number - 1).arg(of);
+    else if (number > 0)
+        text = tr("Versuch %1 von %2").arg(number).arg(of);
+    // Beside another athlete's results the count names whose it is.
+    if (!text.isEmpty() && !nextAthlete.isEmpty())
+        text = tr("Als Nächstes %1: %2").arg(nextAthlete, text);
+    const QString shown =
+        LabelVersuch->fontMetrics().elidedText(text, Qt::ElideMiddle, LabelVersuch->width());
+    LabelVersuch->setText(shown);
+    LabelVersuch->setToolTip(shown == text ? QString() : text);
+    LabelVersuch->setAccessibleName(text);
 }
 
 void SingleJumpPage::showKind()

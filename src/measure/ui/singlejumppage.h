@@ -40,8 +40,9 @@ public:
     JumpKind jumpKind() const;
     int fallHeightCm() const;
     // The try about to be made of the chosen kind ("Versuch 2 von 3"), or
-    // that all `of` tries are made; 0 hides the text.
-    void setTry(int number, int of);
+    // that all `of` tries are made; 0 hides the text. `nextAthlete`: the
+    // athlete it is for, named when the results shown are someone else's.
+    void setTry(int number, int of, const QString& nextAthlete = QString());
 
     QGroupBox* GroupBox1;
     ColourPanel* PanelMatteEinzel;
