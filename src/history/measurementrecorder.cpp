@@ -157,7 +157,23 @@ bool MeasurementRecorder::upload()
     }
     if (!current)
         return serverFailed();
-    if (*current < *seen) {
+    bool restored = *current < *seen;
+    if (!restored && *seen >= 0) {
+        // Other laptops may have pushed a restored server's counter past
+        // what this laptop has seen: the newest measurement it took over
+        // from the server must still be there (or deleted since).
+        QUuid newest;
+        qint64 newestRevision = 0;
+        if (!m_local.newestTakenOver(*seen, &newest, &newestRevision))
+            return localFailed();
+        if (!newest.isNull()) {
+            const std::optional<bool> held = SyncServer(m_server).holdsSince(newest, newestRevision);
+            if (!held)
+                return serverFailed();
+            restored = !*held;
+        }
+    }
+    if (restored) {
         // The server is behind what this laptop has seen: restored from an
         // older dump. It gets again what it lacks, deletions included, and
         // this laptop takes over its rows afresh.

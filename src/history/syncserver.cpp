@@ -35,6 +35,23 @@ std::optional<qint64> SyncServer::revision()
     return query.value(0).toLongLong();
 }
 
+std::optional<bool> SyncServer::holdsSince(const QUuid& id, qint64 revision)
+{
+    m_db.m_lastError.clear();
+    QSqlQuery query(m_db.m_db);
+    query.prepare(QStringLiteral("SELECT (SELECT COUNT(*) FROM measurements WHERE id = ? AND"
+                                 " revision >= ?) + (SELECT COUNT(*) FROM tombstones WHERE"
+                                 " id = ? AND revision >= ?)"));
+    for (int i = 0; i < 2; ++i) {
+        query.addBindValue(idText(id));
+        query.addBindValue(revision);
+    }
+    if (!m_db.execute(query, Texts::tr("Der Vereinsserver lässt sich nicht lesen")) ||
+        !query.next())
+        return std::nullopt;
+    return query.value(0).toLongLong() > 0;
+}
+
 std::optional<qint64> SyncServer::nextRevision()
 {
     QSqlQuery query(m_db.m_db);
