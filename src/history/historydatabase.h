@@ -178,9 +178,9 @@ public:
     // The last revision of `server` taken over here; -1 before the first.
     std::optional<qint64> syncedRevision(const QString& server);
     bool setSyncedRevision(const QString& server, qint64 revision);
-    // The measurement taken over last from the server, up to `revision`:
-    // its id (null when there is none) and the revision it came with.
-    bool newestTakenOver(qint64 revision, QUuid* id, qint64* itsRevision);
+    // A measurement of the last changes taken over from the server up to
+    // `revision` (null when there is none).
+    bool newestTakenOver(qint64 revision, QUuid* id);
     // Takes over the server's changes (rows, edits, deletions, merges) in
     // one transaction and remembers their revision for `server`.
     bool applyServerChanges(const ServerChanges& changes, const QString& server);

@@ -160,14 +160,13 @@ bool MeasurementRecorder::upload()
     bool restored = *current < *seen;
     if (!restored && *seen >= 0) {
         // Other laptops may have pushed a restored server's counter past
-        // what this laptop has seen: the newest measurement it took over
-        // from the server must still be there (or deleted since).
+        // what this laptop has seen: a measurement it took over from the
+        // server last must still be there (or deleted since).
         QUuid newest;
-        qint64 newestRevision = 0;
-        if (!m_local.newestTakenOver(*seen, &newest, &newestRevision))
+        if (!m_local.newestTakenOver(*seen, &newest))
             return localFailed();
         if (!newest.isNull()) {
-            const std::optional<bool> held = SyncServer(m_server).holdsSince(newest, newestRevision);
+            const std::optional<bool> held = SyncServer(m_server).holds(newest);
             if (!held)
                 return serverFailed();
             restored = !*held;

@@ -35,17 +35,14 @@ std::optional<qint64> SyncServer::revision()
     return query.value(0).toLongLong();
 }
 
-std::optional<bool> SyncServer::holdsSince(const QUuid& id, qint64 revision)
+std::optional<bool> SyncServer::holds(const QUuid& id)
 {
     m_db.m_lastError.clear();
     QSqlQuery query(m_db.m_db);
-    query.prepare(QStringLiteral("SELECT (SELECT COUNT(*) FROM measurements WHERE id = ? AND"
-                                 " revision >= ?) + (SELECT COUNT(*) FROM tombstones WHERE"
-                                 " id = ? AND revision >= ?)"));
-    for (int i = 0; i < 2; ++i) {
-        query.addBindValue(idText(id));
-        query.addBindValue(revision);
-    }
+    query.prepare(QStringLiteral("SELECT (SELECT COUNT(*) FROM measurements WHERE id = ?) +"
+                                 " (SELECT COUNT(*) FROM tombstones WHERE id = ?)"));
+    query.addBindValue(idText(id));
+    query.addBindValue(idText(id));
     if (!m_db.execute(query, Texts::tr("Der Vereinsserver lässt sich nicht lesen")) ||
         !query.next())
         return std::nullopt;
