@@ -178,6 +178,9 @@ public:
     // The last revision of `server` taken over here; -1 before the first.
     std::optional<qint64> syncedRevision(const QString& server);
     bool setSyncedRevision(const QString& server, qint64 revision);
+    // A measurement of the last changes taken over from the server up to
+    // `revision` (null when there is none).
+    bool newestTakenOver(qint64 revision, QUuid* id);
     // Takes over the server's changes (rows, edits, deletions, merges) in
     // one transaction and remembers their revision for `server`.
     bool applyServerChanges(const ServerChanges& changes, const QString& server);

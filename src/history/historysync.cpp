@@ -448,6 +448,19 @@ std::optional<qint64> HistoryDatabase::syncedRevision(const QString& server)
     return query.next() ? query.value(0).toLongLong() : -1;
 }
 
+bool HistoryDatabase::newestTakenOver(qint64 revision, QUuid* id)
+{
+    m_lastError.clear();
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT id FROM measurements WHERE revision > 0"
+                                 " AND revision <= ? ORDER BY revision DESC LIMIT 1"));
+    query.addBindValue(revision);
+    if (!execute(query, Texts::tr("Der Stand des Abgleichs lässt sich nicht lesen")))
+        return false;
+    *id = query.next() ? QUuid(query.value(0).toString()) : QUuid();
+    return true;
+}
+
 bool HistoryDatabase::setSyncedRevision(const QString& server, qint64 revision)
 {
     QSqlQuery query(m_db);

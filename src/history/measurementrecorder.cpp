@@ -157,7 +157,22 @@ bool MeasurementRecorder::upload()
     }
     if (!current)
         return serverFailed();
-    if (*current < *seen) {
+    bool restored = *current < *seen;
+    if (!restored && *seen >= 0) {
+        // Other laptops may have pushed a restored server's counter past
+        // what this laptop has seen: a measurement it took over from the
+        // server last must still be there (or deleted since).
+        QUuid newest;
+        if (!m_local.newestTakenOver(*seen, &newest))
+            return localFailed();
+        if (!newest.isNull()) {
+            const std::optional<bool> held = SyncServer(m_server).holds(newest);
+            if (!held)
+                return serverFailed();
+            restored = !*held;
+        }
+    }
+    if (restored) {
         // The server is behind what this laptop has seen: restored from an
         // older dump. It gets again what it lacks, deletions included, and
         // this laptop takes over its rows afresh.

@@ -35,6 +35,20 @@ std::optional<qint64> SyncServer::revision()
     return query.value(0).toLongLong();
 }
 
+std::optional<bool> SyncServer::holds(const QUuid& id)
+{
+    m_db.m_lastError.clear();
+    QSqlQuery query(m_db.m_db);
+    query.prepare(QStringLiteral("SELECT (SELECT COUNT(*) FROM measurements WHERE id = ?) +"
+                                 " (SELECT COUNT(*) FROM tombstones WHERE id = ?)"));
+    query.addBindValue(idText(id));
+    query.addBindValue(idText(id));
+    if (!m_db.execute(query, Texts::tr("Der Vereinsserver lässt sich nicht lesen")) ||
+        !query.next())
+        return std::nullopt;
+    return query.value(0).toLongLong() > 0;
+}
+
 std::optional<qint64> SyncServer::nextRevision()
 {
     QSqlQuery query(m_db.m_db);

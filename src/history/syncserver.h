@@ -25,6 +25,9 @@ public:
 
     // The newest revision on the server; nothing when it cannot be read.
     std::optional<qint64> revision();
+    // Whether the server holds measurement `id`, as a row or a tombstone;
+    // nothing when it cannot be read.
+    std::optional<bool> holds(const QUuid& id);
     // Applies `operation` once. A new measurement brings its record (none:
     // deleted on the laptop meanwhile) and its athlete, which is added only
     // where the server lacks it and never changed.

@@ -193,6 +193,7 @@ private slots:
         QTest::newRow("same name offline on both, merged") << "merge";
         QTest::newRow("athlete deleted while B measured her") << "athlete deleted";
         QTest::newRow("server restored from a dump") << "restore";
+        QTest::newRow("server restored, another laptop there first") << "restore, B first";
         QTest::newRow("an operation sent twice") << "twice";
         QTest::newRow("a measurement corrected on A and on B") << "corrected";
     }
@@ -322,6 +323,32 @@ private slots:
             QVERIFY(m_a.recorder->restoredServerNoticed());
             expect = [=](const Contents& server) {
                 QCOMPARE(server.measurements.value(anna.name), QStringList{later.id.toString()});
+            };
+        } else if (story == QLatin1String("restore, B first")) {
+            QVERIFY(m_a.db.saveAthlete(anna, true));
+            const MeasurementRecord early = jump(anna.id);
+            QVERIFY(m_a.recorder->record(early));
+            QVERIFY(sync(m_a) && sync(m_b));
+            QVERIFY(dumpServer());
+            const MeasurementRecord later = jump(anna.id);
+            QVERIFY(m_a.recorder->record(later));
+            QVERIFY(sync(m_a));
+            QVERIFY(restoreServer());
+            // B comes first and takes the restored server's counter past
+            // what A has seen: A must notice all the same.
+            const Athlete ben = athlete("Ben Graf");
+            QVERIFY(m_b.db.saveAthlete(ben, true));
+            QVERIFY(m_b.recorder->record(jump(ben.id)) && m_b.recorder->record(jump(ben.id)));
+            QVERIFY(sync(m_b));
+            QVERIFY(sync(m_a));
+            QVERIFY(m_a.recorder->restoredServerNoticed());
+            expect = [=](const Contents& server) {
+                QStringList annas = server.measurements.value(anna.name);
+                annas.sort();
+                QStringList both{early.id.toString(), later.id.toString()};
+                both.sort();
+                QCOMPARE(annas, both);
+                QCOMPARE(server.measurements.value(ben.name).size(), 2);
             };
         } else if (story == QLatin1String("twice")) {
             QVERIFY(m_a.db.saveAthlete(anna, true));
