@@ -432,7 +432,7 @@ pg dropdb --force plenvik
 pg createdb plenvik
 pg pg_restore -d plenvik <"$work/plenvik.dump"
 menu 3 0
-restored=$(window Fehler)
+restored=$(window Plenvik)
 shot "$restored" server-zurueckgespielt.png
 xdotool key Return
 sleep 0.4

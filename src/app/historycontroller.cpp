@@ -342,8 +342,14 @@ void HistoryController::sayPending()
 {
     if (busy && busy())
         return;
-    while (!m_pendingMessages.isEmpty())
-        m_report.error(m_pendingMessages.takeFirst().second);
+    while (!m_pendingMessages.isEmpty()) {
+        const auto [failure, text] = m_pendingMessages.takeFirst();
+        // No failure (a restored server taken care of): told, not an error.
+        if (failure == ServerFailure::None)
+            m_report.message(text);
+        else
+            m_report.error(text);
+    }
 }
 
 QString HistoryController::failureMessage(ServerFailure failure, const DatabaseTarget& target,
