@@ -1151,6 +1151,10 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
         <source>Matte getrennt</source>
         <translation>Mat disconnected</translation>
     </message>
+    <message>
+        <source>SIMULATION</source>
+        <translation>SIMULATION</translation>
+    </message>
 </context>
 <context>
     <name>MatAccess</name>

@@ -111,13 +111,27 @@ void MainStatusBar::fitAthletePanel()
     // the simulation warning stays in sight; the tooltip has it whole.
     const QString full = OneLineText(m_history.athleteText());
     int others = 0;
-    // Every other panel, those added by others as well.
+    // Every other panel, those added by others as well; the warning as if whole.
     for (const QWidget* other : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (other != athlete && other->isWidgetType() && !other->isHidden() &&
-            !other->isWindow())
+        if (other != athlete && other != simulation && other->isWidgetType() &&
+            !other->isHidden() && !other->isWindow())
             others += other->sizeHint().width() + PanelGap;
     const QWidget* window = parentWidget() ? parentWidget() : this;
-    const int room = std::max(40, window->width() - others - 2 * PanelGap);
+    int room = window->width() - others - 2 * PanelGap;
+    if (!simulation->isHidden()) {
+        // With every panel shown (a waiting count, the tones off) the
+        // warning shortens to its first word, so that nothing is cut off.
+        const QString whole = tr("SIMULATION – keine echte Kontaktmatte");
+        const int wholeWidth =
+            simulation->fontMetrics().horizontalAdvance(whole) + PanelGap;
+        const bool fits = room - wholeWidth >= MinimumAthleteRoom;
+        const QString shownWarning = fits ? whole : tr("SIMULATION");
+        simulation->setText(shownWarning);
+        simulation->setToolTip(fits ? QString() : whole);
+        simulation->setAccessibleName(whole);
+        room -= simulation->fontMetrics().horizontalAdvance(shownWarning) + PanelGap;
+    }
+    room = std::max(40, room);
     const int textRoom = room - 2 * athlete->frameWidth() - athlete->margin() * 2 - 4;
     const QString shown = athlete->fontMetrics().elidedText(full, Qt::ElideRight, textRoom);
     athlete->setMaximumWidth(room);

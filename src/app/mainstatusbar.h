@@ -37,6 +37,7 @@ private:
     // The athlete's panel on one line, elided to the room left in the status bar.
     void fitAthletePanel();
     static constexpr int PanelGap = 8; // the status bar's spacing and frames, per panel
+    static constexpr int MinimumAthleteRoom = 110; // "Athlet: " and a short name
 
     MatAccess& m_mat;
     HistoryController& m_history;

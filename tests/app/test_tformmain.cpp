@@ -1829,12 +1829,20 @@ void TestTFormMain::athleteNameOnOneLineInTheStatusBar()
     QVERIFY(tones);
     tones->setText(u"Töne aus"_qs);
     tones->show();
+    w.StatusPanelWartend->setText(u"Wartend: 4"_qs);
+    w.StatusPanelWartend->show();
     QTRY_VERIFY(bar.contains(tones->geometry()));
     QVERIFY(athlete->geometry().right() < simulation->geometry().left());
     QVERIFY(simulation->geometry().right() < tones->geometry().left());
-    tones->hide();
     QVERIFY(tones->width() >= tones->sizeHint().width());
     QVERIFY(simulation->width() >= simulation->sizeHint().width());
+    // Short of room the warning says its first word; the athlete keeps a name's room.
+    QCOMPARE(simulation->text(), u"SIMULATION"_qs);
+    QCOMPARE(simulation->toolTip(), u"SIMULATION – keine echte Kontaktmatte"_qs);
+    QVERIFY2(athlete->width() >= 100, qPrintable(QString::number(athlete->width())));
+    tones->hide();
+    w.StatusPanelWartend->hide();
+    QTRY_COMPARE(simulation->text(), u"SIMULATION – keine echte Kontaktmatte"_qs);
 
     // A short name is shown whole, without a tooltip.
     w.history()->setAthlete(Athlete{QUuid::createUuid(), u"Jana\nBerg"_qs, 2008, QString()});
