@@ -1466,10 +1466,6 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
         <translation>–</translation>
     </message>
     <message>
-        <source>Athlet geändert</source>
-        <translation>Athlete changed</translation>
-    </message>
-    <message>
         <source>Messung gelöscht</source>
         <translation>Measurement deleted</translation>
     </message>
@@ -1484,6 +1480,14 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
     <message>
         <source>Messung korrigiert</source>
         <translation>Measurement corrected</translation>
+    </message>
+    <message>
+        <source>Athlet gespeichert</source>
+        <translation>Athlete saved</translation>
+    </message>
+    <message>
+        <source>Athlet angelegt</source>
+        <translation>Athlete added</translation>
     </message>
 </context>
 <context>

@@ -32,8 +32,9 @@ QString changeText(const SetAsideMeasurement& item)
     case OperationKind::NewMeasurement:
         return kindText(item.kind);
     case OperationKind::SaveAthlete:
+        return SetAsideDialog::tr("Athlet gespeichert"); // new or edited
     case OperationKind::AddAthlete:
-        return SetAsideDialog::tr("Athlet geändert");
+        return SetAsideDialog::tr("Athlet angelegt");
     case OperationKind::DeleteMeasurement:
         return SetAsideDialog::tr("Messung gelöscht");
     case OperationKind::DeleteAthlete:
