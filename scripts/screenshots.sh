@@ -373,17 +373,22 @@ jump() {
   click "$main" 63 349
   on 0.3; off 0.45; on 0.3; off 0.8
 }
-export XDG_DATA_HOME=$work/data-latin1
-server_ini verein_latin1
-start --simulate
-sim=$(window "Simulierte Kontaktmatte")
-xdotool windowmove "$sim" 0 0
-menu 3 0
-choose=$(window "Athlet w.*hlen")
-new_athlete "$choose" "Anna Schulz:2010"
-focus "$choose"
-xdotool key alt+w
-sleep 0.5
+# A laptop of the server's database $1 with its history in $work/$2, the
+# athlete $3 ("name:birth year") created and chosen.
+server_laptop() {
+  export XDG_DATA_HOME=$work/$2
+  server_ini "$1"
+  start --simulate
+  sim=$(window "Simulierte Kontaktmatte")
+  xdotool windowmove "$sim" 0 0
+  menu 3 0
+  choose=$(window "Athlet w.*hlen")
+  new_athlete "$choose" "$3"
+  focus "$choose"
+  xdotool key alt+w
+  sleep 0.5
+}
+server_laptop verein_latin1 data-latin1 "Anna Schulz:2010"
 jump
 menu 3 0
 choose=$(window "Athlet w.*hlen")
@@ -412,17 +417,7 @@ stop
 
 # A restore from a dump: the laptop's measurement made after the dump is
 # sent again, and the laptop says once what happened.
-export XDG_DATA_HOME=$work/data-restore
-server_ini plenvik
-start --simulate
-sim=$(window "Simulierte Kontaktmatte")
-xdotool windowmove "$sim" 0 0
-menu 3 0
-choose=$(window "Athlet w.*hlen")
-new_athlete "$choose" "Mia Kaya:2010"
-focus "$choose"
-xdotool key alt+w
-sleep 0.5
+server_laptop plenvik data-restore "Mia Kaya:2010"
 jump
 sleep 1
 pg pg_dump -Fc plenvik >"$work/plenvik.dump"
