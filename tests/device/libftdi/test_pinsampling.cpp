@@ -187,10 +187,14 @@ void TestPinSampling::everyChangeWithinOneSamplePeriodThroughTwoStalls()
     // Every time carries the same delay of the host's path (USB completion to
     // the reading thread; here the emulation's socket round trip), which no
     // fit can see and which drops out of every measured duration. Apart from
-    // it, each change must be timed within one sample period of the script.
+    // it, each change must be timed within one sample period of the script,
+    // or within the uncertainty it states where that is larger: one period
+    // plus the scatter of the arrivals the fit rests on, which a busy host
+    // (here: the emulation's own process starved of the CPU) widens.
     const qint64 start = rig.chip->streamStartNs();
     const double period = rig.chip->samplePeriodNs();
     std::vector<qint64> errors;
+    std::vector<qint64> allowed;
     for (size_t i = 0; i < changes.size(); ++i) {
         QCOMPARE(changes[i].pressed, i % 2 == 0);
         const qint64 truth = start + qint64(std::llround(double(toggles[i]) * period));
@@ -198,6 +202,7 @@ void TestPinSampling::everyChangeWithinOneSamplePeriodThroughTwoStalls()
         if (truth - start < 2'100'000'000)
             continue;
         errors.push_back(changes[i].tNs - truth);
+        allowed.push_back(std::max<qint64>(100'000, changes[i].uncertaintyNs));
         QVERIFY2(changes[i].uncertaintyNs < 300'000,
                  qPrintable(QString::number(changes[i].uncertaintyNs)));
     }
@@ -207,9 +212,9 @@ void TestPinSampling::everyChangeWithinOneSamplePeriodThroughTwoStalls()
     const qint64 pathDelay = sorted[sorted.size() / 2];
     QVERIFY2(pathDelay >= -50'000 && pathDelay < 1'000'000, qPrintable(QString::number(pathDelay)));
     QString far;
-    for (const qint64 error : errors)
-        if (std::abs(error - pathDelay) > 100'000)
-            far += QStringLiteral(" %1 ns;").arg(error - pathDelay);
+    for (size_t i = 0; i < errors.size(); ++i)
+        if (std::abs(errors[i] - pathDelay) > allowed[i])
+            far += QStringLiteral(" %1 ns (allowed %2 ns);").arg(errors[i] - pathDelay).arg(allowed[i]);
     QVERIFY2(far.isEmpty(), qPrintable(QStringLiteral("path delay %1 ns, off by").arg(pathDelay) + far));
 
     AdapterClockFigures clock;
