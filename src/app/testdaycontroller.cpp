@@ -2,6 +2,7 @@
 
 #include "historycontroller.h"
 #include "singlejumppage.h"
+#include "resultstyle.h"
 #include "testdayfiles.h"
 #include "testdaywindow.h"
 #include "userreport.h"
@@ -133,7 +134,7 @@ void TestDayController::updateTryCount()
             ++valid;
     // After a kept try the next athlete is chosen while the page still shows
     // the try made: the count then names whom it is for.
-    const QUuid resultsOwner = m_single.GroupBox1->property("resultsOwner").toUuid();
+    const QUuid resultsOwner = m_single.GroupBox1->property(ResultsOwnerProperty).toUuid();
     const bool besideOthersResults = !resultsOwner.isNull() && resultsOwner != athlete->id;
     m_single.setTry(valid + 1, triesPerKind, besideOthersResults ? athlete->name : QString());
 }

@@ -15,6 +15,7 @@
 #include "mainstatusbar.h"
 #include "measurementkeeper.h"
 #include "reportcommands.h"
+#include "resultstyle.h"
 #include "mataccess.h"
 #include "measurementgate.h"
 #include "onelinetext.h"
@@ -323,7 +324,7 @@ void TFormMain::connectDay()
 void TFormMain::showResultsOwner(QGroupBox* results, const std::optional<Athlete>& athlete)
 {
     // Whose results they are, so that a rename of that athlete can follow.
-    results->setProperty("resultsOwner", athlete ? athlete->id : QUuid());
+    results->setProperty(ResultsOwnerProperty, athlete ? athlete->id : QUuid());
     if (!athlete) {
         results->setTitle(tr("Ergebnisse"));
         results->setToolTip(QString());
@@ -339,7 +340,7 @@ void TFormMain::showResultsOwner(QGroupBox* results, const std::optional<Athlete
 void TFormMain::renameResultsOwner(QGroupBox* results)
 {
     const std::optional<Athlete>& athlete = m_history->athlete();
-    if (athlete && results->property("resultsOwner").toUuid() == athlete->id)
+    if (athlete && results->property(ResultsOwnerProperty).toUuid() == athlete->id)
         showResultsOwner(results, athlete);
 }
 

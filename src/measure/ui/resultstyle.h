@@ -6,6 +6,10 @@ class QPushButton;
 class QString;
 class QWidget;
 
+// The property of a page's results box that holds whose results it shows
+// (the athlete's id; empty for none).
+inline constexpr char ResultsOwnerProperty[] = "resultsOwner";
+
 // The measuring pages' large orange result text (21 px, 255/128/0).
 void applyResultStyle(QLabel* label);
 
