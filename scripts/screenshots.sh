@@ -81,6 +81,13 @@ shot() {
   import -window "$1" "$out/$2"
   echo "$out/$2: $(identify -format '%wx%h' "$out/$2")"
 }
+# A question asked over a window of the same title ($1): the newest window of
+# that title is the question; saved as $2, then answered with Escape (No).
+shot_question() {
+  shot "$(xdotool search --onlyvisible --name "^$1\$" | tail -n1)" "$2"
+  xdotool key Escape
+  sleep 0.4
+}
 
 # Without a window manager a dialog gets the keyboard only when given it.
 focus() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.2; }
@@ -230,10 +237,7 @@ focus "$(window "Neuer Athlet")"
 xdotool type --delay 40 "ben  graf"
 xdotool key Return
 sleep 0.8
-question=$(xdotool search --onlyvisible --name "^Athlet w.*hlen\$" | tail -n1)
-shot "$question" athlet-gleicher-name.png
-xdotool key Escape
-sleep 0.4
+shot_question "Athlet w.*hlen" athlet-gleicher-name.png
 focus "$choose"
 xdotool key alt+w
 sleep 0.5
@@ -321,10 +325,7 @@ xdotool key ctrl+a
 xdotool type --delay 40 600
 xdotool key Return
 sleep 1
-question=$(xdotool search --onlyvisible --name "^Neu auswerten\$" | tail -n1)
-shot "$question" testtag-neu-auswerten.png
-xdotool key Escape
-sleep 0.4
+shot_question "Neu auswerten" testtag-neu-auswerten.png
 focus "$testday"
 xdotool key Escape
 sleep 0.4
@@ -336,10 +337,7 @@ choose=$(window "Athlet w.*hlen")
 focus "$choose"
 xdotool key alt+l
 sleep 0.8
-question=$(xdotool search --onlyvisible --name "^Athlet w.*hlen\$" | tail -n1)
-shot "$question" athlet-loeschen.png
-xdotool key Escape
-sleep 0.4
+shot_question "Athlet w.*hlen" athlet-loeschen.png
 focus "$choose"
 xdotool key alt+z
 merge=$(window "Zusammenf.*hren")
@@ -347,10 +345,7 @@ focus "$merge"
 shot "$merge" athlet-zusammenfuehren.png
 xdotool key Return
 sleep 0.8
-question=$(xdotool search --onlyvisible --name "^Athlet w.*hlen\$" | tail -n1)
-shot "$question" athlet-zusammenfuehren-frage.png
-xdotool key Escape
-sleep 0.4
+shot_question "Athlet w.*hlen" athlet-zusammenfuehren-frage.png
 focus "$choose"
 xdotool key Escape
 stop
