@@ -1,66 +1,17 @@
 #pragma once
 
+#include "databasetarget.h"
 #include "historyrecords.h"
 #include "historysource.h"
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 
 #include <array>
 #include <functional>
-
-// Where a history database lives: a SQLite file, or a PostgreSQL server.
-struct DatabaseTarget
-{
-    enum class Kind
-    {
-        SQLite,
-        PostgreSQL,
-    };
-    Kind kind = Kind::SQLite;
-    QString sqliteFile; // SQLite: the file
-    QString host;       // PostgreSQL: a host name, or a folder holding the server's socket
-    int port = 5432;
-    QString databaseName;
-    QString user;
-    QString password; // empty: libpq's password file or no password
-    int connectTimeoutSeconds = 3;
-    // A statement that takes longer is cancelled by the server.
-    int statementTimeoutSeconds = 30;
-
-    static DatabaseTarget sqlite(const QString& file);
-    // A readable description for messages, without the password.
-    QString description() const;
-};
-
-// True when opening a server failed because libpq had no password for it,
-// or because the server refused the one given (`error` as in lastError()).
-bool ServerWantsPassword(const QString& error);
-
-// Why a server could not be used, as far as the program can tell.
-enum class ServerFailure
-{
-    None,
-    Unreachable,      // no answer, or the connection broke: try again later
-    DriverMissing,    // Qt's QPSQL driver is not installed
-    DatabaseMissing,  // the server has no database of that name
-    NewerSchema,      // the server's tables come from a newer program
-    PasswordMissing,  // the server wants a password and none was given
-    PasswordRefused,  // the server refused the password
-    PermissionDenied, // the user may not connect, create or write
-    ItemRefused,      // the server refused one measurement (its data)
-    Other,            // any other error the server reported
-};
-
-// The kind of failure of a server error (`error` as in lastError(),
-// `sqlState` the five-character code when the server sent one).
-ServerFailure ClassifyServerError(const QString& error, const QString& sqlState);
-
-// libpq's password file (PGPASSFILE or ~/.pgpass) when it exists but is
-// ignored by libpq because others may read it; empty otherwise.
-QString IgnoredPasswordFile();
 
 // An operation of the outbox that the server refused, with its reason.
 struct SetAsideMeasurement
@@ -101,7 +52,9 @@ public:
 
     // Adds the measurement with its jumps and raw changes in one
     // transaction. A measurement whose id is already there is left as it is
-    // and counts as written, so sending one twice changes nothing. With
+    // and counts as written, so sending one twice changes nothing. Its
+    // athlete is the one athleteHere() names (deleted or merged away
+    // while it was measured: without athlete, or the one kept). With
     // `queueForUpload` an operation for the club server goes into the
     // outbox in the same transaction.
     bool writeMeasurement(const MeasurementRecord& record, bool queueForUpload = false);
@@ -140,6 +93,10 @@ public:
     // For an athlete that is gone: the one it was merged into (a null id:
     // deleted); nothing when it was neither merged nor deleted.
     std::optional<QUuid> mergedInto(const QUuid& athleteId);
+    // The athlete here that a measurement of `athleteId` belongs to: that
+    // one, the one it was merged into (through every merge), or none when
+    // it was deleted or is unknown here; nothing when it cannot be read.
+    std::optional<QUuid> athleteHere(const QUuid& athleteId);
     // The number of measurements of an athlete; -1 when it cannot be read.
     int measurementCount(const QUuid& athleteId);
     std::optional<Athlete> athlete(const QUuid& id);
@@ -150,11 +107,19 @@ public:
     // without the set-aside ones.
     std::optional<QList<SyncOperation>> pendingOperations();
     bool removeOperation(const QUuid& operationId);
+    // The outbox for a send: each operation marked as picked up, so that a
+    // correction made meanwhile waits as an operation of its own.
+    std::optional<QList<SyncOperation>> takeOperations();
+    // Every row that has a change waiting in the outbox (set-aside ones too):
+    // a pull leaves them as they are here until the change is confirmed.
+    std::optional<QSet<QUuid>> waitingSubjects();
     // A correction of the measurement (moved, marked, evaluated again)
     // waits for the server, unless its new-measurement operation still
     // waits, which sends the corrected row anyway. Called in the
     // correction's own transaction.
-    bool queueMeasurementUpdate(const QUuid& id);
+    // `field` names what was corrected ("athlete", "invalid", "evaluation";
+    // empty: the whole row).
+    bool queueMeasurementUpdate(const QUuid& id, const QString& field = QString());
     // Several at once, in one transaction (one write to the disk).
     bool removeOperations(const QList<QUuid>& operationIds);
     // The measurements whose new-measurement operation waits, oldest first.
@@ -163,7 +128,9 @@ public:
     // server chosen anew, or restored from an older dump): its athletes
     // where missing, its measurements, and its deletions and merges. The
     // server takes only what it holds neither as a row nor as a tombstone.
-    bool queueAllForUpload();
+    // Rows taken over after revision `newerThan` (or never taken over)
+    // replace the server's copies: a restored server lost those changes.
+    bool queueAllForUpload(std::optional<qint64> newerThan = std::nullopt);
     // -1 when the outbox cannot be read. Set-aside operations do not count.
     int uploadQueueLength();
     // Sets an operation aside: the server refused it for `reason`. It stays
@@ -177,7 +144,10 @@ public:
 
     // The last revision of `server` taken over here; -1 before the first.
     std::optional<qint64> syncedRevision(const QString& server);
-    bool setSyncedRevision(const QString& server, qint64 revision);
+    // The operation `server` had applied as that revision (empty when unknown).
+    std::optional<QString> syncedOperation(const QString& server);
+    bool setSyncedRevision(const QString& server, qint64 revision,
+                           const QString& lastOperation = QString());
     // A measurement of the last changes taken over from the server up to
     // `revision` (null when there is none).
     bool newestTakenOver(qint64 revision, QUuid* id);
@@ -213,7 +183,12 @@ private:
     // One column of one measurement set to `value` (`assignment`: the
     // column, a fixed name), with the correction queued when asked.
     bool updateOneMeasurement(const QUuid& id, const QString& assignment, const QVariant& value,
-                              bool queueForUpload, const QString& what);
+                              bool queueForUpload, const QString& what, const QString& field);
+    // The outbox's subjects and the tombstones (id → kept athlete), for a pull.
+    bool readLocalState(QSet<QString>* waiting, QHash<QString, QUuid>* tombstones);
+    // Starts a transaction; a SQLite one takes the write lock at once, so
+    // that what it reads stays true until it writes.
+    bool begin(const QString& what);
     // Runs `work` in one transaction; false (and rolled back) when it fails.
     bool inTransaction(const QString& what, const std::function<bool()>& work);
 

@@ -3,9 +3,11 @@
 #include "jumpkind.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QTimeZone>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <optional>
@@ -133,7 +135,27 @@ struct SyncOperation
     OperationKind kind = OperationKind::NewMeasurement;
     QUuid subject;
     Athlete athlete; // SaveAthlete, MergeAthletes, AddAthlete
+    // DeleteAthlete: the measurements deleted with the athlete here, which
+    // go on the server too even where another laptop has moved them meanwhile.
+    QList<QUuid> measurements;
+    // UpdateMeasurement: what was corrected ("athlete", "invalid",
+    // "evaluation"), which alone replaces the server's values, so that two
+    // laptops correcting different things of one measurement both count.
+    // Empty: the whole row replaces the server's copy.
+    QStringList fields;
 };
+
+// A new operation on `subject`, with an id of its own.
+inline SyncOperation NewOperation(OperationKind kind, const QUuid& subject,
+                                  const Athlete& athlete = Athlete())
+{
+    SyncOperation operation;
+    operation.id = QUuid::createUuid();
+    operation.kind = kind;
+    operation.subject = subject;
+    operation.athlete = athlete;
+    return operation;
+}
 
 // What a deleted row leaves behind, so that no laptop brings it back.
 enum class TombstoneKind
@@ -153,6 +175,10 @@ struct Tombstone
 struct ServerChanges
 {
     qint64 upTo = 0;
+    // The operation the server applied as revision `upTo` (empty at 0).
+    QString lastOperation;
+    // Each athlete's and measurement's own revision on the server.
+    QHash<QUuid, qint64> revisions;
     QList<Athlete> athletes;
     QList<MeasurementRecord> measurements;
     QList<Tombstone> tombstones;

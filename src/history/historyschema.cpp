@@ -143,6 +143,20 @@ QStringList migration(int version)
             // The measurements of one day, for the team's table.
             QStringLiteral("CREATE INDEX measurements_by_time ON measurements(started_utc)"),
         };
+    case 7:
+        return {
+            // Laptop: an operation picked up by a send in progress; a later
+            // correction is never folded into it (it may be read already).
+            QStringLiteral("ALTER TABLE outbox ADD COLUMN taken INTEGER NOT NULL DEFAULT 0"),
+            // Laptop: the operation the server had applied as the last
+            // revision taken over; a server that no longer knows it was
+            // restored from an older dump.
+            QStringLiteral(
+                "ALTER TABLE sync_state ADD COLUMN last_operation TEXT NOT NULL DEFAULT ''"),
+            // Server: looking up the operation of a revision.
+            QStringLiteral(
+                "CREATE INDEX applied_operations_by_revision ON applied_operations(revision)"),
+        };
     default:
         return {};
     }

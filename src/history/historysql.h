@@ -29,6 +29,12 @@ inline QString notNull(const QString& text)
     return text.isNull() ? QStringLiteral("") : text;
 }
 
+// A birth year, or SQL NULL for none.
+inline QVariant birthYearValue(const Athlete& athlete)
+{
+    return athlete.birthYear ? QVariant(*athlete.birthYear) : QVariant(QMetaType::fromType<int>());
+}
+
 inline QUuid idFrom(const QVariant& value)
 {
     return value.isNull() ? QUuid() : QUuid::fromString(value.toString());

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 
 struct Texts
@@ -24,25 +26,33 @@ void MeasurementRecorder::setServer(const std::optional<DatabaseTarget>& server)
 bool MeasurementRecorder::flush()
 {
     m_lastError.clear();
-    while (!m_held.isEmpty()) {
-        if (!m_local.isOpen() && !m_local.open(m_local.target())) {
-            m_lastError = m_local.lastError();
-            return false;
-        }
-        if (!m_local.writeMeasurement(m_held.first(), m_serverTarget.has_value())) {
-            m_lastError = m_local.lastError();
-            return false;
-        }
-        m_held.removeFirst();
+    if (m_held.isEmpty())
+        return true;
+    if (!m_local.isOpen() && !m_local.open(m_local.target())) {
+        m_lastError = m_local.lastError();
+        return false;
     }
-    return true;
+    // Each on its own: one that cannot be written holds back no other.
+    QList<MeasurementRecord> stillHeld;
+    for (const MeasurementRecord& record : std::as_const(m_held)) {
+        if (!m_local.writeMeasurement(record, m_serverTarget.has_value())) {
+            m_lastError = m_local.lastError();
+            stillHeld.append(record);
+        }
+    }
+    m_held = stillHeld;
+    return m_held.isEmpty();
 }
 
 bool MeasurementRecorder::record(const MeasurementRecord& record)
 {
     // Oldest first, so the held ones keep their order.
     m_held.append(record);
-    if (flush())
+    flush();
+    const bool held = std::any_of(m_held.cbegin(), m_held.cend(), [&](const MeasurementRecord& one) {
+        return one.id == record.id;
+    });
+    if (!held)
         return true;
     m_lastError = Texts::tr("Die Messung konnte nicht in der Verlaufsdatenbank gespeichert werden. "
                      "Sie bleibt im Speicher und wird nach der nächsten Messung und beim "
@@ -158,9 +168,19 @@ bool MeasurementRecorder::upload()
     if (!current)
         return serverFailed();
     bool restored = *current < *seen;
-    if (!restored && *seen >= 0) {
-        // Other laptops may have pushed a restored server's counter past
-        // what this laptop has seen: a measurement it took over from the
+    const std::optional<QString> lastOperation = m_local.syncedOperation(key);
+    if (!lastOperation)
+        return localFailed();
+    if (!restored && *seen > 0 && !lastOperation->isEmpty()) {
+        // The operation the server had applied as the last revision taken
+        // over here must still be there under that revision: a restored
+        // server has lost it, or reused the revision for another one.
+        const std::optional<bool> known = SyncServer(m_server).knows(*lastOperation, *seen);
+        if (!known)
+            return serverFailed();
+        restored = !*known;
+    } else if (!restored && *seen >= 0) {
+        // Kept by an older version: a measurement taken over from the
         // server last must still be there (or deleted since).
         QUuid newest;
         if (!m_local.newestTakenOver(*seen, &newest))
@@ -175,13 +195,14 @@ bool MeasurementRecorder::upload()
     if (restored) {
         // The server is behind what this laptop has seen: restored from an
         // older dump. It gets again what it lacks, deletions included, and
+        // the rows changed after what it holds now replace its copies; then
         // this laptop takes over its rows afresh.
-        if (!m_local.queueAllForUpload() || !m_local.setSyncedRevision(key, -1))
+        if (!m_local.queueAllForUpload(*current) || !m_local.setSyncedRevision(key, -1))
             return localFailed();
         seen = -1;
         m_restoredServerNoticed = true;
     }
-    const std::optional<QList<SyncOperation>> operations = m_local.pendingOperations();
+    const std::optional<QList<SyncOperation>> operations = m_local.takeOperations();
     if (!operations)
         return localFailed();
     for (const SyncOperation& operation : *operations) {

@@ -149,7 +149,7 @@ bool ServerHistorySource::deleteMeasurement(const QUuid& id)
     // As an operation of its own, so that the server keeps a tombstone.
     return run([id](HistoryDatabase& database) {
         return SyncServer(database).apply(
-            {QUuid::createUuid(), OperationKind::DeleteMeasurement, id, {}}, std::nullopt,
+            NewOperation(OperationKind::DeleteMeasurement, id), std::nullopt,
             std::nullopt);
     });
 }

@@ -104,6 +104,63 @@ bool SyncServer::hasRow(const char* table, const QUuid& id, bool* present)
     return true;
 }
 
+bool SyncServer::takeCorrectedFields(const QStringList& fields, MeasurementRecord* corrected)
+{
+    bool present = false;
+    if (!hasRow("measurements", corrected->id, &present))
+        return false;
+    if (!present)
+        return true; // the server lacks it: the whole row
+    std::optional<MeasurementRecord> current = m_db.measurement(corrected->id);
+    if (!current)
+        return false;
+    // The server's row with only what this laptop corrected: another
+    // laptop's correction of something else stays.
+    if (fields.contains(QStringLiteral("athlete")))
+        current->athleteId = corrected->athleteId;
+    if (fields.contains(QStringLiteral("invalid")))
+        current->invalid = corrected->invalid;
+    if (fields.contains(QStringLiteral("evaluation"))) {
+        current->prellSerie = corrected->prellSerie;
+        current->contactTime = corrected->contactTime;
+        current->flightTime = corrected->flightTime;
+        current->height = corrected->height;
+        current->eka = corrected->eka;
+        current->jumps = corrected->jumps;
+    }
+    *corrected = *current;
+    return true;
+}
+
+bool SyncServer::touchAthlete(const QUuid& athlete, qint64 revision)
+{
+    const QString what = Texts::tr("Der Vereinsserver hat die Änderung nicht übernommen");
+    for (const char* statement : {"UPDATE athletes SET revision = ? WHERE id = ?",
+                                  "UPDATE measurements SET revision = ? WHERE athlete_id = ?"}) {
+        QSqlQuery query(m_db.m_db);
+        query.prepare(QString::fromLatin1(statement));
+        query.addBindValue(revision);
+        query.addBindValue(idText(athlete));
+        if (!m_db.execute(query, what))
+            return false;
+    }
+    return true;
+}
+
+std::optional<bool> SyncServer::knows(const QString& operation, qint64 revision)
+{
+    m_db.m_lastError.clear();
+    QSqlQuery query(m_db.m_db);
+    query.prepare(
+        QStringLiteral("SELECT COUNT(*) FROM applied_operations WHERE id = ? AND revision = ?"));
+    query.addBindValue(operation);
+    query.addBindValue(revision);
+    if (!m_db.execute(query, Texts::tr("Der Vereinsserver lässt sich nicht lesen")) ||
+        !query.next())
+        return std::nullopt;
+    return query.value(0).toLongLong() > 0;
+}
+
 bool SyncServer::writeAthlete(const Athlete& athlete, qint64 revision, bool replace)
 {
     QSqlQuery query(m_db.m_db);
@@ -175,6 +232,9 @@ bool SyncServer::applyInTransaction(const SyncOperation& operation,
                 return false;
         }
         bool inserted = false;
+        if (operation.kind == OperationKind::UpdateMeasurement && !operation.fields.isEmpty() &&
+            !takeCorrectedFields(operation.fields, &placed))
+            return false;
         // A correction replaces the server's copy; the last to arrive wins.
         if (operation.kind == OperationKind::UpdateMeasurement &&
             !m_db.removeMeasurementRows(placed.id))
@@ -205,6 +265,12 @@ bool SyncServer::applyInTransaction(const SyncOperation& operation,
         while (measurements.next())
             ids.append(idFrom(measurements.value(0)));
         measurements.finish();
+        // And those the laptop deleted with it, wherever they are now (moved
+        // to another athlete, or merged, by a laptop that had not seen the
+        // deletion): the user deleted them as this athlete's.
+        for (const QUuid& id : operation.measurements)
+            if (!ids.contains(id))
+                ids.append(id);
         for (const QUuid& id : ids)
             if (!deleteMeasurement(id, *revision))
                 return false;
@@ -220,28 +286,39 @@ bool SyncServer::applyInTransaction(const SyncOperation& operation,
         QUuid kept;
         if (!resolveAthlete(operation.athlete.id, &kept))
             return false;
-        // Into a deleted athlete, or into itself: nothing to do.
-        if (kept.isNull() || kept == operation.subject)
+        if (kept == operation.subject) {
+            // Merges that crossed (this one into that, that one into this
+            // earlier): the first one stands. The kept athlete and its
+            // measurements are sent out again, so the laptop that merged the
+            // other way takes them back over.
+            if (!touchAthlete(kept, *revision))
+                return false;
             break;
+        }
+        if (tombstone)
+            break; // merged or deleted before: its measurements have moved on
         if (kept == operation.athlete.id && !operation.athlete.name.isEmpty() &&
             !writeAthlete(operation.athlete, *revision, false))
             return false;
         bool keptThere = false;
-        if (!hasRow("athletes", kept, &keptThere))
+        if (!kept.isNull() && !hasRow("athletes", kept, &keptThere))
             return false;
-        if (!keptThere)
-            break;
+        // Into an athlete deleted meanwhile: the measurements stay, without
+        // athlete, as every later one of either athlete would.
+        const QUuid owner = keptThere ? kept : QUuid();
         QSqlQuery move(m_db.m_db);
         move.prepare(QStringLiteral(
             "UPDATE measurements SET athlete_id = ?, revision = ? WHERE athlete_id = ?"));
-        move.addBindValue(idText(kept));
+        move.addBindValue(idValue(owner));
         move.addBindValue(*revision);
         move.addBindValue(idText(operation.subject));
         QSqlQuery remove(m_db.m_db);
         remove.prepare(QStringLiteral("DELETE FROM athletes WHERE id = ?"));
         remove.addBindValue(idText(operation.subject));
         if (!m_db.execute(move, what) || !m_db.execute(remove, what) ||
-            !m_db.addTombstone({operation.subject, TombstoneKind::Athlete, kept}, *revision))
+            !m_db.addTombstone({operation.subject, TombstoneKind::Athlete,
+                                owner.isNull() ? operation.athlete.id : owner},
+                               *revision))
             return false;
         break;
     }
@@ -255,12 +332,46 @@ bool SyncServer::applyInTransaction(const SyncOperation& operation,
 
 std::optional<ServerChanges> SyncServer::changesAfter(qint64 after)
 {
+    // One snapshot: rows, jumps and raw changes as of one moment, so a
+    // change committed meanwhile is read whole or not at all.
+    const QString what = Texts::tr("Die Änderungen des Vereinsservers lassen sich nicht lesen");
+    if (!m_db.m_db.transaction()) {
+        m_db.fail(what, m_db.m_db.lastError());
+        return std::nullopt;
+    }
+    if (m_db.m_target.kind == DatabaseTarget::Kind::PostgreSQL) {
+        QSqlQuery isolation(m_db.m_db);
+        if (!isolation.exec(
+                QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"))) {
+            m_db.fail(what, isolation.lastError());
+            m_db.m_db.rollback();
+            return std::nullopt;
+        }
+    }
+    std::optional<ServerChanges> changes = readChangesAfter(after);
+    const QString error = m_db.m_lastError;
+    // Only read: ending it either way changes nothing.
+    m_db.m_db.rollback();
+    m_db.m_lastError = error;
+    return changes;
+}
+
+std::optional<ServerChanges> SyncServer::readChangesAfter(qint64 after)
+{
     const QString what = Texts::tr("Die Änderungen des Vereinsservers lassen sich nicht lesen");
     const std::optional<qint64> upTo = revision();
     if (!upTo)
         return std::nullopt;
     ServerChanges changes;
     changes.upTo = *upTo;
+    QSqlQuery last(m_db.m_db);
+    last.prepare(QStringLiteral("SELECT id FROM applied_operations WHERE revision = ?"));
+    last.addBindValue(*upTo);
+    if (!m_db.execute(last, what))
+        return std::nullopt;
+    if (last.next())
+        changes.lastOperation = last.value(0).toString();
+    last.finish();
     // Only what was committed when the counter was read: every change up to
     // it is visible, later ones come with the next request.
     auto inRange = [&](QSqlQuery& query, const QString& sql, int ranges) {
@@ -274,7 +385,7 @@ std::optional<ServerChanges> SyncServer::changesAfter(qint64 after)
     };
     QSqlQuery athletes(m_db.m_db);
     if (!inRange(athletes,
-                 QStringLiteral("SELECT id, name, birth_year, note FROM athletes"
+                 QStringLiteral("SELECT id, name, birth_year, note, revision FROM athletes"
                                 " WHERE (revision > ? AND revision <= ?) OR id IN"
                                 " (SELECT athlete_id FROM measurements"
                                 "  WHERE revision > ? AND revision <= ?)"),
@@ -287,13 +398,14 @@ std::optional<ServerChanges> SyncServer::changesAfter(qint64 after)
         if (!athletes.value(2).isNull())
             athlete.birthYear = athletes.value(2).toInt();
         athlete.note = athletes.value(3).toString();
+        changes.revisions.insert(athlete.id, athletes.value(4).toLongLong());
         changes.athletes.append(athlete);
     }
     athletes.finish();
 
     QSqlQuery measurements(m_db.m_db);
     if (!inRange(measurements,
-                 QStringLiteral("SELECT id, ") + measurementRowColumns() +
+                 QStringLiteral("SELECT id, revision, ") + measurementRowColumns() +
                      QStringLiteral(" FROM measurements WHERE revision > ? AND revision <= ?"
                                 " ORDER BY started_utc, id"),
                  1))
@@ -302,7 +414,8 @@ std::optional<ServerChanges> SyncServer::changesAfter(qint64 after)
     while (measurements.next()) {
         MeasurementRecord record;
         record.id = idFrom(measurements.value(0));
-        readMeasurementRow(measurements, 1, record);
+        changes.revisions.insert(record.id, measurements.value(1).toLongLong());
+        readMeasurementRow(measurements, 2, record);
         index.insert(measurements.value(0).toString(), changes.measurements.size());
         changes.measurements.append(record);
     }

@@ -28,6 +28,10 @@ public:
     // Whether the server holds measurement `id`, as a row or a tombstone;
     // nothing when it cannot be read.
     std::optional<bool> holds(const QUuid& id);
+    // Whether the server applied `operation` as `revision`; a server that
+    // no longer knows an operation it confirmed was restored from an older
+    // dump. Nothing when it cannot be read.
+    std::optional<bool> knows(const QString& operation, qint64 revision);
     // Applies `operation` once. A new measurement brings its record (none:
     // deleted on the laptop meanwhile) and its athlete, which is added only
     // where the server lacks it and never changed.
@@ -39,6 +43,7 @@ public:
     const QString& lastError() const { return m_db.lastError(); }
 
 private:
+    std::optional<ServerChanges> readChangesAfter(qint64 revision);
     std::optional<qint64> nextRevision();
     // The tombstone of `id`, if there is one; false when it cannot be read.
     bool findTombstone(const QUuid& id, std::optional<Tombstone>* found);
@@ -47,6 +52,13 @@ private:
     bool resolveAthlete(const QUuid& athlete, QUuid* resolved);
     bool hasRow(const char* table, const QUuid& id, bool* present);
     bool writeAthlete(const Athlete& athlete, qint64 revision, bool replace);
+    // The server's copy of `corrected` with the `fields` of `corrected`
+    // (a correction sent as what it changed); unchanged when the server
+    // lacks it.
+    bool takeCorrectedFields(const QStringList& fields, MeasurementRecord* corrected);
+    // Gives the athlete and its measurements `revision`, so every laptop
+    // takes them over again.
+    bool touchAthlete(const QUuid& athlete, qint64 revision);
     bool deleteMeasurement(const QUuid& id, qint64 revision);
     bool applyInTransaction(const SyncOperation& operation,
                             const std::optional<MeasurementRecord>& record,

@@ -492,9 +492,9 @@ private slots:
             HistoryDatabase server;
             QVERIFY2(server.open(elsewhere), qPrintable(server.lastError()));
             SyncServer sync(server);
-            QVERIFY(sync.apply({QUuid::createUuid(), OperationKind::AddAthlete, kept.id, kept},
+            QVERIFY(sync.apply(NewOperation(OperationKind::AddAthlete, kept.id, kept),
                                std::nullopt, std::nullopt));
-            QVERIFY(sync.apply({QUuid::createUuid(), OperationKind::MergeAthletes, anna.id, kept},
+            QVERIFY(sync.apply(NewOperation(OperationKind::MergeAthletes, anna.id, kept),
                                std::nullopt, std::nullopt));
         }
 

@@ -235,11 +235,12 @@ private slots:
     {
         HistoryDatabase db;
         QVERIFY(db.open(fresh("atomic")));
-        // An athlete the database does not know breaks the foreign key
-        // after nothing else has been written.
+        // An athlete the database does not know (deleted while the
+        // measurement ran) costs no measurement: it is kept without athlete.
         MeasurementRecord record = sampleSeries(QUuid::createUuid(), QUuid::createUuid(), 5);
-        QVERIFY(!db.writeMeasurement(record));
-        QVERIFY(!db.lastError().isEmpty());
+        QVERIFY2(db.writeMeasurement(record), qPrintable(db.lastError()));
+        QCOMPARE(db.measurement(record.id)->athleteId, QUuid());
+        QVERIFY(db.deleteMeasurement(record.id));
         // A duplicate jump number fails half-way through the jumps.
         MeasurementRecord second = sampleSeries(QUuid::createUuid(), QUuid(), 5);
         {

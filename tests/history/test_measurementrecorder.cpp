@@ -183,7 +183,7 @@ private slots:
         // Athletes entered on another laptop come to this one.
         const Athlete elsewhere{QUuid::createUuid(), QStringLiteral("Mo"), std::nullopt, QString()};
         QVERIFY(SyncServer(server).apply(
-            {QUuid::createUuid(), OperationKind::SaveAthlete, elsewhere.id, elsewhere},
+            NewOperation(OperationKind::SaveAthlete, elsewhere.id, elsewhere),
             std::nullopt, std::nullopt));
         QVERIFY(recorder.upload());
         QCOMPARE(local.athletes()->size(), 2);

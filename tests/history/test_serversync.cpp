@@ -180,6 +180,56 @@ private slots:
         }
     }
 
+    // The server applies an operation whole or not at all: one that fails
+    // after it took its revision leaves neither the revision nor its id.
+    void failedOperationLeavesNoRevision()
+    {
+        HistoryDatabase server;
+        QVERIFY(server.open(m_server));
+        const qint64 before = *SyncServer(server).revision();
+        // Its athlete is neither on the server nor sent along: the insert fails.
+        const MeasurementRecord orphan = jump(QUuid::createUuid());
+        const SyncOperation operation = NewOperation(OperationKind::NewMeasurement, orphan.id);
+        QVERIFY(!SyncServer(server).apply(operation, orphan, std::nullopt));
+        QCOMPARE(*SyncServer(server).revision(), before);
+        QCOMPARE(SyncServer(server).knows(operation.id.toString(QUuid::WithoutBraces), before + 1),
+                 std::optional<bool>(false));
+    }
+
+    // Pulls take over only what is new, and never what this laptop deleted
+    // or a merge names that it does not know.
+    void pullsTakeOverWhatIsNew()
+    {
+        Athlete anna = athlete("Anna Berger");
+        QVERIFY(m_a.db.saveAthlete(anna, true));
+        const MeasurementRecord kept = jump(anna.id);
+        const MeasurementRecord deleted = jump(anna.id);
+        QVERIFY(m_a.recorder->record(kept) && m_a.recorder->record(deleted));
+        QVERIFY(sync(m_a) && sync(m_b));
+        QCOMPARE(m_b.recorder->lastPulled(), 3); // the athlete and her two measurements
+        QVERIFY(sync(m_b));
+        QCOMPARE(m_b.recorder->lastPulled(), 0);
+
+        // B's deletion is refused by the server and set aside: the pull
+        // must not bring the measurement back.
+        QVERIFY(m_b.db.deleteMeasurement(deleted.id, true));
+        const QList<SyncOperation> waiting = *m_b.db.pendingOperations();
+        QCOMPARE(waiting.size(), 1);
+        QVERIFY(m_b.db.setAside(waiting.first().id, QStringLiteral("abgelehnt")));
+        QVERIFY(m_a.db.setInvalid(deleted.id, true, true));
+        QVERIFY(sync(m_a) && sync(m_b));
+        QVERIFY(!m_b.db.measurement(deleted.id));
+
+        // A merge into an athlete this laptop has never seen: its
+        // measurements stay here, without athlete, and the pull goes through.
+        ServerChanges changes;
+        changes.upTo = *m_b.db.syncedRevision(MeasurementRecorder::serverKey(m_server));
+        changes.tombstones.append({anna.id, TombstoneKind::Athlete, QUuid::createUuid()});
+        QVERIFY2(m_b.db.applyServerChanges(changes, QStringLiteral("elsewhere")),
+                 qPrintable(m_b.db.lastError()));
+        QCOMPARE(m_b.db.measurement(kept.id)->athleteId, QUuid());
+    }
+
     // Each case works the two laptops, then both sync (A, B, A): the
     // server holds what the case expects, and both laptops show exactly
     // the server's rows.

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Where a history database lives: a SQLite file, or a PostgreSQL server.
+struct DatabaseTarget
+{
+    enum class Kind
+    {
+        SQLite,
+        PostgreSQL,
+    };
+    Kind kind = Kind::SQLite;
+    QString sqliteFile; // SQLite: the file
+    QString host;       // PostgreSQL: a host name, or a folder holding the server's socket
+    int port = 5432;
+    QString databaseName;
+    QString user;
+    QString password; // empty: libpq's password file or no password
+    int connectTimeoutSeconds = 3;
+    // A statement that takes longer is cancelled by the server.
+    int statementTimeoutSeconds = 30;
+
+    static DatabaseTarget sqlite(const QString& file);
+    // A readable description for messages, without the password.
+    QString description() const;
+};
+
+// True when opening a server failed because libpq had no password for it,
+// or because the server refused the one given (`error` as in lastError()).
+bool ServerWantsPassword(const QString& error);
+
+// Why a server could not be used, as far as the program can tell.
+enum class ServerFailure
+{
+    None,
+    Unreachable,      // no answer, or the connection broke: try again later
+    DriverMissing,    // Qt's QPSQL driver is not installed
+    DatabaseMissing,  // the server has no database of that name
+    NewerSchema,      // the server's tables come from a newer program
+    PasswordMissing,  // the server wants a password and none was given
+    PasswordRefused,  // the server refused the password
+    PermissionDenied, // the user may not connect, create or write
+    ItemRefused,      // the server refused one measurement (its data)
+    Other,            // any other error the server reported
+    Busy,             // another laptop's session held the server too long: try again later
+};
+
+// The kind of failure of a server error (`error` as in lastError(),
+// `sqlState` the five-character code when the server sent one).
+ServerFailure ClassifyServerError(const QString& error, const QString& sqlState);
+
+// libpq's password file (PGPASSFILE or ~/.pgpass) when it exists but is
+// ignored by libpq because others may read it; empty otherwise.
+QString IgnoredPasswordFile();
+
+// How long a server session waits for a row another session holds, and
+// how long the server keeps a session that sits idle inside a transaction.
+inline constexpr int LockTimeoutSeconds = 5;
+inline constexpr int IdleInTransactionSeconds = 15;
+
+// The QPSQL connection options for `target`: timeouts, keepalives and the
+// address of its host looked up within the connect timeout. Nothing (and
+// `error`) when the name cannot be resolved in time.
+std::optional<QString> PostgresConnectOptions(const DatabaseTarget& target, QString* error);
