@@ -2,13 +2,13 @@
 
 #include "historydatabase.h"
 #include "historyrecords.h"
+#include "historywindows.h"
+#include "measurementcommands.h"
 #include "measurementrecorder.h"
+#include "serverlink.h"
 
 #include <QObject>
-#include <QSet>
 #include <QString>
-#include <QThread>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -16,15 +16,14 @@
 class AthleteDialog;
 class HistoryWindow;
 class QWidget;
-class ServerHistorySource;
-class UploadWorker;
-struct UploadResult;
 class UserReport;
 struct AppSettings;
 
 // The main window's side of the history: the laptop's database, the
 // current athlete, keeping each finished measurement, the club server and
-// the two windows "Athlet wählen" and "Verlauf".
+// the two windows "Athlet wählen" and "Verlauf". The work is done by
+// ServerLink, MeasurementCommands and HistoryWindows; this is their owner
+// and what the rest of the program talks to.
 class HistoryController : public QObject
 {
     Q_OBJECT
@@ -117,7 +116,7 @@ public:
     // server wait until it has ended.
     std::function<bool()> busy;
     // True while the sending thread works on a request.
-    bool uploading() const { return m_uploadRunning; }
+    bool uploading() const { return m_link.uploading(); }
 
 public slots:
     // Asks the sending thread to send what waits for the server (at start,
@@ -138,21 +137,9 @@ signals:
     void uploadFinished();
 
 private:
-    std::optional<DatabaseTarget> serverTarget() const;
-    // Hands the server, with the password known now, to the sending thread.
-    void passServerToWorker();
-    void uploaded(const UploadResult& result);
-    // A password question or refusal that came during a measurement, now.
-    void settlePassword();
-    // Says a failure once per run (when no measurement runs).
-    void sayOnce(ServerFailure failure, const QString& text);
-    void sayPending();
-    void scheduleRetry(bool waiting);
     // After the server's changes were taken over: the chosen athlete and an
     // open "Athlet wählen" follow them.
     void followServerChanges();
-    // The club server's history for "Verlauf"; false when it does not answer.
-    bool openServerView(ServerHistorySource*& source);
 
     AppSettings& m_settings;
     UserReport& m_report;
@@ -160,32 +147,8 @@ private:
     HistoryDatabase m_local;
     MeasurementRecorder m_recorder;
     std::optional<Athlete> m_athlete;
-    QString m_password; // in memory only
-    bool m_passwordAsked = false;
-    enum class PasswordTrouble
-    {
-        None,
-        Wanted,  // the server wants a password and none was asked yet
-        Refused, // the password given in this run was refused
-    };
-    PasswordTrouble m_passwordTrouble = PasswordTrouble::None;
-    QString m_passwordError;
-    bool m_passwordRefused = false; // until the settings are confirmed again
-    bool m_passwordMissing = false; // the question was cancelled
-    bool m_uploadScheduled = false;
-    bool m_uploadRunning = false;
-    bool m_uploadAgain = false;
-    bool m_reloadHistoryAfterUpload = false;
-    ServerHistorySource* m_serverView = nullptr; // while "Verlauf" shows the club's history
-    QThread* m_uploadThread = nullptr;
-    QTimer m_retryTimer;
-    int m_retryDelayMs = 0;
-    QString m_lastCause;
-    QSet<int> m_said; // the failures said in this run
-    QList<QPair<ServerFailure, QString>> m_pendingMessages; // said once no measurement runs
-    UploadWorker* m_worker = nullptr;
-    AthleteDialog* m_athleteDialog = nullptr;
-    HistoryWindow* m_historyWindow = nullptr;
-    // Shown instead of the current athlete by the next "Verlauf".
-    std::optional<QPair<QUuid, QUuid>> m_historyFocus;
+    // After m_local and m_recorder, which they use: destroyed before them.
+    ServerLink m_link;
+    MeasurementCommands m_commands;
+    HistoryWindows m_windows;
 };
