@@ -722,6 +722,10 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
         <source>Mit %1 ms Prellzeit lässt sich die Messung nicht auswerten: Die gespeicherten Rohdaten enden mit der Landung, die die Messung beendet hat, und enthalten für diese Prellzeit keine Landung.</source>
         <translation>The measurement cannot be evaluated with a debounce time of %1 ms: the kept raw data end with the landing that ended the measurement and hold no landing for this debounce time.</translation>
     </message>
+    <message>
+        <source>Ein anderer Rechner hält den Vereinsserver %1 auf: er hat ihn länger als %2 s gesperrt. %3 Plenvik versucht es selbständig wieder.</source>
+        <translation>Another computer is holding up the club server %1: it has kept it locked for longer than %2 s. %3 Plenvik tries again by itself.</translation>
+    </message>
 </context>
 <context>
     <name>HistoryDatabase</name>

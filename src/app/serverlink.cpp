@@ -323,6 +323,16 @@ QString ServerLink::failureMessage(ServerFailure failure, const DatabaseTarget& 
         text = HistoryController::tr("Der Vereinsserver %1 hat einen Fehler gemeldet. %2")
                    .arg(server, waits);
         break;
+    case ServerFailure::Busy:
+        // A laptop that vanished inside a transaction: the server ends its
+        // session after a short time, so this passes by itself.
+        text = HistoryController::tr(
+                   "Ein anderer Rechner hält den Vereinsserver %1 auf: er hat ihn länger als %2 s "
+                   "gesperrt. %3 Plenvik versucht es selbständig wieder.")
+                   .arg(server)
+                   .arg(LockTimeoutSeconds)
+                   .arg(waits);
+        break;
     }
     return detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail;
 }

@@ -500,14 +500,16 @@ private slots:
 
         AthleteDialog* dialog = rig.controller->athleteDialog();
         QStringList shown;
+        bool uploadEnded = false;
         QTimer::singleShot(0, dialog, [&] {
-            QTest::qWaitFor([&] { return !rig.controller->uploading(); }, 20000);
+            uploadEnded = QTest::qWaitFor([&] { return !rig.controller->uploading(); }, 20000);
             QTest::qWait(50);
             for (int row = 0; row < dialog->ListAthleten->count(); ++row)
                 shown << dialog->ListAthleten->item(row)->text();
             dialog->reject();
         });
         rig.controller->chooseAthlete();
+        QVERIFY(uploadEnded);
         QCOMPARE(shown, QStringList{u"Anna Berger-Schmidt (2008)"_s});
         QVERIFY(rig.controller->athlete());
         QCOMPARE(rig.controller->athlete()->id, kept.id);
