@@ -196,6 +196,30 @@ private slots:
                  std::optional<bool>(false));
     }
 
+    // A laptop whose network goes while it holds the revision counter (its
+    // session idle inside a transaction) holds the club only briefly: the
+    // others are told it is busy, not unreachable, and the server ends the
+    // idle session by itself.
+    void vanishedLaptopHoldsTheClubOnlyBriefly()
+    {
+        if (!testingPostgres())
+            QSKIP("sessions and locks of the club server");
+        HistoryDatabase vanished;
+        QVERIFY(vanished.open(m_server));
+        QSqlQuery hold(vanished.connection());
+        QVERIFY(vanished.connection().transaction());
+        QVERIFY(hold.exec(QStringLiteral("UPDATE revision_counter SET revision = revision + 1")));
+
+        QVERIFY(m_a.db.saveAthlete(athlete("Anna Berger"), true));
+        QVERIFY(!m_a.recorder->upload());
+        QCOMPARE(m_a.recorder->lastFailure(), ServerFailure::Busy);
+        QCOMPARE(m_a.db.uploadQueueLength(), 1);
+        // After the server's idle limit the change goes through.
+        QTest::qWait((IdleInTransactionSeconds + 1) * 1000);
+        QVERIFY2(m_a.recorder->upload(), qPrintable(m_a.recorder->lastError()));
+        QCOMPARE(m_a.db.uploadQueueLength(), 0);
+    }
+
     // Pulls take over only what is new, and never what this laptop deleted
     // or a merge names that it does not know.
     void pullsTakeOverWhatIsNew()
