@@ -7,10 +7,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <arpa/inet.h>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <arpa/inet.h>
 #include <netdb.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -111,8 +111,7 @@ ServerFailure ClassifyServerError(const QString& error, const QString& sqlState)
     if (has({"password authentication failed", "Passwort-Authentifizierung"}))
         return ServerFailure::PasswordRefused;
     if (sqlState == QLatin1String("3D000") ||
-        (has({"database \"", "Datenbank »"}) &&
-         has({"does not exist", "existiert nicht"})))
+        (has({"database \"", "Datenbank »"}) && has({"does not exist", "existiert nicht"})))
         return ServerFailure::DatabaseMissing;
     if (sqlState == QLatin1String("42501") || error.contains(QLatin1String("(42501)")) ||
         has({"permission denied", "keine Berechtigung", "Zugriff verweigert"}))
@@ -135,7 +134,9 @@ QString IgnoredPasswordFile()
     QString file = qEnvironmentVariable("PGPASSFILE");
     if (file.isEmpty())
         file = QDir::home().filePath(QStringLiteral(".pgpass"));
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::stat(QFile::encodeName(file).constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return QString();
     // libpq's own rule: group or others may read or write it.

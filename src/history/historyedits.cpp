@@ -25,7 +25,8 @@ bool HistoryDatabase::updateOneMeasurement(const QUuid& id, const QString& assig
 {
     return inTransaction(what, [&] {
         QSqlQuery query(m_db);
-        query.prepare(QStringLiteral("UPDATE measurements SET %1 = ? WHERE id = ?").arg(assignment));
+        query.prepare(
+            QStringLiteral("UPDATE measurements SET %1 = ? WHERE id = ?").arg(assignment));
         query.addBindValue(value);
         query.addBindValue(idText(id));
         if (!execute(query, what))
@@ -84,19 +85,19 @@ bool HistoryDatabase::replaceEvaluation(const MeasurementRecord& evaluation, boo
         written = false;
     }
     // The raw changes stay as measured; only the jumps computed from them change.
-    written = written && execute(jumps, what) &&
-              insertNumberedRows(
-                  QStringLiteral("INSERT INTO jumps (measurement_id, number, contact_time,"
-                                 " flight_time, height)"),
-                  idText(evaluation.id), evaluation.jumps.size(),
-                  {"double precision", "double precision", "double precision"},
-                  [&](qsizetype index) -> std::array<QVariant, 3> {
-                      const JumpRecord& jump = evaluation.jumps[index];
-                      return {jump.contactTime, jump.flightTime, jump.height};
-                  },
-                  what) &&
-              (!queueForUpload ||
-               queueMeasurementUpdate(evaluation.id, QStringLiteral("evaluation")));
+    written =
+        written && execute(jumps, what) &&
+        insertNumberedRows(
+            QStringLiteral("INSERT INTO jumps (measurement_id, number, contact_time,"
+                           " flight_time, height)"),
+            idText(evaluation.id), evaluation.jumps.size(),
+            {"double precision", "double precision", "double precision"},
+            [&](qsizetype index) -> std::array<QVariant, 3> {
+                const JumpRecord& jump = evaluation.jumps[index];
+                return {jump.contactTime, jump.flightTime, jump.height};
+            },
+            what) &&
+        (!queueForUpload || queueMeasurementUpdate(evaluation.id, QStringLiteral("evaluation")));
     if (!written || !m_db.commit()) {
         const QString error = m_lastError.isEmpty()
                                   ? what + QStringLiteral(": ") + m_db.lastError().text()
@@ -113,11 +114,10 @@ bool HistoryDatabase::removeMeasurementRows(const QUuid& id)
     const QString what = Texts::tr("Die Messung lässt sich nicht löschen");
     // The jumps and raw changes go with it (ON DELETE CASCADE), deleted
     // explicitly as well so that nothing depends on the pragma.
-    for (const char* statement :
-         {"DELETE FROM jumps WHERE measurement_id = ?",
-          "DELETE FROM raw_changes WHERE measurement_id = ?",
-          "DELETE FROM outbox WHERE kind = 1 AND subject = ?",
-          "DELETE FROM measurements WHERE id = ?"}) {
+    for (const char* statement : {"DELETE FROM jumps WHERE measurement_id = ?",
+                                  "DELETE FROM raw_changes WHERE measurement_id = ?",
+                                  "DELETE FROM outbox WHERE kind = 1 AND subject = ?",
+                                  "DELETE FROM measurements WHERE id = ?"}) {
         QSqlQuery query(m_db);
         query.prepare(QString::fromLatin1(statement));
         query.addBindValue(idText(id));
@@ -142,10 +142,8 @@ bool HistoryDatabase::addTombstone(const Tombstone& tombstone, qint64 revision)
 bool HistoryDatabase::deleteMeasurement(const QUuid& id, bool queueForUpload)
 {
     return inTransaction(Texts::tr("Die Messung lässt sich nicht löschen"), [&] {
-        return removeMeasurementRows(id) &&
-               addTombstone({id, TombstoneKind::Measurement, {}}, 0) &&
-               (!queueForUpload ||
-                enqueue(NewOperation(OperationKind::DeleteMeasurement, id)));
+        return removeMeasurementRows(id) && addTombstone({id, TombstoneKind::Measurement, {}}, 0) &&
+               (!queueForUpload || enqueue(NewOperation(OperationKind::DeleteMeasurement, id)));
     });
 }
 
@@ -153,17 +151,17 @@ bool HistoryDatabase::saveAthlete(const Athlete& athlete, bool queueForUpload)
 {
     return inTransaction(Texts::tr("Der Athlet lässt sich nicht speichern"), [&] {
         QSqlQuery query(m_db);
-        query.prepare(QStringLiteral(
-            "INSERT INTO athletes (id, name, birth_year, note) VALUES (?,?,?,?)"
-            " ON CONFLICT (id) DO UPDATE SET name = excluded.name,"
-            " birth_year = excluded.birth_year, note = excluded.note"));
+        query.prepare(
+            QStringLiteral("INSERT INTO athletes (id, name, birth_year, note) VALUES (?,?,?,?)"
+                           " ON CONFLICT (id) DO UPDATE SET name = excluded.name,"
+                           " birth_year = excluded.birth_year, note = excluded.note"));
         query.addBindValue(idText(athlete.id));
         query.addBindValue(notNull(athlete.name));
         query.addBindValue(birthYearValue(athlete));
         query.addBindValue(notNull(athlete.note));
         return execute(query, Texts::tr("Der Athlet lässt sich nicht speichern")) &&
-               (!queueForUpload || enqueue(NewOperation(OperationKind::SaveAthlete,
-                                                                 athlete.id, athlete)));
+               (!queueForUpload ||
+                enqueue(NewOperation(OperationKind::SaveAthlete, athlete.id, athlete)));
     });
 }
 
@@ -253,7 +251,6 @@ bool HistoryDatabase::mergeAthletes(const QUuid& away, const Athlete& kept, bool
         remove.addBindValue(idText(away));
         return execute(move, what) && execute(remove, what) &&
                addTombstone({away, TombstoneKind::Athlete, kept.id}, 0) &&
-               (!queueForUpload ||
-                enqueue(NewOperation(OperationKind::MergeAthletes, away, kept)));
+               (!queueForUpload || enqueue(NewOperation(OperationKind::MergeAthletes, away, kept)));
     });
 }

@@ -79,8 +79,10 @@ void readPayload(const QString& payload, SyncOperation& operation)
         return;
     }
     if (operation.kind == OperationKind::UpdateMeasurement) {
-        const QJsonArray fields =
-            QJsonDocument::fromJson(payload.toUtf8()).object().value(QStringLiteral("fields")).toArray();
+        const QJsonArray fields = QJsonDocument::fromJson(payload.toUtf8())
+                                      .object()
+                                      .value(QStringLiteral("fields"))
+                                      .toArray();
         for (const QJsonValue& field : fields)
             operation.fields.append(field.toString());
         return;
@@ -113,8 +115,8 @@ bool HistoryDatabase::inTransaction(const QString& what, const std::function<boo
     if (!begin(what))
         return false;
     if (!work() || !m_db.commit()) {
-        const QString error =
-            m_lastError.isEmpty() ? what + QStringLiteral(": ") + m_db.lastError().text()
+        const QString error = m_lastError.isEmpty()
+                                  ? what + QStringLiteral(": ") + m_db.lastError().text()
                                   : m_lastError;
         m_db.rollback();
         m_lastError = error;
@@ -126,9 +128,8 @@ bool HistoryDatabase::inTransaction(const QString& what, const std::function<boo
 bool HistoryDatabase::enqueue(const SyncOperation& operation)
 {
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral(
-        "INSERT INTO outbox (id, position, kind, subject, payload)"
-        " SELECT ?, COALESCE(MAX(position), 0) + 1, ?, ?, ? FROM outbox"));
+    query.prepare(QStringLiteral("INSERT INTO outbox (id, position, kind, subject, payload)"
+                                 " SELECT ?, COALESCE(MAX(position), 0) + 1, ?, ?, ? FROM outbox"));
     query.addBindValue(idText(operation.id));
     query.addBindValue(int(operation.kind));
     query.addBindValue(idText(operation.subject));
@@ -201,8 +202,8 @@ std::optional<QList<SyncOperation>> HistoryDatabase::pendingOperations()
 std::optional<QList<SyncOperation>> HistoryDatabase::takeOperations()
 {
     std::optional<QList<SyncOperation>> operations;
-    const bool taken =
-        inTransaction(Texts::tr("Die Liste der zu sendenden Änderungen lässt sich nicht lesen"), [&] {
+    const bool taken = inTransaction(
+        Texts::tr("Die Liste der zu sendenden Änderungen lässt sich nicht lesen"), [&] {
             QSqlQuery mark(m_db);
             if (!mark.exec(QStringLiteral("UPDATE outbox SET taken = 1 WHERE refused IS NULL")))
                 return fail(Texts::tr("Die Liste der zu sendenden Änderungen lässt sich nicht "
@@ -296,7 +297,8 @@ bool HistoryDatabase::queueAllForUpload(std::optional<qint64> newerThan)
         auto revisions = [&](const char* table, QHash<QString, qint64>* result) {
             QSqlQuery query(m_db);
             query.setForwardOnly(true);
-            if (!query.exec(QStringLiteral("SELECT id, revision FROM %1").arg(QLatin1String(table))))
+            if (!query.exec(
+                    QStringLiteral("SELECT id, revision FROM %1").arg(QLatin1String(table))))
                 return fail(what, query.lastError());
             while (query.next())
                 result->insert(query.value(0).toString(), query.value(1).toLongLong());
@@ -421,7 +423,8 @@ int HistoryDatabase::setAsideCount()
     QSqlQuery query(m_db);
     if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE refused IS NOT NULL")) ||
         !query.next()) {
-        fail(Texts::tr("Die zurückgestellten Messungen lassen sich nicht lesen"), query.lastError());
+        fail(Texts::tr("Die zurückgestellten Messungen lassen sich nicht lesen"),
+             query.lastError());
         return -1;
     }
     return query.value(0).toInt();

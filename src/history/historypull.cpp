@@ -71,7 +71,8 @@ bool HistoryDatabase::setSyncedRevision(const QString& server, qint64 revision,
 
 bool HistoryDatabase::readLocalState(QSet<QString>* waiting, QHash<QString, QUuid>* tombstones)
 {
-    const QString what = Texts::tr("Die Änderungen des Vereinsservers lassen sich nicht übernehmen");
+    const QString what =
+        Texts::tr("Die Änderungen des Vereinsservers lassen sich nicht übernehmen");
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT subject FROM outbox")))
@@ -89,7 +90,8 @@ bool HistoryDatabase::readLocalState(QSet<QString>* waiting, QHash<QString, QUui
 
 bool HistoryDatabase::applyServerChanges(const ServerChanges& changes, const QString& server)
 {
-    const QString what = Texts::tr("Die Änderungen des Vereinsservers lassen sich nicht übernehmen");
+    const QString what =
+        Texts::tr("Die Änderungen des Vereinsservers lassen sich nicht übernehmen");
     // Rows with a change waiting here stay as they are here until the
     // server has confirmed it; the pull after that brings the server's row.
     QSet<QString> waiting;

@@ -4,10 +4,10 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QTimeZone>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 #include <QUuid>
 
 #include <optional>
@@ -121,9 +121,9 @@ enum class OperationKind
     NewMeasurement = 1, // subject: the measurement (read from the laptop when sent)
     SaveAthlete = 2,    // subject: the athlete; athlete: its new name, birth year, note
     DeleteMeasurement = 3,
-    DeleteAthlete = 4,  // with all of its measurements
-    MergeAthletes = 5,  // subject: merged away; athlete: the one kept
-    AddAthlete = 6,     // subject: the athlete, added only where missing; athlete: its data
+    DeleteAthlete = 4, // with all of its measurements
+    MergeAthletes = 5, // subject: merged away; athlete: the one kept
+    AddAthlete = 6,    // subject: the athlete, added only where missing; athlete: its data
     // subject: a measurement corrected here (moved, marked, evaluated
     // again); the server's copy is replaced by the laptop's when sent.
     UpdateMeasurement = 7,

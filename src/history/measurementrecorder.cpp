@@ -49,14 +49,14 @@ bool MeasurementRecorder::record(const MeasurementRecord& record)
     // Oldest first, so the held ones keep their order.
     m_held.append(record);
     flush();
-    const bool held = std::any_of(m_held.cbegin(), m_held.cend(), [&](const MeasurementRecord& one) {
-        return one.id == record.id;
-    });
+    const bool held =
+        std::any_of(m_held.cbegin(), m_held.cend(),
+                    [&](const MeasurementRecord& one) { return one.id == record.id; });
     if (!held)
         return true;
     m_lastError = Texts::tr("Die Messung konnte nicht in der Verlaufsdatenbank gespeichert werden. "
-                     "Sie bleibt im Speicher und wird nach der nächsten Messung und beim "
-                     "Beenden erneut gespeichert.\n\n%1")
+                            "Sie bleibt im Speicher und wird nach der nächsten Messung und beim "
+                            "Beenden erneut gespeichert.\n\n%1")
                       .arg(m_lastError);
     return false;
 }
@@ -242,8 +242,8 @@ bool MeasurementRecorder::upload()
     const std::optional<ServerChanges> changes = server.changesAfter(*seen);
     if (!changes)
         return serverFailed();
-    m_lastPulled = int(changes->athletes.size() + changes->measurements.size() +
-                       changes->tombstones.size());
+    m_lastPulled =
+        int(changes->athletes.size() + changes->measurements.size() + changes->tombstones.size());
     if (!m_local.applyServerChanges(*changes, key))
         return localFailed();
     // Set-aside changes no longer wait: the rest has arrived.

@@ -407,7 +407,7 @@ std::optional<ServerChanges> SyncServer::readChangesAfter(qint64 after)
     if (!inRange(measurements,
                  QStringLiteral("SELECT id, revision, ") + measurementRowColumns() +
                      QStringLiteral(" FROM measurements WHERE revision > ? AND revision <= ?"
-                                " ORDER BY started_utc, id"),
+                                    " ORDER BY started_utc, id"),
                  1))
         return std::nullopt;
     QHash<QString, qsizetype> index;

@@ -21,20 +21,27 @@ struct KindName
 };
 
 constexpr KindName KindNames[] = {
-    {StepKind::CreateAthlete, "athlete"},   {StepKind::Measure, "measure"},
-    {StepKind::Rename, "rename"},           {StepKind::DeleteMeasurement, "delete-measurement"},
-    {StepKind::DeleteAthlete, "delete-athlete"}, {StepKind::Merge, "merge"},
-    {StepKind::Move, "move"},               {StepKind::Invalid, "invalid"},
-    {StepKind::Reevaluate, "reevaluate"},   {StepKind::Sync, "sync"},
-    {StepKind::Offline, "offline"},         {StepKind::ServerRestart, "restart"},
+    {StepKind::CreateAthlete, "athlete"},
+    {StepKind::Measure, "measure"},
+    {StepKind::Rename, "rename"},
+    {StepKind::DeleteMeasurement, "delete-measurement"},
+    {StepKind::DeleteAthlete, "delete-athlete"},
+    {StepKind::Merge, "merge"},
+    {StepKind::Move, "move"},
+    {StepKind::Invalid, "invalid"},
+    {StepKind::Reevaluate, "reevaluate"},
+    {StepKind::Sync, "sync"},
+    {StepKind::Offline, "offline"},
+    {StepKind::ServerRestart, "restart"},
     {StepKind::ConcurrentSync, "concurrent-sync"},
     {StepKind::SyncWhileCorrecting, "sync-while-correcting"},
-    {StepKind::DumpServer, "dump"},         {StepKind::RestoreServer, "restore"},
+    {StepKind::DumpServer, "dump"},
+    {StepKind::RestoreServer, "restore"},
 };
 
 const QStringList Names = {
-    QStringLiteral("Anna Berger"), QStringLiteral("Ben Graf"),   QStringLiteral("Lena Özdemir"),
-    QStringLiteral("Mia Kaya"),    QStringLiteral("Tom Weiß"),   QStringLiteral("Jonas Lind"),
+    QStringLiteral("Anna Berger"), QStringLiteral("Ben Graf"), QStringLiteral("Lena Özdemir"),
+    QStringLiteral("Mia Kaya"),    QStringLiteral("Tom Weiß"), QStringLiteral("Jonas Lind"),
 };
 
 QString id(const QUuid& uuid)
@@ -64,12 +71,12 @@ Rows readRows(HistoryDatabase& db)
             take();
     };
     each("SELECT id, name, birth_year, note FROM athletes", [&] {
-        rows.athletes.insert(query.value(0).toString(),
-                             QStringList{query.value(1).toString(),
-                                         query.value(2).isNull() ? QString()
-                                                                 : query.value(2).toString(),
-                                         query.value(3).toString()}
-                                 .join(QLatin1Char('/')));
+        rows.athletes.insert(
+            query.value(0).toString(),
+            QStringList{query.value(1).toString(),
+                        query.value(2).isNull() ? QString() : query.value(2).toString(),
+                        query.value(3).toString()}
+                .join(QLatin1Char('/')));
     });
     QMap<QString, int> jumps;
     QMap<QString, int> raw;
@@ -81,8 +88,7 @@ Rows readRows(HistoryDatabase& db)
         const QString key = query.value(0).toString();
         rows.measurements.insert(
             key, QStringLiteral("athlete %1 invalid %2 debounce %3 count %4 jumps %5 raw %6")
-                     .arg(query.value(1).isNull() ? QStringLiteral("-")
-                                                  : query.value(1).toString())
+                     .arg(query.value(1).isNull() ? QStringLiteral("-") : query.value(1).toString())
                      .arg(query.value(2).toInt())
                      .arg(query.value(3).toInt())
                      .arg(query.value(4).toInt())
@@ -93,8 +99,7 @@ Rows readRows(HistoryDatabase& db)
     return rows;
 }
 
-template <typename Map>
-QString differences(const Map& mine, const Map& server)
+template <typename Map> QString differences(const Map& mine, const Map& server)
 {
     QStringList lines;
     for (auto it = mine.begin(); it != mine.end(); ++it)
@@ -179,13 +184,14 @@ QList<Step> RandomSteps(quint32 number, int count, bool withServerRestarts)
     // Weights: mostly measuring, correcting and syncing, now and then the
     // rare events that make operations cross.
     const QList<QPair<StepKind, int>> weights = {
-        {StepKind::CreateAthlete, 8}, {StepKind::Measure, 14},     {StepKind::Rename, 5},
-        {StepKind::DeleteMeasurement, 4}, {StepKind::DeleteAthlete, 3}, {StepKind::Merge, 4},
-        {StepKind::Move, 5},          {StepKind::Invalid, 5},      {StepKind::Reevaluate, 3},
-        {StepKind::Sync, 20},         {StepKind::Offline, 3},
-        {StepKind::ServerRestart, withServerRestarts ? 1 : 0},
+        {StepKind::CreateAthlete, 8},  {StepKind::Measure, 14},
+        {StepKind::Rename, 5},         {StepKind::DeleteMeasurement, 4},
+        {StepKind::DeleteAthlete, 3},  {StepKind::Merge, 4},
+        {StepKind::Move, 5},           {StepKind::Invalid, 5},
+        {StepKind::Reevaluate, 3},     {StepKind::Sync, 20},
+        {StepKind::Offline, 3},        {StepKind::ServerRestart, withServerRestarts ? 1 : 0},
         {StepKind::ConcurrentSync, 3}, {StepKind::SyncWhileCorrecting, 3},
-        {StepKind::DumpServer, 1},    {StepKind::RestoreServer, 1},
+        {StepKind::DumpServer, 1},     {StepKind::RestoreServer, 1},
     };
     int total = 0;
     for (const auto& weight : weights)
@@ -239,12 +245,12 @@ struct Club::Laptop
     }
 };
 
-Club::Club(const DatabaseTarget& server, const QString& folder)
-    : m_server(server), m_folder(folder)
+Club::Club(const DatabaseTarget& server, const QString& folder) : m_server(server), m_folder(folder)
 {
     for (int i = 0; i < 3; ++i) {
         auto laptop = std::make_unique<Laptop>();
-        laptop->file = QDir(folder).filePath(QStringLiteral("laptop-%1.sqlite").arg(QChar(u'a' + i)));
+        laptop->file =
+            QDir(folder).filePath(QStringLiteral("laptop-%1.sqlite").arg(QChar(u'a' + i)));
         QFile::remove(laptop->file);
         if (!laptop->db.open(DatabaseTarget::sqlite(laptop->file)))
             m_failure = laptop->db.lastError();
@@ -306,8 +312,8 @@ void Club::perform(const Step& step)
             break;
         }
         case StepKind::Move: {
-            const std::optional<Athlete> to = correction.b == 0 ? std::nullopt
-                                                                : athleteAt(correction.b);
+            const std::optional<Athlete> to =
+                correction.b == 0 ? std::nullopt : athleteAt(correction.b);
             require(db.moveToAthlete(*measurement, to ? to->id : QUuid(), queue), "move");
             if (to)
                 m_owners[id(*measurement)].insert(id(to->id));
@@ -417,7 +423,8 @@ void Club::perform(const Step& step)
     case StepKind::ServerRestart:
         if (!testingPostgres())
             return;
-        if (!controlTestServer(QStringLiteral("stop")) || !controlTestServer(QStringLiteral("start")))
+        if (!controlTestServer(QStringLiteral("stop")) ||
+            !controlTestServer(QStringLiteral("start")))
             m_failure = QStringLiteral("the test server did not restart");
         break;
     case StepKind::ConcurrentSync:
@@ -458,11 +465,10 @@ void Club::perform(const Step& step)
         bool done = false;
         if (step.kind == StepKind::DumpServer) {
             QFile::remove(dump);
-            done = testingPostgres()
-                       ? runPostgresTool(m_server, QStringLiteral("pg_dump"),
-                                         {QStringLiteral("-Fc"), QStringLiteral("-f"), dump,
-                                          m_server.databaseName})
-                       : QFile::copy(m_server.sqliteFile, dump);
+            done = testingPostgres() ? runPostgresTool(m_server, QStringLiteral("pg_dump"),
+                                                       {QStringLiteral("-Fc"), QStringLiteral("-f"),
+                                                        dump, m_server.databaseName})
+                                     : QFile::copy(m_server.sqliteFile, dump);
             m_dump = dump;
         } else if (testingPostgres()) {
             done = runPostgresTool(m_server, QStringLiteral("dropdb"),
@@ -554,8 +560,8 @@ QString Club::check()
             problems << QStringLiteral("measurement %1 lost").arg(measurement);
     for (auto it = onServer.measurements.begin(); it != onServer.measurements.end(); ++it)
         if (!it.value().endsWith(QStringLiteral(" raw %1").arg(m_rawChanges.value(it.key()))))
-            problems << QStringLiteral("measurement %1 lost raw changes: %2")
-                            .arg(it.key(), it.value());
+            problems
+                << QStringLiteral("measurement %1 lost raw changes: %2").arg(it.key(), it.value());
     for (const QString& gone : onServer.tombstones)
         if (onServer.measurements.contains(gone) || onServer.athletes.contains(gone))
             problems << QStringLiteral("deletion of %1 undone").arg(gone);

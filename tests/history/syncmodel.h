@@ -22,22 +22,22 @@ namespace SyncModel {
 
 enum class StepKind
 {
-    CreateAthlete,   // on laptop; `a` picks a name, shared by the laptops
-    Measure,         // a single jump or a short series for athlete `a` (0: none)
-    Rename,          // athlete `a`
+    CreateAthlete, // on laptop; `a` picks a name, shared by the laptops
+    Measure,       // a single jump or a short series for athlete `a` (0: none)
+    Rename,        // athlete `a`
     DeleteMeasurement,
     DeleteAthlete,
-    Merge,           // athlete `a` into athlete `b`
-    Move,            // measurement `a` to athlete `b` (0: none)
-    Invalid,         // measurement `a` marked (or unmarked)
-    Reevaluate,      // measurement `a` evaluated again
+    Merge,      // athlete `a` into athlete `b`
+    Move,       // measurement `a` to athlete `b` (0: none)
+    Invalid,    // measurement `a` marked (or unmarked)
+    Reevaluate, // measurement `a` evaluated again
     Sync,
-    Offline,         // the laptop leaves the server (or comes back)
-    ServerRestart,   // the server stops and starts again
-    ConcurrentSync,  // this laptop and the next one sync at the same moment
+    Offline,             // the laptop leaves the server (or comes back)
+    ServerRestart,       // the server stops and starts again
+    ConcurrentSync,      // this laptop and the next one sync at the same moment
     SyncWhileCorrecting, // the laptop syncs on its own thread while corrections are made
     DumpServer,
-    RestoreServer,   // back to the last dump
+    RestoreServer, // back to the last dump
 };
 
 struct Step
@@ -81,11 +81,11 @@ private:
     QString m_dump;
     QString m_failure;
     // What the operations made, to tell lost rows from deleted ones.
-    QSet<QString> m_recorded;               // measurement ids
-    QMap<QString, int> m_rawChanges;        // measurement id → raw changes recorded
-    QSet<QString> m_deletedMeasurements;    // deleted on purpose
-    QSet<QString> m_deletedAthletes;        // deleted on purpose
-    QMap<QString, QSet<QString>> m_owners;  // measurement id → every athlete it was given to
+    QSet<QString> m_recorded;                  // measurement ids
+    QMap<QString, int> m_rawChanges;           // measurement id → raw changes recorded
+    QSet<QString> m_deletedMeasurements;       // deleted on purpose
+    QSet<QString> m_deletedAthletes;           // deleted on purpose
+    QMap<QString, QSet<QString>> m_owners;     // measurement id → every athlete it was given to
     QMap<QString, QSet<QString>> m_mergedInto; // athlete id → athletes merged into it
 };
 

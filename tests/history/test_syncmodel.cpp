@@ -91,7 +91,8 @@ private slots:
             return;
         }
         const QStringList rounds =
-            qEnvironmentVariable("PLENVIK_SYNC_ROUNDS", QStringLiteral("1:4")).split(QLatin1Char(':'));
+            qEnvironmentVariable("PLENVIK_SYNC_ROUNDS", QStringLiteral("1:4"))
+                .split(QLatin1Char(':'));
         const quint32 first = rounds.value(0).toUInt();
         const int count = rounds.value(1, QStringLiteral("1")).toInt();
         const int length = qEnvironmentVariableIntValue("PLENVIK_SYNC_LENGTH") > 0
