@@ -62,23 +62,6 @@ QPushButton* makeButton(const char* objectName, const QString& text)
     return button;
 }
 
-// The value a discipline is judged by, for showing: the height in cm, a
-// drop jump's RSI, a contact in ms.
-std::optional<double> shownScore(const MeasurementSummary& m)
-{
-    const std::optional<double> score = TryScore(m);
-    if (!score)
-        return std::nullopt;
-    return m.kind == MeasurementKind::Contact ? -*score * 1000 : *score;
-}
-
-int scoreDecimals(const Discipline& d)
-{
-    if (d.kind == MeasurementKind::Contact)
-        return 0;
-    return d.kind == MeasurementKind::SingleJump && d.jumpKind == JumpKind::Drop ? 2 : 1;
-}
-
 QString scoreUnit(const Discipline& d)
 {
     if (d.kind == MeasurementKind::Contact)
@@ -311,11 +294,11 @@ void TestDayWindow::fillTeam()
         for (int d = 0; d < m_table.disciplines.size(); ++d) {
             const Discipline& discipline = m_table.disciplines[d];
             const DisciplineResult& result = r.results[d];
-            const int decimals = scoreDecimals(discipline);
+            const int decimals = ScoreDecimals(discipline);
             QStringList values;
             for (int t = 0; t < result.tries.size(); ++t) {
                 const MeasurementSummary& m = result.tries[t];
-                QString value = number(shownScore(m), decimals);
+                QString value = number(ShownScore(m), decimals);
                 if (t == result.best)
                     value += QStringLiteral("★");
                 values << (m.invalid ? QStringLiteral("(%1)").arg(value) : value);
@@ -325,7 +308,7 @@ void TestDayWindow::fillTeam()
                                                 double(result.validTries)));
             const MeasurementSummary* best = result.bestTry();
             const std::optional<double> bestValue =
-                best ? shownScore(*best) : std::optional<double>();
+                best ? ShownScore(*best) : std::optional<double>();
             TabelleTeam->setItem(row, column++,
                                  new NumberItem(number(bestValue, decimals), bestValue));
             const std::optional<double> mean = meanScore(discipline, result);
