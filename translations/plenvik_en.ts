@@ -170,6 +170,14 @@
         <translation>Ready</translation>
     </message>
     <message>
+        <source>Kein Sprung gemessen</source>
+        <translation>No jump measured</translation>
+    </message>
+    <message>
+        <source>Als Nächstes: %1</source>
+        <translation>Next up: %1</translation>
+    </message>
+    <message>
         <source>Freier Sprung</source>
         <translation>Free jump</translation>
     </message>
@@ -415,7 +423,7 @@ or Plenvik asks for it once per run.</translation>
         <translation>No athlete “%1” found. The chosen athlete stays.</translation>
     </message>
     <message>
-        <source>Athlet setzt &amp;aus</source>
+        <source>Athlet &amp;setzt aus</source>
         <translation>Athlete &amp;sits out</translation>
     </message>
     <message>
@@ -1227,6 +1235,17 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
     </message>
 </context>
 <context>
+    <name>ResultsOwners</name>
+    <message>
+        <source>Ergebnisse</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>Ergebnisse: %1</source>
+        <translation>Results: %1</translation>
+    </message>
+</context>
+<context>
     <name>SavePath</name>
     <message>
         <source>Die Datei „%1“ existiert bereits. Ersetzen?</source>
@@ -1747,6 +1766,10 @@ Let go = not on the mat.</translation>
         <source>Kein Tonausgabegerät gefunden: Töne aus.</source>
         <translation>No sound output found: tones off.</translation>
     </message>
+    <message>
+        <source>Der Tonserver antwortet nicht: Töne aus.</source>
+        <translation>The sound server does not answer: tones off.</translation>
+    </message>
 </context>
 <context>
     <name>SoundSettingsPage</name>
@@ -2230,14 +2253,6 @@ Exit anyway?</translation>
     <message>
         <source>&amp;Testtag…</source>
         <translation>Testing &amp;day…</translation>
-    </message>
-    <message>
-        <source>Ergebnisse</source>
-        <translation>Results</translation>
-    </message>
-    <message>
-        <source>Ergebnisse: %1</source>
-        <translation>Results: %1</translation>
     </message>
     <message>
         <source>Testtag-Ta&amp;belle…</source>
