@@ -1,5 +1,7 @@
 #include "athletedisplaywindow.h"
 
+#include "displayplace.h"
+
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -17,6 +19,9 @@ QLabel* makeLabel(const char* name, QWidget* parent)
     label->setObjectName(QLatin1String(name));
     label->setAlignment(Qt::AlignCenter);
     label->setTextFormat(Qt::PlainText);
+    // The fonts follow the window's size, never the other way round: text
+    // sized for full screen must not hold the window large after it.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     return label;
 }
 } // namespace
@@ -68,9 +73,20 @@ void AthleteDisplayWindow::open()
     if (!m_restored && !m_stateFile.isEmpty()) {
         m_restored = true;
         QSettings state(m_stateFile, QSettings::IniFormat);
-        restoreGeometry(state.value(QStringLiteral("geometry")).toByteArray());
+        if (restoreGeometry(state.value(QStringLiteral("geometry")).toByteArray())) {
+            // A place left by a screen that is gone (or a bad file) would hide it.
+            QList<QRect> screens;
+            for (const QScreen* screen : QGuiApplication::screens())
+                screens << screen->availableGeometry();
+            const QScreen* primary = QGuiApplication::primaryScreen();
+            const QRect placed = DisplayPlaceOnScreens(
+                geometry(), screens, primary ? primary->availableGeometry() : QRect());
+            if (placed != geometry())
+                setGeometry(placed);
+        }
         setDark(state.value(QStringLiteral("dark"), false).toBool());
         if (state.value(QStringLiteral("fullScreen"), false).toBool()) {
+            m_normalGeometry = geometry();
             showFullScreen();
             return;
         }
@@ -164,10 +180,18 @@ void AthleteDisplayWindow::keyPressEvent(QKeyEvent* event)
 
 void AthleteDisplayWindow::toggleFullScreen()
 {
-    if (isFullScreen())
+    if (isFullScreen()) {
+        // What the window system hands back after full screen is not always
+        // the window's place before (a window manager may leave it half off
+        // the screen): that place is set again.
         showNormal();
-    else
+        if (m_normalGeometry.isValid())
+            setGeometry(m_normalGeometry);
+    } else {
+        m_normalGeometry = geometry();
+        saveState();
         showFullScreen();
+    }
     saveState();
 }
 
@@ -206,7 +230,9 @@ void AthleteDisplayWindow::saveState() const
     if (m_stateFile.isEmpty())
         return;
     QSettings state(m_stateFile, QSettings::IniFormat);
-    state.setValue(QStringLiteral("geometry"), saveGeometry());
+    // Full screen, the place kept is the one before (saved on the way in).
+    if (!isFullScreen())
+        state.setValue(QStringLiteral("geometry"), saveGeometry());
     state.setValue(QStringLiteral("fullScreen"), isFullScreen());
     state.setValue(QStringLiteral("dark"), m_dark);
 }
