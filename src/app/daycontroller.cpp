@@ -3,12 +3,15 @@
 #include "athletebar.h"
 #include "daystore.h"
 #include "historycontroller.h"
+#include "measurementkeeper.h"
 #include "testdaydialog.h"
 #include "userreport.h"
 
 #include <QAction>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QShortcut>
 
 namespace {
@@ -19,7 +22,7 @@ const QString AthleteKey = QStringLiteral("athlete");
 
 DayController::DayController(HistoryController& history, UserReport& report, QWidget* window)
     : QObject(window), m_history(history), m_report(report), m_window(window),
-      m_bar(new AthleteBar(window)), m_sitOut(new QAction(tr("Athlet setzt &aus"), this))
+      m_bar(new AthleteBar(window)), m_sitOut(new QAction(tr("Athlet &setzt aus"), this))
 {
     m_sitOut->setObjectName(QStringLiteral("MItemSetztAus"));
     m_sitOut->setCheckable(true);
@@ -45,6 +48,26 @@ DayController::DayController(HistoryController& history, UserReport& report, QWi
     key(QKeySequence(Qt::CTRL | Qt::Key_PageUp), "KeyVorigerAthlet", [this] { step(-1); });
     connect(&m_history, &HistoryController::athleteChanged, this, &DayController::athleteChanged);
     refresh();
+}
+
+void DayController::placeIn(QMenuBar& menuBar, QMenu& athletesMenu)
+{
+    athletesMenu.addAction(m_sitOut);
+    const int menuHeight = menuBar.sizeHint().height();
+    m_bar->setMaximumHeight(menuHeight);
+    menuBar.setCornerWidget(m_bar, Qt::TopRightCorner);
+    if (const int excess = menuBar.sizeHint().height() - menuHeight; excess > 0)
+        m_bar->setMaximumHeight(menuHeight - excess);
+}
+
+void DayController::followKeptTries(const MeasurementKeeper& keeper)
+{
+    connect(&keeper, &MeasurementKeeper::kept, this,
+            [this](MeasurementKind kind, const std::optional<Athlete>& athlete) {
+                m_choosingNext = true;
+                measurementKept(kind, athlete);
+                m_choosingNext = false;
+            });
 }
 
 void DayController::refresh()

@@ -11,6 +11,9 @@
 class AthleteBar;
 class QAction;
 class HistoryController;
+class MeasurementKeeper;
+class QMenu;
+class QMenuBar;
 class QWidget;
 class TestDayDialog;
 class UserReport;
@@ -30,6 +33,16 @@ public:
     QAction* sitOutAction() const { return m_sitOut; }
     const TestDayPlan& plan() const { return m_plan; }
     const AthleteRoster& roster() const { return m_roster; }
+
+    // The bar in the menu bar's free room beside the menus (so the pages keep
+    // their size, and no taller than the menus), "Athlet setzt aus" last in
+    // the athletes' menu.
+    void placeIn(QMenuBar& menuBar, QMenu& athletesMenu);
+    // Each try `keeper` keeps hands the turn on (measurementKept).
+    void followKeptTries(const MeasurementKeeper& keeper);
+    // True while the next athlete is chosen after a kept try: the results
+    // shown stay with the athlete who made the try.
+    bool choosingNextAfterTry() const { return m_choosingNext; }
 
     // Once the history is open: the day and the athlete of the last run.
     void restore();
@@ -73,4 +86,5 @@ private:
     AthleteRoster m_everyone; // what the search box finds
     TestDayPlan m_plan;
     bool m_restoring = false;
+    bool m_choosingNext = false;
 };

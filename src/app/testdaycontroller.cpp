@@ -1,6 +1,8 @@
 #include "testdaycontroller.h"
 
+#include "daycontroller.h"
 #include "historycontroller.h"
+#include "measurementkeeper.h"
 #include "singlejumppage.h"
 #include "resultstyle.h"
 #include "testdayfiles.h"
@@ -10,10 +12,13 @@
 #include <QDate>
 #include <QGroupBox>
 
-TestDayController::TestDayController(HistoryController& history, SingleJumpPage& single,
+TestDayController::TestDayController(HistoryController& history, const DayController& day,
+                                     MeasurementKeeper& keeper, SingleJumpPage& single,
                                      QWidget* window)
-    : QObject(window), m_history(history), m_single(single), m_window(window)
+    : QObject(window), m_history(history), m_day(day), m_single(single), m_window(window)
 {
+    connect(this, &TestDayController::loadSeries, &keeper, &MeasurementKeeper::loadSeries);
+    connect(&day, &DayController::planChanged, this, &TestDayController::updateTryCount);
     connect(&m_history, &HistoryController::athleteChanged, this,
             &TestDayController::updateTryCount);
     connect(&m_history, &HistoryController::measurementCorrected, this, [this] {
@@ -24,6 +29,11 @@ TestDayController::TestDayController(HistoryController& history, SingleJumpPage&
     // Connected after the history's own handler: the jump is kept by then.
     connect(&m_single, &SingleJumpPage::measurementFinished, this,
             &TestDayController::updateTryCount);
+}
+
+TestDayPlan TestDayController::dayPlan() const
+{
+    return m_day.plan();
 }
 
 std::optional<TestDayTable> TestDayController::tableOf(const QDate& day)
