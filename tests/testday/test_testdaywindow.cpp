@@ -1,6 +1,9 @@
 #include "testdaywindow.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QLabel>
@@ -63,6 +66,7 @@ private slots:
     void triesOfTheChosenAthlete();
     void dayFilesAreWritten();
     void mnemonicsAreUnique();
+    void correctionsByKeyboard();
 };
 
 void TestTestDayWindow::teamRowsWithBestAndMean()
@@ -156,6 +160,53 @@ void TestTestDayWindow::mnemonicsAreUnique()
         used.insert(letter, text);
     }
     QVERIFY(used.size() >= 6);
+}
+
+// Opened, the window has the focus in the team's table (Up and Down in the
+// date field would change the day); Tab goes on to the athlete's tries, the
+// newest chosen, and on to the buttons; the Menu key opens the try's
+// corrections with their letters. Marking the newest try invalid: Tab,
+// Menu, U. Giving it to another athlete: Tab, Menu, A (then the athlete).
+void TestTestDayWindow::correctionsByKeyboard()
+{
+    Rig rig;
+    rig.window.chooseAthlete(rig.anna.id);
+    rig.window.show();
+    rig.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    QCOMPARE(QApplication::focusWidget(), rig.window.TabelleTeam);
+    auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), rig.window.TabelleVersuche);
+    QCOMPARE(rig.window.chosenTry(), rig.day[2].id);
+
+    QStringList items;
+    for (const QAction* action : rig.window.MenuVersuch->actions())
+        items << action->text();
+    QCOMPARE(items, (QStringList{u"&Ungültig"_qs, u"&Anderem Athleten zuordnen…"_qs,
+                                 u"&Neu auswerten…"_qs}));
+    QSignalSpy invalid(&rig.window, &TestDayWindow::invalidRequested);
+    press(Qt::Key_Menu);
+    QTRY_VERIFY(rig.window.MenuVersuch->isVisible());
+    QTest::keyClick(rig.window.MenuVersuch, Qt::Key_U);
+    QCOMPARE(invalid.size(), 1);
+    QCOMPARE(invalid[0][0].toUuid(), rig.day[2].id);
+    QCOMPARE(invalid[0][1].toBool(), true);
+    QTRY_VERIFY(!rig.window.MenuVersuch->isVisible());
+
+    QSignalSpy moved(&rig.window, &TestDayWindow::moveRequested);
+    QTest::keyClick(rig.window.TabelleVersuche, Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(rig.window.MenuVersuch->isVisible());
+    QTest::keyClick(rig.window.MenuVersuch, Qt::Key_A);
+    QCOMPARE(moved.size(), 1);
+    QCOMPARE(moved[0][0].toUuid(), rig.day[2].id);
+    QTRY_VERIFY(!rig.window.MenuVersuch->isVisible());
+
+    // Tab leaves the tries for the buttons, whatever cell is current.
+    rig.window.TabelleVersuche->setFocus();
+    rig.window.TabelleVersuche->setCurrentCell(0, 3);
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), rig.window.BtnOeffnen);
 }
 
 QTEST_MAIN(TestTestDayWindow)

@@ -7,12 +7,14 @@
 #include "teamreportpainter.h"
 #include "testdayfiles.h"
 
+#include <QAction>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
@@ -126,6 +128,8 @@ TestDayWindow::TestDayWindow(QWidget* parent) : QDialog(parent)
     TabelleTeam->verticalHeader()->hide();
     TabelleTeam->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     TabelleTeam->setWordWrap(false);
+    // Tab goes on to the tries and the buttons instead of from cell to cell.
+    TabelleTeam->setTabKeyNavigation(false);
 
     TabelleVersuche = new QTableWidget(0, TryColumns);
     TabelleVersuche->setObjectName(QStringLiteral("TabelleVersuche"));
@@ -143,6 +147,8 @@ TestDayWindow::TestDayWindow(QWidget* parent) : QDialog(parent)
     TabelleVersuche->verticalHeader()->hide();
     TabelleVersuche->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     TabelleVersuche->setWordWrap(false);
+    TabelleVersuche->setTabKeyNavigation(false);
+    TabelleVersuche->setContextMenuPolicy(Qt::CustomContextMenu);
 
     BtnOeffnen = makeButton("BtnOeffnen", tr("Ö&ffnen"));
     BtnUngueltig = makeButton("BtnUngueltig", tr("&Ungültig"));
@@ -151,6 +157,14 @@ TestDayWindow::TestDayWindow(QWidget* parent) : QDialog(parent)
     BtnCsv = makeButton("BtnCsv", tr("&CSV speichern…"));
     BtnPdf = makeButton("BtnPdf", tr("Teambericht als &PDF…"));
     BtnSchliessen = makeButton("BtnSchliessen", tr("Schließen"));
+
+    MenuVersuch = new QMenu(this);
+    MenuVersuch->setObjectName(QStringLiteral("MenuVersuch"));
+    for (QPushButton* button : {BtnUngueltig, BtnAthletAendern, BtnNeuAuswerten}) {
+        QAction* action = MenuVersuch->addAction(button->text());
+        action->setObjectName(button->objectName() + QStringLiteral("Menu"));
+        connect(action, &QAction::triggered, button, &QPushButton::click);
+    }
 
     auto* top = new QHBoxLayout;
     top->addWidget(dayLabel);
@@ -215,10 +229,40 @@ TestDayWindow::TestDayWindow(QWidget* parent) : QDialog(parent)
         if (!chosenTry().isNull())
             emit reevaluateRequested(chosenTry());
     });
+    connect(TabelleVersuche, &QWidget::customContextMenuRequested, this,
+            &TestDayWindow::showTryMenu);
+    auto* menuKey = new QAction(TabelleVersuche);
+    menuKey->setObjectName(QStringLiteral("ActionVersuchKontextmenue"));
+    menuKey->setShortcuts({QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)});
+    menuKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(menuKey, &QAction::triggered, this, [this] { showTryMenu(QPoint(-1, -1)); });
+    TabelleVersuche->addAction(menuKey);
     connect(BtnCsv, &QPushButton::clicked, this, &TestDayWindow::BtnCsvClick);
     connect(BtnPdf, &QPushButton::clicked, this, &TestDayWindow::BtnPdfClick);
     connect(BtnSchliessen, &QPushButton::clicked, this, &QDialog::accept);
+    // From the team to the athlete's tries to their corrections; the day is
+    // reached with Alt+T.
+    QWidget::setTabOrder(TabelleTeam, TabelleVersuche);
+    QWidget::setTabOrder(TabelleVersuche, BtnOeffnen);
     updateButtons();
+}
+
+void TestDayWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Up and Down in the date field would change the day unseen.
+    TabelleTeam->setFocus(Qt::OtherFocusReason);
+}
+
+void TestDayWindow::showTryMenu(const QPoint& at)
+{
+    const QModelIndex current = TabelleVersuche->currentIndex();
+    if (!current.isValid() || chosenTry().isNull())
+        return;
+    // From the keyboard the menu opens at the try's row, not where the mouse is.
+    const QRect row = TabelleVersuche->visualRect(current);
+    const QPoint where = row.contains(at) ? at : row.center();
+    MenuVersuch->popup(TabelleVersuche->viewport()->mapToGlobal(where));
 }
 
 QDate TestDayWindow::day() const
@@ -381,6 +425,9 @@ void TestDayWindow::fillTries()
         }
     }
     TabelleVersuche->setUpdatesEnabled(true);
+    // The newest try is the one a correction is most often for.
+    if (TabelleVersuche->rowCount() > 0)
+        TabelleVersuche->selectRow(TabelleVersuche->rowCount() - 1);
     updateButtons();
 }
 
@@ -413,6 +460,9 @@ void TestDayWindow::updateButtons()
     BtnNeuAuswerten->setEnabled(m && m->kind != MeasurementKind::Contact);
     BtnUngueltig->setText(m && m->invalid ? tr("&Gültig") : tr("&Ungültig"));
     BtnUngueltig->setAccessibleName(m && m->invalid ? tr("Gültig") : tr("Ungültig"));
+    const QList<QAction*> menuItems = MenuVersuch->actions();
+    menuItems[0]->setText(BtnUngueltig->text());
+    menuItems[2]->setEnabled(BtnNeuAuswerten->isEnabled());
     const bool any = !m_table.rows.isEmpty();
     BtnCsv->setEnabled(any);
     BtnPdf->setEnabled(any);

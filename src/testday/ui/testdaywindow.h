@@ -9,6 +9,7 @@
 
 class QDateEdit;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTableWidget;
 
@@ -50,6 +51,9 @@ public:
     QPushButton* BtnCsv;
     QPushButton* BtnPdf;
     QPushButton* BtnSchliessen;
+    // A try's context menu (right click, Menu key or Shift+F10): the
+    // corrections of the buttons below, with the same letters.
+    QMenu* MenuVersuch;
 
 signals:
     // Another day was chosen: the table for it is wanted.
@@ -63,7 +67,11 @@ public slots:
     void BtnCsvClick();
     void BtnPdfClick();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void showTryMenu(const QPoint& at);
     void fillTeam();
     void fillTries();
     void updateButtons();
