@@ -2,6 +2,7 @@
 
 #include "athletebar.h"
 #include "daystore.h"
+#include "jumpkind.h"
 #include "historycontroller.h"
 #include "measurementkeeper.h"
 #include "testdaydialog.h"
@@ -17,6 +18,8 @@
 namespace {
 
 const QString AthleteKey = QStringLiteral("athlete");
+const QString JumpKindKey = QStringLiteral("jump_kind");
+const QString FallHeightKey = QStringLiteral("fall_height_cm");
 
 } // namespace
 
@@ -135,9 +138,20 @@ void DayController::restore()
     if (!chosen.isNull())
         if (const std::optional<Athlete> athlete = local.athlete(chosen))
             m_history.setAthlete(athlete);
+    if (values->contains(JumpKindKey))
+        emit jumpKindRestored(JumpKindFromNumber(values->value(JumpKindKey).toInt()),
+                              values->value(FallHeightKey).toInt());
     m_restoring = false;
     refresh();
     emit planChanged();
+}
+
+void DayController::keepJumpKind(JumpKind kind, int fallHeightCm)
+{
+    if (m_restoring)
+        return;
+    save({{JumpKindKey, QString::number(int(kind))},
+          {FallHeightKey, QString::number(fallHeightCm)}});
 }
 
 void DayController::choose(const QString& typed)

@@ -44,8 +44,12 @@ public:
     // shown stay with the athlete who made the try.
     bool choosingNextAfterTry() const { return m_choosingNext; }
 
-    // Once the history is open: the day and the athlete of the last run.
+    // Once the history is open: the day, the athlete and the kind of jump of
+    // the last run.
     void restore();
+    // The kind of single jump chosen (a drop jump with its fall height), kept
+    // with the day for the next run.
+    void keepJumpKind(JumpKind kind, int fallHeightCm);
     // "Testtag…": lets the user set the day; kept at once.
     void editTestDay();
     // A measurement of `kind` was kept for `athlete`: with the switch on,
@@ -69,6 +73,8 @@ signals:
     void resultsOwnerChanged(const QString& name);
     // The day's list was set, restored, or someone sits out or takes part again.
     void planChanged();
+    // The kind of jump of the last run, for the single-jump page.
+    void jumpKindRestored(JumpKind kind, int fallHeightCm);
 
 private:
     void refresh();

@@ -10,15 +10,27 @@
 #include "userreport.h"
 
 #include <QDate>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QSpinBox>
 
-TestDayController::TestDayController(HistoryController& history, const DayController& day,
+#include <algorithm>
+
+TestDayController::TestDayController(HistoryController& history, DayController& day,
                                      MeasurementKeeper& keeper, SingleJumpPage& single,
                                      QWidget* window)
     : QObject(window), m_history(history), m_day(day), m_single(single), m_window(window)
 {
     connect(this, &TestDayController::loadSeries, &keeper, &MeasurementKeeper::loadSeries);
     connect(&day, &DayController::planChanged, this, &TestDayController::updateTryCount);
+    connect(&m_single, &SingleJumpPage::jumpKindChanged, &day, [this, &day] {
+        day.keepJumpKind(m_single.jumpKind(), m_single.SpinFallhoehe->value());
+    });
+    connect(&day, &DayController::jumpKindRestored, this, [this](JumpKind kind, int fallHeightCm) {
+        m_single.SpinFallhoehe->setValue(fallHeightCm);
+        m_single.ComboSprungart->setCurrentIndex(
+            std::max(0, m_single.ComboSprungart->findData(int(kind))));
+    });
     connect(&m_history, &HistoryController::athleteChanged, this,
             &TestDayController::updateTryCount);
     connect(&m_history, &HistoryController::measurementCorrected, this, [this] {

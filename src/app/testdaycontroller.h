@@ -24,8 +24,9 @@ class TestDayController : public QObject
     Q_OBJECT
 public:
     // A series opened from the table goes to `keeper`; the table and the try
-    // count follow the day's list of `day`.
-    TestDayController(HistoryController& history, const DayController& day,
+    // count follow the day's list of `day`, which also keeps the page's kind
+    // of jump between runs.
+    TestDayController(HistoryController& history, DayController& day,
                       MeasurementKeeper& keeper, SingleJumpPage& single, QWidget* window);
 
     // "Testtag-Tabelle…": the table of today (or of the day shown last).

@@ -254,6 +254,7 @@ private slots:
     void displayShowsTheTryUnderItsAthlete();
     void seriesPageNamesItsAthlete();
     void tryGivenToAnotherAthleteNamesTheNewOne();
+    void jumpKindSurvivesARestart();
     void menuLetterTwiceLeavesTheAthleteInTheDay();
 
 private:
@@ -2434,6 +2435,28 @@ void TestTFormMain::tryGivenToAnotherAthleteNamesTheNewOne()
     QCOMPARE(owner->text(), u"Ergebnisse: Ben Berg"_qs);
     // The single jump's box is left alone by the series' move.
     QCOMPARE(w.TabSheetEinzel->GroupBox1->title(), u"Ergebnisse: Ben Berg"_qs);
+    QVERIFY(rig.report.errors.isEmpty());
+}
+
+// The kind of jump and a drop jump's fall height are kept with the day:
+// after a restart the page is where the testing day left it.
+void TestTFormMain::jumpKindSurvivesARestart()
+{
+    {
+        Rig rig;
+        TFormMain& w = rig.start();
+        QTRY_VERIFY(w.history()->local().isOpen());
+        SingleJumpPage& page = *w.TabSheetEinzel;
+        page.ComboSprungart->setCurrentIndex(page.ComboSprungart->findData(int(JumpKind::Drop)));
+        page.SpinFallhoehe->setValue(60);
+        QVERIFY(rig.closeWith(true));
+    }
+    Rig rig;
+    TFormMain& w = rig.start();
+    SingleJumpPage& page = *w.TabSheetEinzel;
+    QTRY_COMPARE(page.jumpKind(), JumpKind::Drop);
+    QCOMPARE(page.fallHeightCm(), 60);
+    QVERIFY(page.SpinFallhoehe->isVisibleTo(&page));
     QVERIFY(rig.report.errors.isEmpty());
 }
 
