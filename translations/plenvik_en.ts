@@ -1131,6 +1131,25 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
     </message>
 </context>
 <context>
+    <name>LastTryKeys</name>
+    <message>
+        <source>Noch kein Versuch gemessen.</source>
+        <translation>No try measured yet.</translation>
+    </message>
+    <message>
+        <source>ohne Athlet</source>
+        <translation>without athlete</translation>
+    </message>
+    <message>
+        <source>Letzter Versuch ungültig (%1); Strg+Y: wieder gültig</source>
+        <translation>Last try invalid (%1); Ctrl+Y: valid again</translation>
+    </message>
+    <message>
+        <source>Letzter Versuch wieder gültig (%1)</source>
+        <translation>Last try valid again (%1)</translation>
+    </message>
+</context>
+<context>
     <name>LibFtdiBackend</name>
     <message>
         <source>Keine Berechtigung für den USB-Adapter – udev-Regel 60-plenvik-ftdi.rules installieren (siehe README)</source>

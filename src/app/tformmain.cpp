@@ -12,6 +12,7 @@
 #include "soundcontroller.h"
 #include "historyrecords.h"
 #include "resultsowners.h"
+#include "lasttrykeys.h"
 #include "mainstatusbar.h"
 #include "measurementkeeper.h"
 #include "reportcommands.h"
@@ -273,6 +274,8 @@ void TFormMain::connectControllers()
     owners->measuring = [this] { return anyMeasurementRunning(); };
     // After the history's and the owners' handlers, so that it counts the jump just kept.
     m_testDay = new TestDayController(*m_history, *m_day, *m_keeper, *TabSheetEinzel, this);
+    new LastTryKeys(*m_history, *m_keeper, *m_statusBar, *this,
+                    [this] { return Hauptfenster->currentIndex() <= 2; });
     m_statusBar->showHistoryStatus();
 }
 

@@ -255,6 +255,7 @@ private slots:
     void seriesPageNamesItsAthlete();
     void tryGivenToAnotherAthleteNamesTheNewOne();
     void jumpKindSurvivesARestart();
+    void lastTryInvalidOnOneKey();
     void menuLetterTwiceLeavesTheAthleteInTheDay();
 
 private:
@@ -2457,6 +2458,42 @@ void TestTFormMain::jumpKindSurvivesARestart()
     QTRY_COMPARE(page.jumpKind(), JumpKind::Drop);
     QCOMPARE(page.fallHeightCm(), 60);
     QVERIFY(page.SpinFallhoehe->isVisibleTo(&page));
+    QVERIFY(rig.report.errors.isEmpty());
+}
+
+// Ctrl+Z on a measuring page marks the try kept last invalid (also after the
+// day chose the next athlete); Ctrl+Y and Ctrl+Shift+Z make it valid again.
+// On the graph page the keys do nothing.
+void TestTFormMain::lastTryInvalidOnOneKey()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    activate(w);
+    QCOMPARE(setUpDay(w).size(), 3);
+    const double t = rig.time.nowNs() / 1e6 + 10;
+    rig.matAt(t, true);
+    rig.matAt(t + 300, false);
+    rig.matAt(t + 800, true);
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+    QCOMPARE(chosenName(w), u"Anna Alt"_qs);
+    HistoryDatabase& history = w.history()->local();
+    const QUuid jump = history.summaries(w.day()->plan().athletes.first())->first().id;
+    auto invalid = [&] { return history.measurement(jump)->invalid; };
+
+    w.Hauptfenster->setCurrentIndex(3);
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!invalid());
+    w.Hauptfenster->setCurrentIndex(0);
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(invalid());
+    QVERIFY2(w.statusBar()->currentMessage().contains(u"Cara Cox"_qs),
+             qPrintable(w.statusBar()->currentMessage()));
+    QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(!invalid());
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(invalid());
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!invalid());
     QVERIFY(rig.report.errors.isEmpty());
 }
 
