@@ -2533,10 +2533,6 @@ Exit anyway?</translation>
         <translation>%1: mean %2</translation>
     </message>
     <message>
-        <source>%1: Mittlere Höhe [cm]</source>
-        <translation>%1: mean height [cm]</translation>
-    </message>
-    <message>
         <source>%1: Mittlere Kontaktzeit [ms]</source>
         <translation>%1: mean contact time [ms]</translation>
     </message>
@@ -2567,6 +2563,18 @@ Exit anyway?</translation>
     <message>
         <source>Teambericht als &amp;PDF…</source>
         <translation>Team report as &amp;PDF…</translation>
+    </message>
+    <message>
+        <source>Des besten Versuchs</source>
+        <translation>Of the best try</translation>
+    </message>
+    <message>
+        <source>%1: Höhe [cm]</source>
+        <translation>%1: height [cm]</translation>
+    </message>
+    <message>
+        <source>%1: Kontaktzeit [ms]</source>
+        <translation>%1: contact time [ms]</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,7 @@
 #include "savepath.h"
 #include "teamreportpainter.h"
 #include "testdayfiles.h"
+#include "frozenfirstcolumn.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -27,7 +28,8 @@ const QString Dash = QStringLiteral("–");
 constexpr int IdRole = Qt::UserRole;
 constexpr int SortRole = Qt::UserRole + 1;
 
-// A cell sorted by its number (empty cells last), not by its text.
+// A cell sorted by its number, not by its text; empty cells last in either
+// order.
 class NumberItem : public QTableWidgetItem
 {
 public:
@@ -42,8 +44,14 @@ public:
     {
         const QVariant mine = data(SortRole);
         const QVariant theirs = other.data(SortRole);
-        if (!mine.isValid() || !theirs.isValid())
-            return mine.isValid() && !theirs.isValid();
+        if (!mine.isValid() || !theirs.isValid()) {
+            // Descending order compares the other way round.
+            const QTableWidget* table = tableWidget();
+            const bool descending =
+                table && table->horizontalHeader()->sortIndicatorOrder() == Qt::DescendingOrder;
+            return descending ? !mine.isValid() && theirs.isValid()
+                              : mine.isValid() && !theirs.isValid();
+        }
         return mine.toDouble() < theirs.toDouble();
     }
 };
@@ -71,6 +79,11 @@ QString scoreUnit(const Discipline& d)
     if (d.kind == MeasurementKind::SingleJump && d.jumpKind == JumpKind::Drop)
         return TestDayWindow::tr("RSI");
     return TestDayWindow::tr("[cm]");
+}
+
+bool isDropJump(const Discipline& d)
+{
+    return d.kind == MeasurementKind::SingleJump && d.jumpKind == JumpKind::Drop;
 }
 
 QString number(const std::optional<double>& value, int decimals)
@@ -130,6 +143,8 @@ TestDayWindow::TestDayWindow(QWidget* parent) : QDialog(parent)
     TabelleTeam->setWordWrap(false);
     // Tab goes on to the tries and the buttons instead of from cell to cell.
     TabelleTeam->setTabKeyNavigation(false);
+    // The names stay in sight when the kinds of jump are scrolled to.
+    m_frozenAthletes = new FrozenFirstColumn(*TabelleTeam);
 
     TabelleVersuche = new QTableWidget(0, TryColumns);
     TabelleVersuche->setObjectName(QStringLiteral("TabelleVersuche"));
@@ -308,26 +323,43 @@ void TestDayWindow::fillTeam()
     TabelleTeam->setUpdatesEnabled(false);
     TabelleTeam->setSortingEnabled(false);
     TabelleTeam->clear();
-    QStringList headers{tr("Athlet")};
-    QStringList tips{QString()};
+    // Each column's header, tooltip and the order its first click sorts in:
+    // the best first (the most tries, the highest, a contact the shortest).
+    struct Column
+    {
+        QString header;
+        QString tip;
+        Qt::SortOrder first = Qt::DescendingOrder;
+    };
+    QList<Column> columns{{tr("Athlet"), QString(), Qt::AscendingOrder}};
+    const QString rsiTip = tr("RSI = Sprunghöhe in m / Kontaktzeit in s");
+    const QString ofBest = tr("Des besten Versuchs");
     for (const Discipline& d : std::as_const(m_table.disciplines)) {
         const QString name = DisciplineText(d);
         const QString unit = scoreUnit(d);
-        headers << tr("%1: Versuche").arg(name) << tr("%1: Bester %2").arg(name, unit)
-                << tr("%1: Mittel %2").arg(name, unit);
-        const QString rsiTip = tr("RSI = Sprunghöhe in m / Kontaktzeit in s");
-        tips << QString() << (unit == tr("RSI") ? rsiTip : QString())
-             << (unit == tr("RSI") ? rsiTip : QString());
-        if (d.kind == MeasurementKind::Series) {
-            headers << tr("%1: Mittlere Höhe [cm]").arg(name)
-                    << tr("%1: Mittlere Kontaktzeit [ms]").arg(name) << tr("%1: RSI").arg(name);
-            tips << QString() << QString() << rsiTip;
-        }
+        const QString scoreTip = unit == tr("RSI") ? rsiTip : QString();
+        const Qt::SortOrder scoreFirst =
+            d.kind == MeasurementKind::Contact ? Qt::AscendingOrder : Qt::DescendingOrder;
+        columns << Column{tr("%1: Versuche").arg(name)}
+                << Column{tr("%1: Bester %2").arg(name, unit), scoreTip, scoreFirst}
+                << Column{tr("%1: Mittel %2").arg(name, unit), scoreTip, scoreFirst};
+        // A drop jump is judged by RSI: the height and contact time it came from beside it.
+        if (isDropJump(d))
+            columns << Column{tr("%1: Höhe [cm]").arg(name), ofBest}
+                    << Column{tr("%1: Kontaktzeit [ms]").arg(name), ofBest, Qt::AscendingOrder};
+        // The series' mean height is its judged value: not a column of its own again.
+        if (d.kind == MeasurementKind::Series)
+            columns << Column{tr("%1: Mittlere Kontaktzeit [ms]").arg(name), QString(),
+                              Qt::AscendingOrder}
+                    << Column{tr("%1: RSI").arg(name), rsiTip};
     }
-    TabelleTeam->setColumnCount(int(headers.size()));
-    TabelleTeam->setHorizontalHeaderLabels(headers);
-    for (int c = 0; c < tips.size(); ++c)
-        TabelleTeam->horizontalHeaderItem(c)->setToolTip(tips[c]);
+    TabelleTeam->setColumnCount(int(columns.size()));
+    for (int c = 0; c < columns.size(); ++c) {
+        auto* header = new QTableWidgetItem(columns[c].header);
+        header->setToolTip(columns[c].tip);
+        header->setData(Qt::InitialSortOrderRole, int(columns[c].first));
+        TabelleTeam->setHorizontalHeaderItem(c, header);
+    }
     TabelleTeam->setRowCount(int(m_table.rows.size()));
     for (int row = 0; row < m_table.rows.size(); ++row) {
         const TestDayRow& r = m_table.rows[row];
@@ -335,6 +367,9 @@ void TestDayWindow::fillTeam()
         name->setData(IdRole, r.athlete.id);
         TabelleTeam->setItem(row, 0, name);
         int column = 1;
+        auto put = [&](const std::optional<double>& value, int decimals) {
+            TabelleTeam->setItem(row, column++, new NumberItem(number(value, decimals), value));
+        };
         for (int d = 0; d < m_table.disciplines.size(); ++d) {
             const Discipline& discipline = m_table.disciplines[d];
             const DisciplineResult& result = r.results[d];
@@ -351,27 +386,26 @@ void TestDayWindow::fillTeam()
                                  new NumberItem(values.join(QStringLiteral(" · ")),
                                                 double(result.validTries)));
             const MeasurementSummary* best = result.bestTry();
-            const std::optional<double> bestValue =
-                best ? ShownScore(*best) : std::optional<double>();
-            TabelleTeam->setItem(row, column++,
-                                 new NumberItem(number(bestValue, decimals), bestValue));
-            const std::optional<double> mean = meanScore(discipline, result);
-            TabelleTeam->setItem(row, column++, new NumberItem(number(mean, decimals), mean));
+            put(best ? ShownScore(*best) : std::nullopt, decimals);
+            put(meanScore(discipline, result), decimals);
+            if (isDropJump(discipline)) {
+                put(best ? std::optional<double>(best->bestHeight) : std::nullopt, 1);
+                put(best && best->meanContactTime > 0
+                        ? std::optional<double>(best->meanContactTime * 1000)
+                        : std::nullopt,
+                    0);
+            }
             if (discipline.kind == MeasurementKind::Series) {
-                const std::optional<double> contactMs =
-                    result.meanContactTime ? std::optional<double>(*result.meanContactTime * 1000)
-                                           : std::nullopt;
-                TabelleTeam->setItem(row, column++,
-                                     new NumberItem(number(result.meanHeight, 1), result.meanHeight));
-                TabelleTeam->setItem(row, column++,
-                                     new NumberItem(number(contactMs, 0), contactMs));
-                TabelleTeam->setItem(row, column++,
-                                     new NumberItem(number(result.meanRsi, 2), result.meanRsi));
+                put(result.meanContactTime ? std::optional<double>(*result.meanContactTime * 1000)
+                                           : std::nullopt,
+                    0);
+                put(result.meanRsi, 2);
             }
         }
     }
     TabelleTeam->setSortingEnabled(true);
     TabelleTeam->setUpdatesEnabled(true);
+    m_frozenAthletes->follow();
     fillTries();
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class FrozenFirstColumn;
 class QDateEdit;
 class QLabel;
 class QMenu;
@@ -14,8 +15,9 @@ class QPushButton;
 class QTableWidget;
 
 // "Testtag": the team's table of one day, one row per athlete, per kind of
-// jump the tries, the best (marked) and the mean, RSI for drop jumps and
-// series; sortable by any column. Below, the tries of the athlete chosen
+// jump the tries, the best (marked) and the mean, RSI for drop jumps (with
+// the best try's height and contact time) and series; the first click on a
+// column sorts the best first; the names stay in sight when scrolling right. Below, the tries of the athlete chosen
 // above, one row per try; a try's row opens it. Corrections and the day's
 // files are asked for through signals and seams.
 class TestDayWindow : public QDialog
@@ -78,4 +80,5 @@ private:
     const MeasurementSummary* chosenSummary() const;
 
     TestDayTable m_table;
+    FrozenFirstColumn* m_frozenAthletes = nullptr;
 };
