@@ -6,6 +6,7 @@
 
 #include "appsettings.h"
 #include "eventwait.h"
+#include "historycontroller.h"
 #include "mataccess.h"
 #include "monitorrecorder.h"
 #include "seriesmeasurement.h"
@@ -98,6 +99,8 @@ void TestSoundOutput::tonesSoundAtTheirMoments()
     SeriesStatistics statistics;
     AppSettings settings;
     TFormMain window(settings, mat, stopwatch, wait, store, statistics, report);
+    // A history of this run's own, not one a program of another version left behind.
+    window.history()->databaseFile = dir.filePath(u"verlauf.sqlite"_s);
     window.show();
     // After the settings file was read at the first showing.
     settings.PrellSerie = 20;
@@ -177,7 +180,7 @@ void TestSoundOutput::tonesSoundAtTheirMoments()
     QCOMPARE(onsets.size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i)
         QVERIFY2(std::abs(onsets[i] - expected[i].atNs) <= AllowedNs, qPrintable(table[i]));
-    QVERIFY(report.messages.isEmpty());
+    QVERIFY2(report.messages.isEmpty(), qPrintable(report.messages.join(u" | "_s)));
 }
 
 // Run with PULSE_SERVER naming no server: a measurement runs as ever, silent,
@@ -200,6 +203,8 @@ void TestSoundOutput::silentWithoutDevice()
     AppSettings settings;
     settings.PrellSerie = 20;
     TFormMain window(settings, mat, stopwatch, wait, store, statistics, report);
+    // A history of this run's own, not one a program of another version left behind.
+    window.history()->databaseFile = dir.filePath(u"verlauf.sqlite"_s);
     window.show();
     auto* panel = window.findChild<QLabel*>(u"StatusPanelKlang"_s);
     QVERIFY(panel);
@@ -225,7 +230,7 @@ void TestSoundOutput::silentWithoutDevice()
     QVERIFY(QApplication::topLevelWidgets().size() >= 1);
     for (QWidget* top : QApplication::topLevelWidgets())
         QVERIFY2(!top->inherits("QMessageBox") || !top->isVisible(), "message box shown");
-    QVERIFY(report.messages.isEmpty());
+    QVERIFY2(report.messages.isEmpty(), qPrintable(report.messages.join(u" | "_s)));
 
     // Tones switched off: the line goes with the next measurement.
     settings.Klang.enabled = false;
