@@ -59,8 +59,12 @@ AthleteDisplayController::AthleteDisplayController(SingleJumpPage& single, Conta
             [this] { m_contactAthlete = m_history.athlete(); });
     connect(&m_history, &HistoryController::athleteChanged, this, [this](bool sameAthlete) {
         if (sameAthlete) {
-            // Renamed: the reading shown stays, under the new name.
-            m_last.athlete = athleteName();
+            // Renamed: the reading shown stays, the new name where the old one was.
+            const std::optional<Athlete>& chosen = m_history.athlete();
+            if (chosen && chosen->id == m_shownAthlete)
+                m_last.athlete = chosen->name;
+            if (chosen && chosen->id == m_shownNext)
+                m_last.nextAthlete = chosen->name;
             showReading(m_last);
             return;
         }
@@ -68,6 +72,7 @@ AthleteDisplayController::AthleteDisplayController(SingleJumpPage& single, Conta
             return; // the running series stays its athlete's
         DisplayReading waiting;
         waiting.athlete = athleteName();
+        shownFor(m_history.athlete());
         showReading(waiting);
     });
 }
@@ -122,6 +127,13 @@ QString AthleteDisplayController::athleteName() const
     return athlete ? athlete->name : QString();
 }
 
+void AthleteDisplayController::shownFor(const std::optional<Athlete>& athlete)
+{
+    m_shownAthlete = athlete ? athlete->id : QUuid();
+    const std::optional<Athlete>& chosen = m_history.athlete();
+    m_shownNext = chosen && chosen->id != m_shownAthlete ? chosen->id : QUuid();
+}
+
 QString AthleteDisplayController::nextAthleteAfter(const std::optional<Athlete>& measured) const
 {
     const std::optional<Athlete>& chosen = m_history.athlete();
@@ -169,6 +181,7 @@ void AthleteDisplayController::singleJumpFinished()
                            : JumpKindText(kind);
     reading.tryText = m_jumpTry;
     reading.bestToday = bestSingleJumpToday(m_jumpAthlete);
+    shownFor(m_jumpAthlete);
     showReading(reading);
 }
 
@@ -182,6 +195,7 @@ void AthleteDisplayController::contactFinished()
     reading.athlete = m_contactAthlete ? m_contactAthlete->name : QString();
     reading.nextAthlete = nextAthleteAfter(m_contactAthlete);
     reading.contactTime = double(contact);
+    shownFor(m_contactAthlete);
     showReading(reading);
 }
 
@@ -195,6 +209,7 @@ void AthleteDisplayController::seriesStarted()
     reading.athlete = athleteName();
     if (const QProgressBar* progress = m_seriesProgress)
         reading.remainingSeconds = progress->maximum();
+    shownFor(m_seriesAthlete);
     showReading(reading);
     m_seriesTimer.start();
 }
@@ -237,5 +252,6 @@ void AthleteDisplayController::seriesFinished()
     reading.jumps = summary.jumpCount;
     reading.meanHeight = summary.meanHeight;
     reading.reactiveStrengthIndex = summary.reactiveStrengthIndex();
+    shownFor(m_seriesAthlete);
     showReading(reading);
 }

@@ -61,6 +61,9 @@ private:
     // The athlete chosen now when it is not `measured` (the one the result
     // is for): the next one, named beside the result.
     QString nextAthleteAfter(const std::optional<Athlete>& measured) const;
+    // The reading about to be shown is `athlete`'s (and names the one chosen
+    // as next when that is another): a rename follows them.
+    void shownFor(const std::optional<Athlete>& athlete);
     std::optional<double> bestSingleJumpToday(const std::optional<Athlete>& athlete);
 
     SingleJumpPage& m_single;
@@ -78,6 +81,8 @@ private:
     QString m_jumpTry;
     std::optional<Athlete> m_contactAthlete;
     std::optional<Athlete> m_seriesAthlete;
+    QUuid m_shownAthlete; // whose reading is shown
+    QUuid m_shownNext;    // the athlete named as next in it
     QTimer m_seriesTimer;
     const QProgressBar* m_seriesProgress = nullptr;
 };

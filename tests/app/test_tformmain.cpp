@@ -2350,6 +2350,13 @@ void TestTFormMain::displayShowsTheTryUnderItsAthlete()
     QCOMPARE(window->LblAnzeigeDetails->text(),
              u"Flugzeit: 500 ms\nKontaktzeit: 300 ms\nVersuch 1 von 3\n"
              u"Bester Sprung heute: 30,7 cm\nAls Nächstes: Anna Alt"_qs);
+    // Anna renamed: the line for the next names her anew, the try stays Cara's.
+    Athlete renamed = *w.history()->athlete();
+    renamed.name = u"Anna Adler"_qs;
+    QVERIFY(w.history()->local().saveAthlete(renamed));
+    w.history()->setAthlete(renamed);
+    QCOMPARE(window->LblAnzeigeAthlet->accessibleName(), u"Cara Cox"_qs);
+    QVERIFY(window->LblAnzeigeDetails->text().endsWith(u"Als Nächstes: Anna Adler"_qs));
 
     // Without the automatic choice the athlete stays: no line for the next.
     w.day()->runDialog = [](TestDayDialog& dialog) {
@@ -2362,7 +2369,7 @@ void TestTFormMain::displayShowsTheTryUnderItsAthlete()
     rig.matAt(u + 300, false);
     rig.matAt(u + 800, true);
     w.TabSheetEinzel->BitBtnStartEinzel->click();
-    QCOMPARE(window->LblAnzeigeAthlet->accessibleName(), u"Anna Alt"_qs);
+    QCOMPARE(window->LblAnzeigeAthlet->accessibleName(), u"Anna Adler"_qs);
     QVERIFY(!window->LblAnzeigeDetails->text().contains(u"Als Nächstes"_qs));
 }
 
