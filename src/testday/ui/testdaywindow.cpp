@@ -340,7 +340,7 @@ void TestDayWindow::fillTeam()
         const QString scoreTip = unit == tr("RSI") ? rsiTip : QString();
         const Qt::SortOrder scoreFirst =
             d.kind == MeasurementKind::Contact ? Qt::AscendingOrder : Qt::DescendingOrder;
-        columns << Column{tr("%1: Versuche").arg(name)}
+        columns << Column{tr("%1: Versuche").arg(name), QString()}
                 << Column{tr("%1: Bester %2").arg(name, unit), scoreTip, scoreFirst}
                 << Column{tr("%1: Mittel %2").arg(name, unit), scoreTip, scoreFirst};
         // A drop jump is judged by RSI: the height and contact time it came from beside it.
