@@ -170,6 +170,14 @@
         <translation>Ready</translation>
     </message>
     <message>
+        <source>Kein Sprung gemessen</source>
+        <translation>No jump measured</translation>
+    </message>
+    <message>
+        <source>Als Nächstes: %1</source>
+        <translation>Next up: %1</translation>
+    </message>
+    <message>
         <source>Freier Sprung</source>
         <translation>Free jump</translation>
     </message>
@@ -415,7 +423,7 @@ or Plenvik asks for it once per run.</translation>
         <translation>No athlete “%1” found. The chosen athlete stays.</translation>
     </message>
     <message>
-        <source>Athlet setzt &amp;aus</source>
+        <source>Athlet &amp;setzt aus</source>
         <translation>Athlete &amp;sits out</translation>
     </message>
     <message>
@@ -1127,6 +1135,25 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
     </message>
 </context>
 <context>
+    <name>LastTryKeys</name>
+    <message>
+        <source>Noch kein Versuch gemessen.</source>
+        <translation>No try measured yet.</translation>
+    </message>
+    <message>
+        <source>ohne Athlet</source>
+        <translation>without athlete</translation>
+    </message>
+    <message>
+        <source>Letzter Versuch ungültig (%1); Strg+Y: wieder gültig</source>
+        <translation>Last try invalid (%1); Ctrl+Y: valid again</translation>
+    </message>
+    <message>
+        <source>Letzter Versuch wieder gültig (%1)</source>
+        <translation>Last try valid again (%1)</translation>
+    </message>
+</context>
+<context>
     <name>LibFtdiBackend</name>
     <message>
         <source>Keine Berechtigung für den USB-Adapter – udev-Regel 60-plenvik-ftdi.rules installieren (siehe README)</source>
@@ -1228,6 +1255,17 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
     <message>
         <source>Ergebnisse zurücksetzen (%1)</source>
         <translation>Reset the results (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>ResultsOwners</name>
+    <message>
+        <source>Ergebnisse</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>Ergebnisse: %1</source>
+        <translation>Results: %1</translation>
     </message>
 </context>
 <context>
@@ -1751,6 +1789,10 @@ Let go = not on the mat.</translation>
         <source>Kein Tonausgabegerät gefunden: Töne aus.</source>
         <translation>No sound output found: tones off.</translation>
     </message>
+    <message>
+        <source>Der Tonserver antwortet nicht: Töne aus.</source>
+        <translation>The sound server does not answer: tones off.</translation>
+    </message>
 </context>
 <context>
     <name>SoundSettingsPage</name>
@@ -2236,14 +2278,6 @@ Exit anyway?</translation>
         <translation>Testing &amp;day…</translation>
     </message>
     <message>
-        <source>Ergebnisse</source>
-        <translation>Results</translation>
-    </message>
-    <message>
-        <source>Ergebnisse: %1</source>
-        <translation>Results: %1</translation>
-    </message>
-    <message>
         <source>Testtag-Ta&amp;belle…</source>
         <translation>Testing day ta&amp;ble…</translation>
     </message>
@@ -2503,10 +2537,6 @@ Exit anyway?</translation>
         <translation>%1: mean %2</translation>
     </message>
     <message>
-        <source>%1: Mittlere Höhe [cm]</source>
-        <translation>%1: mean height [cm]</translation>
-    </message>
-    <message>
         <source>%1: Mittlere Kontaktzeit [ms]</source>
         <translation>%1: mean contact time [ms]</translation>
     </message>
@@ -2537,6 +2567,18 @@ Exit anyway?</translation>
     <message>
         <source>Teambericht als &amp;PDF…</source>
         <translation>Team report as &amp;PDF…</translation>
+    </message>
+    <message>
+        <source>Des besten Versuchs</source>
+        <translation>Of the best try</translation>
+    </message>
+    <message>
+        <source>%1: Höhe [cm]</source>
+        <translation>%1: height [cm]</translation>
+    </message>
+    <message>
+        <source>%1: Kontaktzeit [ms]</source>
+        <translation>%1: contact time [ms]</translation>
     </message>
 </context>
 <context>

@@ -17,16 +17,26 @@
 #include <QDate>
 #include <QDir>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QStandardPaths>
 
 #include <algorithm>
 
 AthleteDisplayController::AthleteDisplayController(SingleJumpPage& single, ContactTimePage& contact,
                                                    SeriesPage& series, const SeriesStore& store,
-                                                   HistoryController& history, QWidget* mainWindow)
+                                                   HistoryController& history, QTabWidget& pages,
+                                                   QWidget* mainWindow)
     : QObject(mainWindow), m_single(single), m_contact(contact), m_series(series), m_store(store),
-      m_history(history), m_mainWindow(mainWindow)
+      m_history(history), m_pages(pages), m_mainWindow(mainWindow)
 {
+    // The display's keys act as the page's own keys do.
+    connect(this, &AthleteDisplayController::startRequested, this,
+            [this] { pressOnPageShown(QStringLiteral("BitBtnStart")); });
+    connect(this, &AthleteDisplayController::stopRequested, this,
+            [this] { pressOnPageShown(QStringLiteral("BitBtnStop")); });
+    connect(this, &AthleteDisplayController::resetRequested, this,
+            [this] { pressOnPageShown(QStringLiteral("BitBtnReset")); });
     stateFile = QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
                     .filePath(QStringLiteral("anzeige.ini"));
     // The page's progress counts the series' seconds; looked up once, not each frame.
@@ -41,10 +51,20 @@ AthleteDisplayController::AthleteDisplayController(SingleJumpPage& single, Conta
     connect(&m_series, &SeriesPage::seriesStarted, this, &AthleteDisplayController::seriesStarted);
     connect(&m_series, &SeriesPage::measurementFinished, this,
             &AthleteDisplayController::seriesFinished);
+    connect(m_single.BitBtnStartEinzel, &QPushButton::pressed, this, [this] {
+        m_jumpAthlete = m_history.athlete();
+        m_jumpTry = m_single.tryText();
+    });
+    connect(m_contact.BitBtnStartKontakt, &QPushButton::pressed, this,
+            [this] { m_contactAthlete = m_history.athlete(); });
     connect(&m_history, &HistoryController::athleteChanged, this, [this](bool sameAthlete) {
         if (sameAthlete) {
-            // Renamed: the reading shown stays, under the new name.
-            m_last.athlete = athleteName();
+            // Renamed: the reading shown stays, the new name where the old one was.
+            const std::optional<Athlete>& chosen = m_history.athlete();
+            if (chosen && chosen->id == m_shownAthlete)
+                m_last.athlete = chosen->name;
+            if (chosen && chosen->id == m_shownNext)
+                m_last.nextAthlete = chosen->name;
             showReading(m_last);
             return;
         }
@@ -52,6 +72,7 @@ AthleteDisplayController::AthleteDisplayController(SingleJumpPage& single, Conta
             return; // the running series stays its athlete's
         DisplayReading waiting;
         waiting.athlete = athleteName();
+        shownFor(m_history.athlete());
         showReading(waiting);
     });
 }
@@ -80,6 +101,19 @@ void AthleteDisplayController::open()
     m_window->open();
 }
 
+void AthleteDisplayController::pressOnPageShown(const QString& prefix)
+{
+    QWidget* page = m_pages.currentWidget();
+    if (page != &m_single && page != &m_contact && page != &m_series)
+        return; // graph and statistics measure nothing
+    for (QPushButton* button : page->findChildren<QPushButton*>()) {
+        if (button->objectName().startsWith(prefix) && button->isEnabled()) {
+            button->animateClick();
+            return;
+        }
+    }
+}
+
 void AthleteDisplayController::showReading(DisplayReading reading)
 {
     m_last = reading;
@@ -93,9 +127,24 @@ QString AthleteDisplayController::athleteName() const
     return athlete ? athlete->name : QString();
 }
 
-std::optional<double> AthleteDisplayController::bestSingleJumpToday()
+void AthleteDisplayController::shownFor(const std::optional<Athlete>& athlete)
 {
-    const std::optional<Athlete>& athlete = m_history.athlete();
+    m_shownAthlete = athlete ? athlete->id : QUuid();
+    const std::optional<Athlete>& chosen = m_history.athlete();
+    m_shownNext = chosen && chosen->id != m_shownAthlete ? chosen->id : QUuid();
+}
+
+QString AthleteDisplayController::nextAthleteAfter(const std::optional<Athlete>& measured) const
+{
+    const std::optional<Athlete>& chosen = m_history.athlete();
+    if (!chosen || (measured && measured->id == chosen->id))
+        return QString();
+    return chosen->name;
+}
+
+std::optional<double>
+AthleteDisplayController::bestSingleJumpToday(const std::optional<Athlete>& athlete)
+{
     if (!athlete || !m_history.local().isOpen())
         return std::nullopt;
     const std::optional<QList<MeasurementSummary>> kept = m_history.local().summaries(athlete->id);
@@ -120,7 +169,8 @@ void AthleteDisplayController::singleJumpFinished()
         return; // stopped before anything was timed
     DisplayReading reading;
     reading.mode = DisplayReading::Mode::SingleJump;
-    reading.athlete = athleteName();
+    reading.athlete = m_jumpAthlete ? m_jumpAthlete->name : QString();
+    reading.nextAthlete = nextAthleteAfter(m_jumpAthlete);
     reading.height = double(results.height);
     reading.flightTime = double(results.flightTime);
     reading.contactTime = double(results.contactTime);
@@ -129,9 +179,9 @@ void AthleteDisplayController::singleJumpFinished()
         reading.kind = kind == JumpKind::Drop
                            ? tr("%1 aus %2 cm").arg(JumpKindText(kind)).arg(m_single.fallHeightCm())
                            : JumpKindText(kind);
-    // Read before the testing day counts this try: the number of the try just made.
-    reading.tryText = m_single.LabelVersuch->text();
-    reading.bestToday = bestSingleJumpToday();
+    reading.tryText = m_jumpTry;
+    reading.bestToday = bestSingleJumpToday(m_jumpAthlete);
+    shownFor(m_jumpAthlete);
     showReading(reading);
 }
 
@@ -142,21 +192,24 @@ void AthleteDisplayController::contactFinished()
         return;
     DisplayReading reading;
     reading.mode = DisplayReading::Mode::Contact;
-    reading.athlete = athleteName();
+    reading.athlete = m_contactAthlete ? m_contactAthlete->name : QString();
+    reading.nextAthlete = nextAthleteAfter(m_contactAthlete);
     reading.contactTime = double(contact);
+    shownFor(m_contactAthlete);
     showReading(reading);
 }
 
 void AthleteDisplayController::seriesStarted()
 {
-    m_seriesAthlete = athleteName();
+    m_seriesAthlete = m_history.athlete();
     // The store still holds the previous series until the measurement
     // clears it: the first frame reads nothing of it.
     DisplayReading reading;
     reading.mode = DisplayReading::Mode::SeriesRunning;
-    reading.athlete = m_seriesAthlete;
+    reading.athlete = athleteName();
     if (const QProgressBar* progress = m_seriesProgress)
         reading.remainingSeconds = progress->maximum();
+    shownFor(m_seriesAthlete);
     showReading(reading);
     m_seriesTimer.start();
 }
@@ -165,7 +218,7 @@ void AthleteDisplayController::seriesTick()
 {
     DisplayReading reading;
     reading.mode = DisplayReading::Mode::SeriesRunning;
-    reading.athlete = m_seriesAthlete;
+    reading.athlete = m_seriesAthlete ? m_seriesAthlete->name : QString();
     if (const QProgressBar* progress = m_seriesProgress)
         reading.remainingSeconds = progress->maximum() - progress->value();
     // While the series runs the store's count is not yet set: a jump is
@@ -189,7 +242,8 @@ void AthleteDisplayController::seriesFinished()
     m_seriesTimer.stop();
     DisplayReading reading;
     reading.mode = DisplayReading::Mode::SeriesDone;
-    reading.athlete = m_seriesAthlete;
+    reading.athlete = m_seriesAthlete ? m_seriesAthlete->name : QString();
+    reading.nextAthlete = nextAthleteAfter(m_seriesAthlete);
     // The same figures as the history shows for this series.
     MeasurementRecord record;
     record.kind = MeasurementKind::Series;
@@ -198,5 +252,6 @@ void AthleteDisplayController::seriesFinished()
     reading.jumps = summary.jumpCount;
     reading.meanHeight = summary.meanHeight;
     reading.reactiveStrengthIndex = summary.reactiveStrengthIndex();
+    shownFor(m_seriesAthlete);
     showReading(reading);
 }

@@ -2,14 +2,18 @@
 
 #include "athletedisplay.h"
 #include "athletedisplaywindow.h"
+#include "historyrecords.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 
+#include <optional>
+
 class ContactTimePage;
 class HistoryController;
 class QProgressBar;
+class QTabWidget;
 class SeriesPage;
 class SingleJumpPage;
 struct SeriesStore;
@@ -22,9 +26,10 @@ class AthleteDisplayController : public QObject
 {
     Q_OBJECT
 public:
+    // F5, F6 and F7 in the display act on the measuring page shown in `pages`.
     AthleteDisplayController(SingleJumpPage& single, ContactTimePage& contact, SeriesPage& series,
                              const SeriesStore& store, HistoryController& history,
-                             QWidget* mainWindow);
+                             QTabWidget& pages, QWidget* mainWindow);
     ~AthleteDisplayController() override;
 
     // Opens the window (made at the first call).
@@ -45,23 +50,39 @@ signals:
     void resetRequested();
 
 private:
+    // Clicks the enabled button of the measuring page shown whose name starts with `prefix`.
+    void pressOnPageShown(const QString& prefix);
     void showReading(DisplayReading reading);
     void singleJumpFinished();
     void contactFinished();
     void seriesStarted();
     void seriesFinished();
     QString athleteName() const;
-    std::optional<double> bestSingleJumpToday();
+    // The athlete chosen now when it is not `measured` (the one the result
+    // is for): the next one, named beside the result.
+    QString nextAthleteAfter(const std::optional<Athlete>& measured) const;
+    // The reading about to be shown is `athlete`'s (and names the one chosen
+    // as next when that is another): a rename follows them.
+    void shownFor(const std::optional<Athlete>& athlete);
+    std::optional<double> bestSingleJumpToday(const std::optional<Athlete>& athlete);
 
     SingleJumpPage& m_single;
     ContactTimePage& m_contact;
     SeriesPage& m_series;
     const SeriesStore& m_store;
     HistoryController& m_history;
+    QTabWidget& m_pages;
     QWidget* m_mainWindow;
     QPointer<AthleteDisplayWindow> m_window;
     DisplayReading m_last;
-    QString m_seriesAthlete;
+    // Whose try each page measures, and which try it is: taken at Start, as
+    // the history keeps it, before the testing day chooses the next athlete.
+    std::optional<Athlete> m_jumpAthlete;
+    QString m_jumpTry;
+    std::optional<Athlete> m_contactAthlete;
+    std::optional<Athlete> m_seriesAthlete;
+    QUuid m_shownAthlete; // whose reading is shown
+    QUuid m_shownNext;    // the athlete named as next in it
     QTimer m_seriesTimer;
     const QProgressBar* m_seriesProgress = nullptr;
 };

@@ -2,24 +2,30 @@
 
 #include "athletebar.h"
 #include "daystore.h"
+#include "jumpkind.h"
 #include "historycontroller.h"
+#include "measurementkeeper.h"
 #include "testdaydialog.h"
 #include "userreport.h"
 
 #include <QAction>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QShortcut>
 
 namespace {
 
 const QString AthleteKey = QStringLiteral("athlete");
+const QString JumpKindKey = QStringLiteral("jump_kind");
+const QString FallHeightKey = QStringLiteral("fall_height_cm");
 
 } // namespace
 
 DayController::DayController(HistoryController& history, UserReport& report, QWidget* window)
     : QObject(window), m_history(history), m_report(report), m_window(window),
-      m_bar(new AthleteBar(window)), m_sitOut(new QAction(tr("Athlet setzt &aus"), this))
+      m_bar(new AthleteBar(window)), m_sitOut(new QAction(tr("Athlet &setzt aus"), this))
 {
     m_sitOut->setObjectName(QStringLiteral("MItemSetztAus"));
     m_sitOut->setCheckable(true);
@@ -45,6 +51,26 @@ DayController::DayController(HistoryController& history, UserReport& report, QWi
     key(QKeySequence(Qt::CTRL | Qt::Key_PageUp), "KeyVorigerAthlet", [this] { step(-1); });
     connect(&m_history, &HistoryController::athleteChanged, this, &DayController::athleteChanged);
     refresh();
+}
+
+void DayController::placeIn(QMenuBar& menuBar, QMenu& athletesMenu)
+{
+    athletesMenu.addAction(m_sitOut);
+    const int menuHeight = menuBar.sizeHint().height();
+    m_bar->setMaximumHeight(menuHeight);
+    menuBar.setCornerWidget(m_bar, Qt::TopRightCorner);
+    if (const int excess = menuBar.sizeHint().height() - menuHeight; excess > 0)
+        m_bar->setMaximumHeight(menuHeight - excess);
+}
+
+void DayController::followKeptTries(const MeasurementKeeper& keeper)
+{
+    connect(&keeper, &MeasurementKeeper::kept, this,
+            [this](MeasurementKind kind, const std::optional<Athlete>& athlete) {
+                m_choosingNext = true;
+                measurementKept(kind, athlete);
+                m_choosingNext = false;
+            });
 }
 
 void DayController::refresh()
@@ -112,9 +138,20 @@ void DayController::restore()
     if (!chosen.isNull())
         if (const std::optional<Athlete> athlete = local.athlete(chosen))
             m_history.setAthlete(athlete);
+    if (values->contains(JumpKindKey))
+        emit jumpKindRestored(JumpKindFromNumber(values->value(JumpKindKey).toInt()),
+                              values->value(FallHeightKey).toInt());
     m_restoring = false;
     refresh();
     emit planChanged();
+}
+
+void DayController::keepJumpKind(JumpKind kind, int fallHeightCm)
+{
+    if (m_restoring)
+        return;
+    save({{JumpKindKey, QString::number(int(kind))},
+          {FallHeightKey, QString::number(fallHeightCm)}});
 }
 
 void DayController::choose(const QString& typed)

@@ -11,6 +11,9 @@
 class AthleteBar;
 class QAction;
 class HistoryController;
+class MeasurementKeeper;
+class QMenu;
+class QMenuBar;
 class QWidget;
 class TestDayDialog;
 class UserReport;
@@ -31,8 +34,22 @@ public:
     const TestDayPlan& plan() const { return m_plan; }
     const AthleteRoster& roster() const { return m_roster; }
 
-    // Once the history is open: the day and the athlete of the last run.
+    // The bar in the menu bar's free room beside the menus (so the pages keep
+    // their size, and no taller than the menus), "Athlet setzt aus" last in
+    // the athletes' menu.
+    void placeIn(QMenuBar& menuBar, QMenu& athletesMenu);
+    // Each try `keeper` keeps hands the turn on (measurementKept).
+    void followKeptTries(const MeasurementKeeper& keeper);
+    // True while the next athlete is chosen after a kept try: the results
+    // shown stay with the athlete who made the try.
+    bool choosingNextAfterTry() const { return m_choosingNext; }
+
+    // Once the history is open: the day, the athlete and the kind of jump of
+    // the last run.
     void restore();
+    // The kind of single jump chosen (a drop jump with its fall height), kept
+    // with the day for the next run.
+    void keepJumpKind(JumpKind kind, int fallHeightCm);
     // "Testtag…": lets the user set the day; kept at once.
     void editTestDay();
     // A measurement of `kind` was kept for `athlete`: with the switch on,
@@ -56,6 +73,8 @@ signals:
     void resultsOwnerChanged(const QString& name);
     // The day's list was set, restored, or someone sits out or takes part again.
     void planChanged();
+    // The kind of jump of the last run, for the single-jump page.
+    void jumpKindRestored(JumpKind kind, int fallHeightCm);
 
 private:
     void refresh();
@@ -73,4 +92,5 @@ private:
     AthleteRoster m_everyone; // what the search box finds
     TestDayPlan m_plan;
     bool m_restoring = false;
+    bool m_choosingNext = false;
 };

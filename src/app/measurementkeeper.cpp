@@ -56,16 +56,17 @@ MeasurementKeeper::MeasurementKeeper(AppSettings& settings, SeriesStore& store,
         record.zeitSerie = m_seriesFacts.seriesSeconds.value_or(m_settings.ZeitSerie);
         record.rawChanges = RawChangesFromRecord(m_series.measurement().rawChanges());
         // Kept for the athlete chosen at its Start, even if another was chosen while it ran.
-        m_seriesAthlete = keep(&m_series, record);
+        const QUuid id = record.id;
+        setSeriesOwner(keep(&m_series, record), id);
     });
     connect(&m_series, &SeriesPage::seriesStarted, this, [this] {
-        m_seriesAthlete = m_startedFor.value(&m_series, m_history.athlete());
+        setSeriesOwner(m_startedFor.value(&m_series, m_history.athlete()), QUuid());
         m_seriesFacts.measuredAt = m_started.value(&m_series, QDateTime::currentDateTimeUtc());
         m_seriesFacts.debounceMs = m_settings.PrellSerie;
         m_seriesFacts.seriesSeconds = m_settings.ZeitSerie;
     });
     connect(&m_series, &SeriesPage::seriesLoaded, this, [this] {
-        m_seriesAthlete.reset();
+        setSeriesOwner(std::nullopt, QUuid());
         m_seriesFacts = SeriesFacts{};
     });
     // The start of a measurement is when its Start button goes down.
@@ -79,6 +80,30 @@ MeasurementKeeper::MeasurementKeeper(AppSettings& settings, SeriesStore& store,
             m_startedFor[page] = m_history.athlete();
         });
     connect(&m_history, &HistoryController::loadSeries, this, &MeasurementKeeper::loadSeries);
+    connect(&m_history, &HistoryController::measurementCorrected, this,
+            &MeasurementKeeper::followCorrection);
+}
+
+void MeasurementKeeper::setSeriesOwner(const std::optional<Athlete>& athlete,
+                                       const QUuid& measurement)
+{
+    m_seriesAthlete = athlete;
+    m_seriesId = measurement;
+    emit seriesOwnerChanged();
+}
+
+void MeasurementKeeper::followCorrection(const QUuid& measurement)
+{
+    if (measurement.isNull() || measurement != m_seriesId)
+        return;
+    HistoryDatabase& local = m_history.local();
+    const std::optional<MeasurementRecord> record = local.measurement(measurement);
+    if (!record)
+        return; // deleted meanwhile: the series shown stays as it was measured
+    const QUuid owner = record->athleteId;
+    if (m_seriesAthlete ? m_seriesAthlete->id == owner : owner.isNull())
+        return;
+    setSeriesOwner(owner.isNull() ? std::nullopt : local.athlete(owner), measurement);
 }
 
 std::optional<Athlete> MeasurementKeeper::keep(QObject* page, MeasurementRecord record)
@@ -89,7 +114,7 @@ std::optional<Athlete> MeasurementKeeper::keep(QObject* page, MeasurementRecord 
     const std::optional<Athlete> athlete =
         m_startedFor.contains(page) ? m_startedFor.take(page) : m_history.athlete();
     m_history.keep(record, athlete);
-    emit kept(record.kind, athlete);
+    emit kept(record.kind, athlete, record.id);
     return athlete;
 }
 
@@ -107,9 +132,9 @@ void MeasurementKeeper::loadSeries(const MeasurementRecord& series, const QStrin
     m_seriesFacts.debounceMs = series.prellSerie;
     m_seriesFacts.seriesSeconds = series.zeitSerie;
     if (series.athleteId.isNull())
-        m_seriesAthlete.reset();
+        setSeriesOwner(std::nullopt, series.id);
     else
-        m_seriesAthlete = Athlete{series.athleteId, athleteName, std::nullopt, QString()};
+        setSeriesOwner(Athlete{series.athleteId, athleteName, std::nullopt, QString()}, series.id);
     emit seriesLoaded();
 }
 

@@ -48,13 +48,19 @@ public slots:
 
 signals:
     // A measurement was kept for `athlete` (none: without athlete).
-    void kept(MeasurementKind kind, const std::optional<Athlete>& athlete);
+    void kept(MeasurementKind kind, const std::optional<Athlete>& athlete, const QUuid& measurement);
     // A series of the history is now in the series page.
     void seriesLoaded();
+    // The series shown belongs to another athlete (or none) now: measured,
+    // loaded, or given to another athlete afterwards.
+    void seriesOwnerChanged();
 
 private:
     // Keeps a finished measurement of `page`; returns the athlete it was kept for.
     std::optional<Athlete> keep(QObject* page, MeasurementRecord record);
+    // A kept measurement was corrected: the series shown follows a move.
+    void followCorrection(const QUuid& measurement);
+    void setSeriesOwner(const std::optional<Athlete>& athlete, const QUuid& measurement);
 
     AppSettings& m_settings;
     SeriesStore& m_store;
@@ -73,5 +79,6 @@ private:
     // and kept for, or the one of a series loaded from the history. None for
     // a values file.
     std::optional<Athlete> m_seriesAthlete;
+    QUuid m_seriesId; // the series shown as the history keeps it (none: not kept)
     SeriesFacts m_seriesFacts;
 };

@@ -1,6 +1,8 @@
 #include "testdaycontroller.h"
 
+#include "daycontroller.h"
 #include "historycontroller.h"
+#include "measurementkeeper.h"
 #include "singlejumppage.h"
 #include "resultstyle.h"
 #include "testdayfiles.h"
@@ -8,12 +10,27 @@
 #include "userreport.h"
 
 #include <QDate>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QSpinBox>
 
-TestDayController::TestDayController(HistoryController& history, SingleJumpPage& single,
+#include <algorithm>
+
+TestDayController::TestDayController(HistoryController& history, DayController& day,
+                                     MeasurementKeeper& keeper, SingleJumpPage& single,
                                      QWidget* window)
-    : QObject(window), m_history(history), m_single(single), m_window(window)
+    : QObject(window), m_history(history), m_day(day), m_single(single), m_window(window)
 {
+    connect(this, &TestDayController::loadSeries, &keeper, &MeasurementKeeper::loadSeries);
+    connect(&day, &DayController::planChanged, this, &TestDayController::updateTryCount);
+    connect(&m_single, &SingleJumpPage::jumpKindChanged, &day, [this, &day] {
+        day.keepJumpKind(m_single.jumpKind(), m_single.SpinFallhoehe->value());
+    });
+    connect(&day, &DayController::jumpKindRestored, this, [this](JumpKind kind, int fallHeightCm) {
+        m_single.SpinFallhoehe->setValue(fallHeightCm);
+        m_single.ComboSprungart->setCurrentIndex(
+            std::max(0, m_single.ComboSprungart->findData(int(kind))));
+    });
     connect(&m_history, &HistoryController::athleteChanged, this,
             &TestDayController::updateTryCount);
     connect(&m_history, &HistoryController::measurementCorrected, this, [this] {
@@ -24,6 +41,11 @@ TestDayController::TestDayController(HistoryController& history, SingleJumpPage&
     // Connected after the history's own handler: the jump is kept by then.
     connect(&m_single, &SingleJumpPage::measurementFinished, this,
             &TestDayController::updateTryCount);
+}
+
+TestDayPlan TestDayController::dayPlan() const
+{
+    return m_day.plan();
 }
 
 std::optional<TestDayTable> TestDayController::tableOf(const QDate& day)

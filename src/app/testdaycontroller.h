@@ -9,7 +9,9 @@
 #include <functional>
 #include <optional>
 
+class DayController;
 class HistoryController;
+class MeasurementKeeper;
 class SingleJumpPage;
 class TestDayWindow;
 class QWidget;
@@ -21,11 +23,11 @@ class TestDayController : public QObject
 {
     Q_OBJECT
 public:
-    TestDayController(HistoryController& history, SingleJumpPage& single, QWidget* window);
-
-    // The testing day's list: the table of the day it was set follows its
-    // athletes and order, and the try count its tries per kind.
-    std::function<TestDayPlan()> dayPlan = [] { return TestDayPlan(); };
+    // A series opened from the table goes to `keeper`; the table and the try
+    // count follow the day's list of `day`, which also keeps the page's kind
+    // of jump between runs.
+    TestDayController(HistoryController& history, DayController& day,
+                      MeasurementKeeper& keeper, SingleJumpPage& single, QWidget* window);
 
     // "Testtag-Tabelle…": the table of today (or of the day shown last).
     void showTestDay();
@@ -44,7 +46,12 @@ private:
     void refill();
     void open(const QUuid& measurement);
 
+    // The testing day's list: the table of the day it was set follows its
+    // athletes and order, and the try count its tries per kind.
+    TestDayPlan dayPlan() const;
+
     HistoryController& m_history;
+    const DayController& m_day;
     SingleJumpPage& m_single;
     QWidget* m_window;
     TestDayWindow* m_testDayWindow = nullptr;

@@ -3,7 +3,6 @@
 #include "appsettings.h"
 #include "contacttimepage.h"
 #include "daycontroller.h"
-#include "athletebar.h"
 #include "dialogfolder.h"
 #include "fileversion.h"
 #include "graphpage.h"
@@ -12,13 +11,13 @@
 #include "athletedisplaycontroller.h"
 #include "soundcontroller.h"
 #include "historyrecords.h"
+#include "resultsowners.h"
+#include "lasttrykeys.h"
 #include "mainstatusbar.h"
 #include "measurementkeeper.h"
 #include "reportcommands.h"
-#include "resultstyle.h"
 #include "mataccess.h"
 #include "measurementgate.h"
-#include "onelinetext.h"
 #include "plenvikguide.h"
 #include "replacequestion.h"
 #include "savepath.h"
@@ -42,7 +41,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -134,14 +132,7 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
     StatusPanelAthlet = m_statusBar->athlete;
     StatusPanelWartend = m_statusBar->waiting;
     StatusPanelAbtastung = m_statusBar->sampling;
-    connectHistory();
-    connectAthleteDisplay();
-    connectDay();
-    // After the history's handlers, so that it counts the jump just kept.
-    m_testDay = new TestDayController(*m_history, *TabSheetEinzel, this);
-    connect(m_testDay, &TestDayController::loadSeries, m_keeper, &MeasurementKeeper::loadSeries);
-    m_testDay->dayPlan = [this] { return m_day->plan(); };
-    connect(m_day, &DayController::planChanged, m_testDay, &TestDayController::updateTryCount);
+    connectControllers();
     m_sound = new SoundController(*TabSheetEinzel, *TabSheetKontaktzeit, *TabSheetSerie,
                                   m_settings, StatusBar1, this);
     setFixedSize(600, 400);
@@ -262,7 +253,7 @@ void TFormMain::focusStartButton()
         start->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormMain::connectHistory()
+void TFormMain::connectControllers()
 {
     m_keeper = new MeasurementKeeper(m_settings, m_store, *m_history, m_report, *TabSheetEinzel,
                                      *TabSheetKontaktzeit, *TabSheetSerie, *TabSheetGrafik, this);
@@ -271,107 +262,26 @@ void TFormMain::connectHistory()
     m_reports = std::make_unique<ReportCommands>(m_store, *TabSheetSerie, *m_keeper, m_report);
     connect(m_history, &HistoryController::statusChanged, m_statusBar,
             &MainStatusBar::showHistoryStatus);
-    // The single-jump and contact results shown belong to the athlete chosen
-    // before: gone with the switch, so that they are not read as the new one's.
-    // A running measurement keeps its page; its results are its athlete's.
-    // The next athlete of the day chosen after a kept try leaves that try's
-    // results in sight, under the name of the one who made them.
-    connect(m_history, &HistoryController::athleteChanged, this, [this](bool sameAthlete) {
-        if (sameAthlete) {
-            // Renamed: the results shown stay, under the new name.
-            renameResultsOwner(TabSheetEinzel->GroupBox1);
-            renameResultsOwner(TabSheetKontaktzeit->GroupBox6);
-            return;
-        }
-        if (anyMeasurementRunning() || m_choosingNextOfDay)
-            return;
-        TabSheetEinzel->BitBtnResetEinzelClick();
-        TabSheetKontaktzeit->BitBtnResetKontaktClick();
-        showResultsOwner(TabSheetEinzel->GroupBox1, m_history->athlete());
-        showResultsOwner(TabSheetKontaktzeit->GroupBox6, m_history->athlete());
-    });
-    connect(TabSheetEinzel->BitBtnStartEinzel, &QPushButton::pressed, this,
-            [this] { showResultsOwner(TabSheetEinzel->GroupBox1, m_history->athlete()); });
-    connect(TabSheetKontaktzeit->BitBtnStartKontakt, &QPushButton::pressed, this,
-            [this] { showResultsOwner(TabSheetKontaktzeit->GroupBox6, m_history->athlete()); });
-    m_statusBar->showHistoryStatus();
-}
-
-void TFormMain::connectDay()
-{
+    m_display = new AthleteDisplayController(*TabSheetEinzel, *TabSheetKontaktzeit, *TabSheetSerie,
+                                             m_store, *m_history, *Hauptfenster, this);
     m_day = new DayController(*m_history, m_report, this);
-    MItemAthleten->addAction(m_day->sitOutAction());
-    // In the menu bar's free room beside the menus: the pages keep their size.
-    // No taller than the menus, so that the menu bar keeps its height.
-    const int menuHeight = MainMenu1->sizeHint().height();
-    m_day->bar()->setMaximumHeight(menuHeight);
-    MainMenu1->setCornerWidget(m_day->bar(), Qt::TopRightCorner);
-    if (const int excess = MainMenu1->sizeHint().height() - menuHeight; excess > 0)
-        m_day->bar()->setMaximumHeight(menuHeight - excess);
+    m_day->placeIn(*MainMenu1, *MItemAthleten);
+    m_day->followKeptTries(*m_keeper);
     // Chosen by name, the athlete is measured next: Space starts.
-    connect(m_day, &DayController::chosenFromBox, this, [this] {
-        if (QPushButton* start = startButtonOf(Hauptfenster->currentIndex()))
-            start->setFocus(Qt::OtherFocusReason);
-    });
-    connect(m_keeper, &MeasurementKeeper::kept, this,
-            [this](MeasurementKind kind, const std::optional<Athlete>& athlete) {
-                m_choosingNextOfDay = true;
-                m_day->measurementKept(kind, athlete);
-                m_choosingNextOfDay = false;
-            });
-}
-
-void TFormMain::showResultsOwner(QGroupBox* results, const std::optional<Athlete>& athlete)
-{
-    // Whose results they are, so that a rename of that athlete can follow.
-    results->setProperty(ResultsOwnerProperty, athlete ? athlete->id : QUuid());
-    if (!athlete) {
-        results->setTitle(tr("Ergebnisse"));
-        results->setToolTip(QString());
-        return;
-    }
-    const QString full = tr("Ergebnisse: %1").arg(OneLineText(athlete->name));
-    const QString shown =
-        results->fontMetrics().elidedText(full, Qt::ElideRight, results->width() - 40);
-    results->setTitle(shown);
-    results->setToolTip(shown == full ? QString() : full);
-}
-
-void TFormMain::renameResultsOwner(QGroupBox* results)
-{
-    const std::optional<Athlete>& athlete = m_history->athlete();
-    if (athlete && results->property(ResultsOwnerProperty).toUuid() == athlete->id)
-        showResultsOwner(results, athlete);
+    connect(m_day, &DayController::chosenFromBox, this, &TFormMain::focusStartButton);
+    auto* owners = new ResultsOwners(*m_history, *m_keeper, *m_day, *TabSheetEinzel,
+                                     *TabSheetKontaktzeit, *TabSheetSerie, this);
+    owners->measuring = [this] { return anyMeasurementRunning(); };
+    // After the history's and the owners' handlers, so that it counts the jump just kept.
+    m_testDay = new TestDayController(*m_history, *m_day, *m_keeper, *TabSheetEinzel, this);
+    new LastTryKeys(*m_history, *m_keeper, *m_statusBar, *this,
+                    [this] { return Hauptfenster->currentIndex() <= 2; });
+    m_statusBar->showHistoryStatus();
 }
 
 void TFormMain::MItemTesttagClick()
 {
     m_day->editTestDay();
-}
-
-void TFormMain::connectAthleteDisplay()
-{
-    m_display = new AthleteDisplayController(*TabSheetEinzel, *TabSheetKontaktzeit, *TabSheetSerie,
-                                             m_store, *m_history, this);
-    // F5, F6 and F7 in the display act on the measuring page shown here, as
-    // the page's own keys do.
-    auto press = [this](const QString& prefix) {
-        if (Hauptfenster->currentIndex() > 2)
-            return; // graph and statistics measure nothing
-        QWidget* page = Hauptfenster->currentWidget();
-        for (QPushButton* button : page->findChildren<QPushButton*>()) {
-            if (button->objectName().startsWith(prefix) && button->isEnabled()) {
-                button->animateClick();
-                return;
-            }
-        }
-    };
-    connect(m_display, &AthleteDisplayController::startRequested, this,
-            [press] { press(QStringLiteral("BitBtnStart")); });
-    connect(m_display, &AthleteDisplayController::stopRequested, this,
-            [press] { press(QStringLiteral("BitBtnStop")); });
-    connect(m_display, &AthleteDisplayController::resetRequested, this,
-            [press] { press(QStringLiteral("BitBtnReset")); });
 }
 
 void TFormMain::MItemAnzeigeClick()

@@ -30,7 +30,6 @@ class AthleteDisplayController;
 class DayController;
 class SoundController;
 class EventWait;
-class QGroupBox;
 class GraphPage;
 class MatAccess;
 class MeasurementControl;
@@ -196,13 +195,9 @@ private:
     QPushButton* startButtonOf(int page) const;
     void updateMatState();
     void focusStartButton();
-    void connectHistory();
-    void connectAthleteDisplay();
-    void connectDay();
-    // The results box says whose results it shows.
-    void showResultsOwner(QGroupBox* results, const std::optional<Athlete>& athlete);
-    // The chosen athlete was renamed: results of that athlete show the new name.
-    void renameResultsOwner(QGroupBox* results);
+    // The controllers of the history, the athlete at hand, the testing day
+    // and the display, in the order their handlers must run.
+    void connectControllers();
     AppSettings& m_settings;
     MatAccess& m_mat;
     UserReport& m_report;
@@ -212,7 +207,6 @@ private:
     MainStatusBar* m_statusBar = nullptr;
     MeasurementKeeper* m_keeper = nullptr;
     DayController* m_day = nullptr;
-    bool m_choosingNextOfDay = false; // the results shown stay with their athlete
     std::unique_ptr<ReportCommands> m_reports;
     TestDayController* m_testDay = nullptr;
     SoundController* m_sound = nullptr;

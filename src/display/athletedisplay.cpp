@@ -61,11 +61,19 @@ DisplayTexts DisplayTextsFor(const DisplayReading& reading, const QLocale& local
         break;
     case Mode::SeriesDone:
         texts.kind = Texts::tr("Sprungserie");
+        if (reading.jumps == 0) {
+            // A mean of nothing would read as a jump of 0 cm.
+            texts.value = Texts::tr("–");
+            texts.details << Texts::tr("Kein Sprung gemessen");
+            break;
+        }
         texts.value = centimetres(reading.meanHeight, locale);
         texts.details << Texts::tr("Mittlere Höhe aus %1 Sprüngen").arg(locale.toString(reading.jumps));
         if (reading.reactiveStrengthIndex)
             texts.details << Texts::tr("RSI: %1").arg(locale.toString(*reading.reactiveStrengthIndex, 'f', 2));
         break;
     }
+    if (!reading.nextAthlete.isEmpty() && reading.mode != Mode::SeriesRunning)
+        texts.details << Texts::tr("Als Nächstes: %1").arg(OneLineText(reading.nextAthlete));
     return texts;
 }

@@ -20,6 +20,9 @@ struct DisplayReading
     };
     Mode mode = Mode::Waiting;
     QString athlete; // empty: measured without athlete
+    // The athlete chosen next when it is not the one whose result is shown
+    // (the testing day's turn has moved on); empty otherwise.
+    QString nextAthlete;
 
     // Single jump (s, cm); a contact time of 0 was not measured (a jump
     // from standing shows "----").

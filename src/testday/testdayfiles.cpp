@@ -107,9 +107,11 @@ TeamReport BuildTeamReport(const TestDayTable& table, const QDate& day)
                 if (row.athlete.id == ranked.athlete.id)
                     result = &row.results[d];
             const std::optional<double> rsi = m.reactiveStrengthIndex();
+            // The value the ranking goes by, as the team table shows it.
+            const std::optional<double> best = ShownScore(m);
             section.rows.append(
                 {QString::number(ranked.place), ranked.athlete.name,
-                 m.startedUtc.toLocalTime().toString(QStringLiteral("HH:mm:ss")),
+                 best ? number(*best, ScoreDecimals(discipline)) : QStringLiteral("–"),
                  m.jumpCount > 0 ? number(m.meanHeight, 1) : QStringLiteral("–"),
                  m.meanContactTime > 0 ? number(m.meanContactTime * 1000, 0) : QStringLiteral("–"),
                  rsi ? number(*rsi, 2) : QStringLiteral("–"),

@@ -90,6 +90,21 @@ std::optional<double> TryScore(const MeasurementSummary& m)
     return std::nullopt;
 }
 
+std::optional<double> ShownScore(const MeasurementSummary& m)
+{
+    const std::optional<double> score = TryScore(m);
+    if (!score)
+        return std::nullopt;
+    return m.kind == MeasurementKind::Contact ? -*score * 1000 : *score;
+}
+
+int ScoreDecimals(const Discipline& d)
+{
+    if (d.kind == MeasurementKind::Contact)
+        return 0;
+    return d.kind == MeasurementKind::SingleJump && d.jumpKind == JumpKind::Drop ? 2 : 1;
+}
+
 DisciplineResult ResultOf(const QList<MeasurementSummary>& tries)
 {
     DisciplineResult result;

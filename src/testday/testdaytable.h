@@ -31,6 +31,10 @@ bool ShowsRsi(const Discipline& discipline);
 // RSI of a drop jump, the mean height of a series, the shortness of a
 // contact. Nothing for a try without a value to judge.
 std::optional<double> TryScore(const MeasurementSummary& measurement);
+// The same value as it is shown: the height in cm, a drop jump's RSI, a
+// contact in ms; with the number of decimals it is shown with.
+std::optional<double> ShownScore(const MeasurementSummary& measurement);
+int ScoreDecimals(const Discipline& discipline);
 
 // The tries of one athlete in one discipline, oldest first, and what the
 // valid ones give. Invalid tries are listed but count for nothing.

@@ -249,6 +249,14 @@ private slots:
     void jumpKindIsKeptAndTriesAreCounted();
     void correctionsOfAKeptSeries();
     void sittingOutAndTheTeamTableFollowTheDay();
+    void menuLetterTwiceLeavesTheAthleteInTheDay_data();
+    void athleteBoxFollowsTheAutomaticChoice();
+    void displayShowsTheTryUnderItsAthlete();
+    void seriesPageNamesItsAthlete();
+    void tryGivenToAnotherAthleteNamesTheNewOne();
+    void jumpKindSurvivesARestart();
+    void lastTryInvalidOnOneKey();
+    void menuLetterTwiceLeavesTheAthleteInTheDay();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -2238,6 +2246,262 @@ void TestTFormMain::sittingOutAndTheTeamTableFollowTheDay()
     QVERIFY(w.day()->plan().skipped.isEmpty());
     QCOMPARE(chosenName(w), QStringLiteral("Cara Cox"));
     QVERIFY(!w.day()->bar()->position->font().strikeOut());
+}
+
+void TestTFormMain::menuLetterTwiceLeavesTheAthleteInTheDay_data()
+{
+    QTest::addColumn<InterfaceLanguage>("language");
+    QTest::newRow("German") << InterfaceLanguage::German;
+    QTest::newRow("English") << InterfaceLanguage::English;
+}
+
+// Alt+A opens "Athleten"; A pressed again (as for its first item) must not
+// take the chosen athlete out of the day without a question.
+void TestTFormMain::menuLetterTwiceLeavesTheAthleteInTheDay()
+{
+    QFETCH(InterfaceLanguage, language);
+    const InterfaceTranslators translators(language);
+    Rig rig;
+    TFormMain& w = rig.start();
+    QCOMPARE(setUpDay(w).size(), 3);
+    QAction* sitOut = w.day()->sitOutAction();
+    QVERIFY(sitOut->isEnabled());
+    const QChar menuLetter = mnemonic(w.MItemAthleten->title());
+    QVERIFY(!menuLetter.isNull());
+    QVERIFY2(mnemonic(sitOut->text()) != menuLetter, qPrintable(sitOut->text()));
+    activate(w);
+    QTest::keyClick(&w, Qt::Key_A, Qt::AltModifier);
+    QTRY_VERIFY(w.MItemAthleten->isVisible());
+    QTest::keyClick(w.MItemAthleten, Qt::Key(menuLetter.toUpper().unicode()));
+    QCoreApplication::processEvents();
+    QVERIFY(w.day()->plan().skipped.isEmpty());
+    QCOMPARE(chosenName(w), QStringLiteral("Cara Cox"));
+    w.MItemAthleten->close();
+    // The described items keep their letters.
+    QStringList letters;
+    for (QAction* item : w.MItemAthleten->actions())
+        letters << mnemonic(item->text());
+    QCOMPARE(letters.join(QString()),
+             language == InterfaceLanguage::German ? u"wvztbs"_qs : u"chtdbs"_qs);
+}
+
+// F5 with the focus in the kind box: the box is disabled while the jump is
+// measured and hands the focus back to Start, never to the athlete box;
+// after the landing the athlete box shows the athlete chosen next, also
+// when it has the focus itself (Ctrl+L, nothing typed).
+void TestTFormMain::athleteBoxFollowsTheAutomaticChoice()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    activate(w);
+    QCOMPARE(setUpDay(w).size(), 3);
+    AthleteBar* bar = w.day()->bar();
+    SingleJumpPage& page = *w.TabSheetEinzel;
+    auto scriptJump = [&] {
+        const double t = rig.time.nowNs() / 1e6 + 10;
+        rig.matAt(t, true);
+        rig.matAt(t + 300, false);
+        rig.matAt(t + 800, true);
+    };
+    QSignalSpy finished(&page, &SingleJumpPage::measurementFinished);
+    page.ComboSprungart->setFocus(Qt::TabFocusReason);
+    QVERIFY(page.ComboSprungart->hasFocus());
+    scriptJump();
+    QTest::keyClick(&w, Qt::Key_F5);
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(chosenName(w), u"Anna Alt"_qs);
+    QCOMPARE(bar->search->text(), u"Anna Alt"_qs);
+    QVERIFY(!bar->search->hasFocus());
+    QVERIFY(page.BitBtnStartEinzel->hasFocus());
+
+    QTest::keyClick(&w, Qt::Key_L, Qt::ControlModifier);
+    QVERIFY(bar->search->hasFocus());
+    scriptJump();
+    page.BitBtnStartEinzel->click();
+    QCOMPARE(finished.size(), 2);
+    QCOMPARE(chosenName(w), u"Ben Berg"_qs);
+    QCOMPARE(bar->search->text(), u"Ben Berg"_qs);
+    // Enter there keeps Ben, the athlete shown.
+    QTest::keyClick(bar->search, Qt::Key_Return);
+    QCOMPARE(chosenName(w), u"Ben Berg"_qs);
+}
+
+// The display names the athlete the try was kept for, with that try's
+// number and best, and the athlete the day has chosen next on a line below.
+void TestTFormMain::displayShowsTheTryUnderItsAthlete()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    TFormMain& w = rig.start();
+    QCOMPARE(setUpDay(w).size(), 3);
+    AthleteDisplayController& display = *w.athleteDisplay();
+    display.stateFile = QDir::current().filePath(QStringLiteral("anzeige.ini"));
+    w.MItemAnzeige->trigger();
+    AthleteDisplayWindow* window = display.window();
+    QVERIFY(window);
+    const double t = rig.time.nowNs() / 1e6 + 10;
+    rig.matAt(t, true);
+    rig.matAt(t + 300, false);
+    rig.matAt(t + 800, true);
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+    QCOMPARE(chosenName(w), u"Anna Alt"_qs);
+    QCOMPARE(window->LblAnzeigeAthlet->accessibleName(), u"Cara Cox"_qs);
+    QCOMPARE(window->LblAnzeigeWert->text(), u"30,7 cm"_qs);
+    QCOMPARE(window->LblAnzeigeDetails->text(),
+             u"Flugzeit: 500 ms\nKontaktzeit: 300 ms\nVersuch 1 von 3\n"
+             u"Bester Sprung heute: 30,7 cm\nAls Nächstes: Anna Alt"_qs);
+    // Anna renamed: the line for the next names her anew, the try stays Cara's.
+    Athlete renamed = *w.history()->athlete();
+    renamed.name = u"Anna Adler"_qs;
+    QVERIFY(w.history()->local().saveAthlete(renamed));
+    w.history()->setAthlete(renamed);
+    QCOMPARE(window->LblAnzeigeAthlet->accessibleName(), u"Cara Cox"_qs);
+    QVERIFY(window->LblAnzeigeDetails->text().endsWith(u"Als Nächstes: Anna Adler"_qs));
+
+    // Without the automatic choice the athlete stays: no line for the next.
+    w.day()->runDialog = [](TestDayDialog& dialog) {
+        dialog.chooseNext->setChecked(false);
+        return true;
+    };
+    w.day()->editTestDay();
+    const double u = rig.time.nowNs() / 1e6 + 10;
+    rig.matAt(u, true);
+    rig.matAt(u + 300, false);
+    rig.matAt(u + 800, true);
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+    QCOMPARE(window->LblAnzeigeAthlet->accessibleName(), u"Anna Adler"_qs);
+    QVERIFY(!window->LblAnzeigeDetails->text().contains(u"Als Nächstes"_qs));
+}
+
+// The series page says whose series it shows: the athlete it was measured
+// for (also after the day chose the next one), a series loaded from the
+// history its athlete, a values file and Reset nobody.
+void TestTFormMain::seriesPageNamesItsAthlete()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    const QList<Athlete> athletes = setUpDay(w);
+    QCOMPARE(athletes.size(), 3);
+    auto* owner = w.TabSheetSerie->findChild<QLabel*>(QStringLiteral("LblSerieAthlet"));
+    QVERIFY(owner);
+    QVERIFY(owner->text().isEmpty());
+    measureTwoJumps(rig);
+    QCOMPARE(chosenName(w), u"Anna Alt"_qs);
+    QCOMPARE(owner->text(), u"Ergebnisse: Cara Cox"_qs);
+    QVERIFY(owner->isVisibleTo(w.TabSheetSerie));
+    QVERIFY(owner->geometry().left() > w.TabSheetSerie->findChild<QPushButton*>(
+                                           QStringLiteral("BitBtnResetSerie"))->geometry().right());
+    QVERIFY(owner->geometry().right() < w.TabSheetSerie->width());
+
+    const MeasurementRecord series =
+        *w.history()->local().measurement(w.history()->local().summaries(athletes[2].id)->first().id);
+    MeasurementRecord bens = series;
+    bens.athleteId = athletes[1].id;
+    emit w.history()->loadSeries(bens, athletes[1].name);
+    QCOMPARE(owner->text(), u"Ergebnisse: Ben Berg"_qs);
+    // Renamed: the new name.
+    Athlete renamed = athletes[1];
+    renamed.name = u"Ben Brandt"_qs;
+    QVERIFY(w.history()->local().saveAthlete(renamed));
+    w.history()->setAthlete(athletes[1]);
+    QCOMPARE(owner->text(), u"Ergebnisse: Ben Berg"_qs); // the series stays Ben's
+    w.history()->setAthlete(renamed);
+    QCOMPARE(owner->text(), u"Ergebnisse: Ben Brandt"_qs);
+    w.TabSheetSerie->findChild<QPushButton*>(QStringLiteral("BitBtnResetSerie"))->click();
+    QVERIFY(owner->text().isEmpty());
+}
+
+// A try shown given to another athlete ("Anderem Athleten zuordnen…"): the
+// page names its new athlete over its values, the series page too.
+void TestTFormMain::tryGivenToAnotherAthleteNamesTheNewOne()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    const QList<Athlete> athletes = setUpDay(w); // Cara, Anna, Ben in turn
+    QCOMPARE(athletes.size(), 3);
+    HistoryController& controller = *w.history();
+    controller.chooseOtherAthlete = [&](const QList<Athlete>&, const QUuid&) {
+        return std::optional<QUuid>(athletes[1].id); // Ben
+    };
+    const double t = rig.time.nowNs() / 1e6 + 10;
+    rig.matAt(t, true);
+    rig.matAt(t + 300, false);
+    rig.matAt(t + 800, true);
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+    const QString height = w.TabSheetEinzel->LblHoeheEinzel->text();
+    QCOMPARE(w.TabSheetEinzel->GroupBox1->title(), u"Ergebnisse: Cara Cox"_qs);
+    const QUuid jump = controller.local().summaries(athletes[2].id)->first().id;
+    QVERIFY(controller.moveToOtherAthlete(jump));
+    QCOMPARE(w.TabSheetEinzel->GroupBox1->title(), u"Ergebnisse: Ben Berg"_qs);
+    QCOMPARE(w.TabSheetEinzel->LblHoeheEinzel->text(), height);
+
+    measureTwoJumps(rig); // Anna's series
+    auto* owner = w.TabSheetSerie->findChild<QLabel*>(QStringLiteral("LblSerieAthlet"));
+    QCOMPARE(owner->text(), u"Ergebnisse: Anna Alt"_qs);
+    const QUuid series = controller.local().summaries(athletes[0].id)->first().id;
+    QVERIFY(controller.moveToOtherAthlete(series));
+    QCOMPARE(owner->text(), u"Ergebnisse: Ben Berg"_qs);
+    // The single jump's box is left alone by the series' move.
+    QCOMPARE(w.TabSheetEinzel->GroupBox1->title(), u"Ergebnisse: Ben Berg"_qs);
+    QVERIFY(rig.report.errors.isEmpty());
+}
+
+// The kind of jump and a drop jump's fall height are kept with the day:
+// after a restart the page is where the testing day left it.
+void TestTFormMain::jumpKindSurvivesARestart()
+{
+    {
+        Rig rig;
+        TFormMain& w = rig.start();
+        QTRY_VERIFY(w.history()->local().isOpen());
+        SingleJumpPage& page = *w.TabSheetEinzel;
+        page.ComboSprungart->setCurrentIndex(page.ComboSprungart->findData(int(JumpKind::Drop)));
+        page.SpinFallhoehe->setValue(60);
+        QVERIFY(rig.closeWith(true));
+    }
+    Rig rig;
+    TFormMain& w = rig.start();
+    SingleJumpPage& page = *w.TabSheetEinzel;
+    QTRY_COMPARE(page.jumpKind(), JumpKind::Drop);
+    QCOMPARE(page.fallHeightCm(), 60);
+    QVERIFY(page.SpinFallhoehe->isVisibleTo(&page));
+    QVERIFY(rig.report.errors.isEmpty());
+}
+
+// Ctrl+Z on a measuring page marks the try kept last invalid (also after the
+// day chose the next athlete); Ctrl+Y and Ctrl+Shift+Z make it valid again.
+// On the graph page the keys do nothing.
+void TestTFormMain::lastTryInvalidOnOneKey()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    activate(w);
+    QCOMPARE(setUpDay(w).size(), 3);
+    const double t = rig.time.nowNs() / 1e6 + 10;
+    rig.matAt(t, true);
+    rig.matAt(t + 300, false);
+    rig.matAt(t + 800, true);
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+    QCOMPARE(chosenName(w), u"Anna Alt"_qs);
+    HistoryDatabase& history = w.history()->local();
+    const QUuid jump = history.summaries(w.day()->plan().athletes.first())->first().id;
+    auto invalid = [&] { return history.measurement(jump)->invalid; };
+
+    w.Hauptfenster->setCurrentIndex(3);
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!invalid());
+    w.Hauptfenster->setCurrentIndex(0);
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(invalid());
+    QVERIFY2(w.statusBar()->currentMessage().contains(u"Cara Cox"_qs),
+             qPrintable(w.statusBar()->currentMessage()));
+    QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(!invalid());
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(invalid());
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!invalid());
+    QVERIFY(rig.report.errors.isEmpty());
 }
 
 QTEST_MAIN(TestTFormMain)

@@ -1,7 +1,10 @@
 // The main window under a real window manager (openbox on Xvfb, see
 // with-window-manager.sh): its frame stays where the settings file says,
 // start after start, and a position that would hide the title bar is not used.
+// The display for the athlete comes back from full screen where it was.
 #include "tformmain.h"
+
+#include "athletedisplaywindow.h"
 
 #include "appsettings.h"
 #include "mataccess.h"
@@ -15,6 +18,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -91,6 +95,8 @@ private slots:
     void positionStaysStartAfterStart_data();
     void positionStaysStartAfterStart();
     void hiddenTitleBarGoesToThePrimaryScreen();
+    void displayComesBackFromFullScreen();
+    void displayLeftOffTheScreenComesBackOnIt();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -153,6 +159,66 @@ void TestWindowManager::hiddenTitleBarGoesToThePrimaryScreen()
         const AppSettings settings = written();
         QCOMPARE(QPoint(settings.MainLeft, settings.MainTop), home);
     }
+}
+
+namespace {
+
+// Shown, framed and placed by the window manager.
+bool placed(QWidget& window)
+{
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    (void)QTest::qWaitFor([&] { return window.frameGeometry().top() < window.geometry().top(); },
+                    10000);
+    QTest::qWait(300); // the window manager's last word on the place
+    return true;
+}
+
+} // namespace
+
+// F11, F11: the display is back where it was before, also after the window
+// manager's late answers, and that place is what the next opening uses.
+void TestWindowManager::displayComesBackFromFullScreen()
+{
+    const QString state = QDir::current().filePath(QStringLiteral("anzeige.ini"));
+    QRect before;
+    {
+        AthleteDisplayWindow display(state);
+        display.open();
+        QVERIFY(placed(display));
+        before = display.geometry();
+        QTest::keyClick(&display, Qt::Key_F11);
+        QTRY_COMPARE_WITH_TIMEOUT(display.geometry(), display.screen()->geometry(), 10000);
+        QTest::keyClick(&display, Qt::Key_F11);
+        QTRY_VERIFY_WITH_TIMEOUT(!display.isFullScreen() && display.geometry() == before, 10000);
+        QTest::qWait(500);
+        QCOMPARE(display.geometry(), before);
+        display.close();
+    }
+    AthleteDisplayWindow again(state);
+    again.open();
+    QVERIFY(placed(again));
+    QCOMPARE(again.geometry(), before);
+}
+
+// A place kept from a larger screen, mostly off this one: the display opens
+// on the primary screen instead.
+void TestWindowManager::displayLeftOffTheScreenComesBackOnIt()
+{
+    const QString state = QDir::current().filePath(QStringLiteral("anzeige.ini"));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        AthleteDisplayWindow kept{QString()};
+        kept.setGeometry(QRect(screen.right() - 180, screen.bottom() - 120, 960, 540));
+        QSettings(state, QSettings::IniFormat).setValue(QStringLiteral("geometry"), kept.saveGeometry());
+    }
+    AthleteDisplayWindow display(state);
+    display.open();
+    QVERIFY(placed(display));
+    const QRect shown = display.frameGeometry().intersected(screen);
+    QVERIFY2(2 * shown.width() * shown.height() >= display.width() * display.height(),
+             qPrintable(QStringLiteral("%1, %2 %3 × %4")
+                            .arg(display.x()).arg(display.y()).arg(display.width()).arg(display.height())));
 }
 
 QTEST_MAIN(TestWindowManager)

@@ -62,6 +62,13 @@ void TestAthleteDisplay::texts_data()
         << QStringList{u"Flugzeit: 500 ms"_qs, u"Kontaktzeit: ---- ms"_qs,
                        u"Versuch 2 von 3"_qs, u"Bester Sprung heute: 33,3 cm"_qs};
 
+    // The turn has moved on to the next athlete of the day: named below.
+    jump.nextAthlete = u"Ben\nBerg"_qs;
+    QTest::newRow("testing day: the next athlete on a line of its own")
+        << jump << german << u"Jana Berger"_qs << u"Countermovement Jump"_qs << u"30,7 cm"_qs
+        << QStringList{u"Flugzeit: 500 ms"_qs, u"Kontaktzeit: ---- ms"_qs, u"Versuch 2 von 3"_qs,
+                       u"Bester Sprung heute: 33,3 cm"_qs, u"Als Nächstes: Ben Berg"_qs};
+
     DisplayReading contact;
     contact.mode = Mode::Contact;
     contact.contactTime = 0.1996;
@@ -91,6 +98,11 @@ void TestAthleteDisplay::texts_data()
     QTest::newRow("series done") << done << english << u"Ohne Athlet"_qs << u"Sprungserie"_qs
                                  << u"27.9 cm"_qs
                                  << QStringList{u"Mittlere Höhe aus 42 Sprüngen"_qs, u"RSI: 1.46"_qs};
+    DisplayReading nothing;
+    nothing.mode = Mode::SeriesDone;
+    QTest::newRow("series without a jump") << nothing << german << u"Ohne Athlet"_qs
+                                           << u"Sprungserie"_qs << u"–"_qs
+                                           << QStringList{u"Kein Sprung gemessen"_qs};
 }
 
 void TestAthleteDisplay::texts()

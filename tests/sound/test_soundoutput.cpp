@@ -6,6 +6,7 @@
 
 #include "appsettings.h"
 #include "eventwait.h"
+#include "historycontroller.h"
 #include "mataccess.h"
 #include "monitorrecorder.h"
 #include "seriesmeasurement.h"
@@ -15,6 +16,7 @@
 #include "simulatedmatbackend.h"
 #include "singlejumppage.h"
 #include "soundcontroller.h"
+#include "soundoutput.h"
 #include "stopwatch.h"
 #include "tformmain.h"
 #include "userreport.h"
@@ -27,6 +29,12 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+#include <csignal>
+#include <ctime>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +66,7 @@ private slots:
     void initTestCase();
     void tonesSoundAtTheirMoments();
     void silentWithoutDevice();
+    void stoppedServerHoldsNeitherToneNorClose();
 
 private:
     QString m_monitor;
@@ -90,6 +99,8 @@ void TestSoundOutput::tonesSoundAtTheirMoments()
     SeriesStatistics statistics;
     AppSettings settings;
     TFormMain window(settings, mat, stopwatch, wait, store, statistics, report);
+    // A history of this run's own, not one a program of another version left behind.
+    window.history()->databaseFile = dir.filePath(u"verlauf.sqlite"_s);
     window.show();
     // After the settings file was read at the first showing.
     settings.PrellSerie = 20;
@@ -169,7 +180,7 @@ void TestSoundOutput::tonesSoundAtTheirMoments()
     QCOMPARE(onsets.size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i)
         QVERIFY2(std::abs(onsets[i] - expected[i].atNs) <= AllowedNs, qPrintable(table[i]));
-    QVERIFY(report.messages.isEmpty());
+    QVERIFY2(report.messages.isEmpty(), qPrintable(report.messages.join(u" | "_s)));
 }
 
 // Run with PULSE_SERVER naming no server: a measurement runs as ever, silent,
@@ -192,6 +203,8 @@ void TestSoundOutput::silentWithoutDevice()
     AppSettings settings;
     settings.PrellSerie = 20;
     TFormMain window(settings, mat, stopwatch, wait, store, statistics, report);
+    // A history of this run's own, not one a program of another version left behind.
+    window.history()->databaseFile = dir.filePath(u"verlauf.sqlite"_s);
     window.show();
     auto* panel = window.findChild<QLabel*>(u"StatusPanelKlang"_s);
     QVERIFY(panel);
@@ -217,13 +230,87 @@ void TestSoundOutput::silentWithoutDevice()
     QVERIFY(QApplication::topLevelWidgets().size() >= 1);
     for (QWidget* top : QApplication::topLevelWidgets())
         QVERIFY2(!top->inherits("QMessageBox") || !top->isVisible(), "message box shown");
-    QVERIFY(report.messages.isEmpty());
+    QVERIFY2(report.messages.isEmpty(), qPrintable(report.messages.join(u" | "_s)));
 
     // Tones switched off: the line goes with the next measurement.
     settings.Klang.enabled = false;
     QTimer::singleShot(50, this, [&] { backend.restartScript(); });
     window.TabSheetEinzel->BitBtnStartEinzelClick();
     QVERIFY(panel->isHidden());
+}
+
+namespace {
+
+qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The sound server stopped (SIGSTOP) for as long as it lives, then resumed.
+struct StoppedServer
+{
+    explicit StoppedServer(pid_t server) : pid(server) { ::kill(pid, SIGSTOP); }
+    ~StoppedServer() { ::kill(pid, SIGCONT); }
+    pid_t pid;
+};
+
+// An output that plays: opened, the fresh null sink past its first long
+// block, and a measurement's ready tone heard.
+std::unique_ptr<SoundOutput> playingOutput()
+{
+    auto output = std::make_unique<SoundOutput>();
+    output->prepare();
+    QTest::qWait(2500);
+    QSignalSpy played(output.get(), &SoundOutput::tonePlayed);
+    output->post([at = monotonicNs()](ToneSchedule& s) { s.singleJumpStarted(at); });
+    if (!played.wait(5000))
+        return nullptr;
+    return output;
+}
+
+} // namespace
+
+// A sound server stopped with SIGSTOP while the tones play (a measurement
+// waits for its athlete): writing gives up after its deadline and says so,
+// and closing returns while the server is still stopped, whether the sound
+// thread waits in a write or to connect again. A close that waited for the
+// server would run into the test's time limit.
+void TestSoundOutput::stoppedServerHoldsNeitherToneNorClose()
+{
+    const pid_t server = pid_t(qEnvironmentVariableIntValue("PLENVIK_SOUND_SERVER_PID"));
+    if (m_monitor.isEmpty() || server <= 0)
+        QSKIP("Kein eigener Tonserver: mit tests/sound/with-sound-server.sh starten");
+    QStringList closeTimes;
+    {
+        std::unique_ptr<SoundOutput> output = playingOutput();
+        QVERIFY(output);
+        StoppedServer stopped(server);
+        QTest::qWait(500); // the server's buffer is full: the thread waits in a write
+        QElapsedTimer close;
+        close.start();
+        output.reset();
+        closeTimes << u"in einem Schreibvorgang: %1 ms"_s.arg(close.elapsed());
+    }
+    {
+        std::unique_ptr<SoundOutput> output = playingOutput();
+        QVERIFY(output);
+        QSignalSpy problems(output.get(), &SoundOutput::problemChanged);
+        StoppedServer stopped(server);
+        QTRY_VERIFY_WITH_TIMEOUT(!problems.isEmpty(), 10000);
+        QCOMPARE(problems.constLast().constFirst().toString(),
+                 u"Die Tonausgabe ist gestört: Töne aus."_s);
+        // The next measurement tries again: connecting waits for the server.
+        output->post([at = monotonicNs()](ToneSchedule& s) { s.measurementEnded(at); });
+        output->post([at = monotonicNs()](ToneSchedule& s) { s.singleJumpStarted(at); });
+        QTest::qWait(500);
+        QElapsedTimer close;
+        close.start();
+        output.reset();
+        closeTimes << u"beim Verbinden: %1 ms"_s.arg(close.elapsed());
+    }
+    qInfo().noquote() << u"Schließen bei angehaltenem Tonserver: "_s + closeTimes.join(u", "_s);
 }
 
 QTEST_MAIN(TestSoundOutput)

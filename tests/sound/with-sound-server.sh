@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs a command beside a PulseAudio server of its own whose only output is a
 # null sink "plenvik_test" (48 kHz, mono). The command finds the server in
-# PULSE_SERVER and the sink's monitor in PLENVIK_SOUND_MONITOR. When the
+# PULSE_SERVER, the sink's monitor in PLENVIK_SOUND_MONITOR and the server's
+# process in PLENVIK_SOUND_SERVER_PID (to stop it with SIGSTOP). When the
 # server cannot start, the command runs all the same with the reason in
 # PLENVIK_SOUND_SERVER_PROBLEM, and a test skips with it.
 #
@@ -56,5 +57,6 @@ fi
 if [ -n "$problem" ]; then
   PLENVIK_SOUND_SERVER_PROBLEM="$problem" "$@"
 else
-  PULSE_SERVER="unix:$dir/native" PLENVIK_SOUND_MONITOR=plenvik_test.monitor "$@"
+  PULSE_SERVER="unix:$dir/native" PLENVIK_SOUND_MONITOR=plenvik_test.monitor \
+    PLENVIK_SOUND_SERVER_PID="$server" "$@"
 fi

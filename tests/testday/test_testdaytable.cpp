@@ -66,6 +66,7 @@ private slots:
     void tableGroupsTheDayByAthleteAndKind();
     void rankingSharesPlacesOnEqualScores();
     void csvHasOneLinePerTry();
+    void teamReportRanksByTheBestValue();
 };
 
 void TestTestDayTable::bestAndMean_data()
@@ -215,6 +216,30 @@ void TestTestDayTable::csvHasOneLinePerTry()
     QCOMPARE(lines[2], QByteArray("'=Anna,\"Drop Jump 40 cm\",40,\"2026-12-17 10:00:00\",1,\"0,250\","
                                   "\"0,495\",\"30,0\",\"0,979\",\"1,20\",gültig,ja\r"));
     QVERIFY(lines[3].endsWith(",ungültig,\r"));
+}
+
+// The report's "Bester Versuch" is the value the ranking goes by, in the
+// team table's units: height, a drop jump's RSI, a contact in ms, a series'
+// mean height.
+void TestTestDayTable::teamReportRanksByTheBestValue()
+{
+    const Athlete anna{QUuid::createUuid(), QStringLiteral("Anna"), std::nullopt, QString()};
+    const QList<MeasurementSummary> day{
+        summaryOf({MeasurementKind::SingleJump, JumpKind::Countermovement, 31.04}, 0, anna.id),
+        summaryOf({MeasurementKind::SingleJump, JumpKind::Countermovement, 33.46}, 1, anna.id),
+        summaryOf({MeasurementKind::SingleJump, JumpKind::Drop, 30, 0.25, false, 40}, 2, anna.id),
+        summaryOf({MeasurementKind::Contact, JumpKind::Free, 0, 0.2504}, 3, anna.id),
+        summaryOf({MeasurementKind::Series, JumpKind::Free, 24.06, 0.2}, 4, anna.id),
+    };
+    const TeamReport report = BuildTeamReport(BuildTestDayTable({anna}, day), QDate(2026, 12, 17));
+    QStringList best;
+    for (const TeamReportSection& section : report.sections) {
+        QCOMPARE(section.header.at(2), QStringLiteral("Bester Versuch"));
+        QCOMPARE(section.rows.size(), 1);
+        best << section.title + QStringLiteral(": ") + section.rows[0].at(2);
+    }
+    QCOMPARE(best, (QStringList{u"Countermovement Jump: 33,5"_qs, u"Drop Jump 40 cm: 1,20"_qs,
+                                u"Kontaktzeit: 250"_qs, u"Sprungserie: 24,1"_qs}));
 }
 
 QTEST_GUILESS_MAIN(TestTestDayTable)

@@ -1,8 +1,13 @@
 #include "testdaywindow.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QAbstractButton>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 #include <QLabel>
 #include <QMap>
 #include <QLocale>
@@ -63,6 +68,8 @@ private slots:
     void triesOfTheChosenAthlete();
     void dayFilesAreWritten();
     void mnemonicsAreUnique();
+    void correctionsByKeyboard();
+    void teamTableForACoach();
 };
 
 void TestTestDayWindow::teamRowsWithBestAndMean()
@@ -156,6 +163,154 @@ void TestTestDayWindow::mnemonicsAreUnique()
         used.insert(letter, text);
     }
     QVERIFY(used.size() >= 6);
+}
+
+// Opened, the window has the focus in the team's table (Up and Down in the
+// date field would change the day); Tab goes on to the athlete's tries, the
+// newest chosen, and on to the buttons; the Menu key opens the try's
+// corrections with their letters. Marking the newest try invalid: Tab,
+// Menu, U. Giving it to another athlete: Tab, Menu, A (then the athlete).
+void TestTestDayWindow::correctionsByKeyboard()
+{
+    Rig rig;
+    rig.window.chooseAthlete(rig.anna.id);
+    rig.window.show();
+    rig.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    QCOMPARE(QApplication::focusWidget(), rig.window.TabelleTeam);
+    auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), rig.window.TabelleVersuche);
+    QCOMPARE(rig.window.chosenTry(), rig.day[2].id);
+
+    QStringList items;
+    for (const QAction* action : rig.window.MenuVersuch->actions())
+        items << action->text();
+    QCOMPARE(items, (QStringList{u"&Ungültig"_qs, u"&Anderem Athleten zuordnen…"_qs,
+                                 u"&Neu auswerten…"_qs}));
+    QSignalSpy invalid(&rig.window, &TestDayWindow::invalidRequested);
+    press(Qt::Key_Menu);
+    QTRY_VERIFY(rig.window.MenuVersuch->isVisible());
+    QTest::keyClick(rig.window.MenuVersuch, Qt::Key_U);
+    QCOMPARE(invalid.size(), 1);
+    QCOMPARE(invalid[0][0].toUuid(), rig.day[2].id);
+    QCOMPARE(invalid[0][1].toBool(), true);
+    QTRY_VERIFY(!rig.window.MenuVersuch->isVisible());
+
+    QSignalSpy moved(&rig.window, &TestDayWindow::moveRequested);
+    QTest::keyClick(rig.window.TabelleVersuche, Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(rig.window.MenuVersuch->isVisible());
+    QTest::keyClick(rig.window.MenuVersuch, Qt::Key_A);
+    QCOMPARE(moved.size(), 1);
+    QCOMPARE(moved[0][0].toUuid(), rig.day[2].id);
+    QTRY_VERIFY(!rig.window.MenuVersuch->isVisible());
+
+    // Tab leaves the tries for the buttons, whatever cell is current.
+    rig.window.TabelleVersuche->setFocus();
+    rig.window.TabelleVersuche->setCurrentCell(0, 3);
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), rig.window.BtnOeffnen);
+}
+
+// The team table as a coach reads it: a drop jump's best RSI with its
+// height and contact time, a series in one group (its mean height once), the
+// first click on a column the best first (a contact the shortest, athletes
+// without a value last), and the names in sight when scrolled right.
+void TestTestDayWindow::teamTableForACoach()
+{
+    const Athlete anna{QUuid::createUuid(), QStringLiteral("Anna"), std::nullopt, QString()};
+    const Athlete ben{QUuid::createUuid(), QStringLiteral("Ben"), std::nullopt, QString()};
+    const Athlete cara{QUuid::createUuid(), QStringLiteral("Cara"), std::nullopt, QString()};
+    auto drop = [](const QUuid& athlete, double height, double contact, int minute) {
+        MeasurementSummary m = cmj(athlete, height, minute);
+        m.jumpKind = JumpKind::Drop;
+        m.fallHeightCm = 40;
+        m.meanContactTime = contact;
+        return m;
+    };
+    auto series = [](const QUuid& athlete, double height, double contact, int minute) {
+        MeasurementSummary m = cmj(athlete, height, minute);
+        m.kind = MeasurementKind::Series;
+        m.jumpKind = JumpKind::Free;
+        m.jumpCount = 10;
+        m.meanContactTime = contact;
+        return m;
+    };
+    auto contact = [](const QUuid& athlete, double seconds, int minute) {
+        MeasurementSummary m = cmj(athlete, 0, minute);
+        m.kind = MeasurementKind::Contact;
+        m.jumpKind = JumpKind::Free;
+        m.jumpCount = 0;
+        m.meanContactTime = seconds;
+        return m;
+    };
+    // Anna's best drop jump by RSI is the lower one with the shorter contact.
+    const QList<MeasurementSummary> day{
+        drop(anna.id, 30, 0.25, 0), drop(anna.id, 34, 0.40, 1), drop(ben.id, 28, 0.20, 2),
+        series(anna.id, 22, 0.2, 3), series(ben.id, 25, 0.25, 4),
+        contact(anna.id, 0.180, 5), contact(ben.id, 0.150, 6)};
+    TestDayWindow window;
+    window.resize(600, 400);
+    window.setTable(BuildTestDayTable({anna, ben, cara}, day), QDate(2026, 12, 17));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTableWidget* team = window.TabelleTeam;
+    QStringList headers;
+    for (int c = 0; c < team->columnCount(); ++c)
+        headers << team->horizontalHeaderItem(c)->text();
+    QCOMPARE(headers,
+             (QStringList{u"Athlet"_qs,
+                          u"Drop Jump 40 cm: Versuche"_qs, u"Drop Jump 40 cm: Bester RSI"_qs,
+                          u"Drop Jump 40 cm: Mittel RSI"_qs, u"Drop Jump 40 cm: Höhe [cm]"_qs,
+                          u"Drop Jump 40 cm: Kontaktzeit [ms]"_qs,
+                          u"Kontaktzeit: Versuche"_qs, u"Kontaktzeit: Bester [ms]"_qs,
+                          u"Kontaktzeit: Mittel [ms]"_qs,
+                          u"Sprungserie: Versuche"_qs, u"Sprungserie: Bester [cm]"_qs,
+                          u"Sprungserie: Mittel [cm]"_qs,
+                          u"Sprungserie: Mittlere Kontaktzeit [ms]"_qs, u"Sprungserie: RSI"_qs}));
+    auto row = [&](const QString& name) {
+        QStringList cells;
+        for (int r = 0; r < team->rowCount(); ++r)
+            if (team->item(r, 0)->text() == name)
+                for (int c = 1; c < team->columnCount(); ++c)
+                    cells << team->item(r, c)->text();
+        return cells.mid(0, 5);
+    };
+    QCOMPARE(row(u"Anna"_qs), (QStringList{u"1,20★ · 0,85"_qs, u"1,20"_qs, u"1,02"_qs,
+                                           u"30,0"_qs, u"250"_qs}));
+
+    // First clicks: the best first, athletes without a value last.
+    auto names = [&] {
+        QStringList order;
+        for (int r = 0; r < team->rowCount(); ++r)
+            order << team->item(r, 0)->text();
+        return order;
+    };
+    auto click = [&](int column) {
+        team->scrollToItem(team->item(0, column));
+        QHeaderView* header = team->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 4, header->height() / 2));
+    };
+    click(2); // drop jump: best RSI
+    QCOMPARE(names(), (QStringList{u"Ben"_qs, u"Anna"_qs, u"Cara"_qs}));
+    click(7); // contact: best = shortest
+    QCOMPARE(names(), (QStringList{u"Ben"_qs, u"Anna"_qs, u"Cara"_qs}));
+    click(7); // again: the other way round, still without a value last
+    QCOMPARE(names(), (QStringList{u"Anna"_qs, u"Ben"_qs, u"Cara"_qs}));
+    click(10); // series: best mean height
+    QCOMPARE(names(), (QStringList{u"Ben"_qs, u"Anna"_qs, u"Cara"_qs}));
+
+    // Scrolled to the right end: the names are still in sight.
+    team->horizontalScrollBar()->setValue(team->horizontalScrollBar()->maximum());
+    QVERIFY(team->horizontalScrollBar()->value() > 0);
+    auto* names_ = team->findChild<QTableView*>(u"TabelleTeamNamen"_qs);
+    QVERIFY(names_ && names_->isVisible());
+    QCOMPARE(names_->geometry().left(), team->frameWidth());
+    QCOMPARE(names_->width(), team->columnWidth(0));
+    for (int c = 1; c < team->columnCount(); ++c)
+        QVERIFY(names_->isColumnHidden(c));
+    QCOMPARE(names_->model()->index(0, 0).data().toString(), u"Ben"_qs);
 }
 
 QTEST_MAIN(TestTestDayWindow)

@@ -52,6 +52,9 @@ private:
     static void setLabel(QLabel* label, const QString& text);
 
     QString m_stateFile;
+    // The window's place before it went full screen: where leaving full
+    // screen brings it back, and what is kept as its place meanwhile.
+    QRect m_normalGeometry;
     DisplayReading m_reading;
     bool m_dark = false;
     bool m_restored = false;

@@ -145,6 +145,10 @@ SeriesPage::SeriesPage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch, Ev
         button->setAutoDefault(false);
     }
     assignPageKeys(m_start, m_stop, m_reset);
+    m_owner = new QLabel(this);
+    m_owner->setObjectName(QStringLiteral("LblSerieAthlet"));
+    m_owner->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_owner->setTextFormat(Qt::PlainText);
     connect(m_start, &QPushButton::clicked, this, &SeriesPage::BitBtnStartSerieClick);
     connect(m_stop, &QPushButton::clicked, this, &SeriesPage::BitBtnStopSerieClick);
     connect(m_reset, &QPushButton::clicked, this, &SeriesPage::BitBtnResetSerieClick);
@@ -218,6 +222,8 @@ void SeriesPage::layoutChildren()
     m_start->setGeometry(left, 298, buttonWidth, 30);
     m_stop->setGeometry(left + buttonWidth + gap, 298, buttonWidth, 30);
     m_reset->setGeometry(left + 2 * (buttonWidth + gap) - 3, 298, buttonWidth, 30);
+    const int ownerLeft = m_reset->geometry().right() + 16;
+    m_owner->setGeometry(ownerLeft, 298, pageWidth - 12 - ownerLeft, 30);
     setMinimumSize(pageWidth, PageHeight);
 }
 
@@ -227,6 +233,15 @@ void SeriesPage::showTableMenuAtCurrentCell()
     const QPoint at = current.isValid() ? m_grid->visualRect(current).center() : QPoint(8, 8);
     m_grid->setFocus(Qt::ShortcutFocusReason);
     m_popup->popup(m_grid->viewport()->mapToGlobal(at));
+}
+
+void SeriesPage::showOwner(const QString& text)
+{
+    const QString shown =
+        m_owner->fontMetrics().elidedText(text, Qt::ElideRight, m_owner->width());
+    m_owner->setText(shown);
+    m_owner->setToolTip(shown == text ? QString() : text);
+    m_owner->setAccessibleName(text);
 }
 
 void SeriesPage::prepareTable()
@@ -269,6 +284,7 @@ void SeriesPage::BitBtnResetSerieClick()
     if (m_series.isRunning())
         return;
     m_series.Reset();
+    showOwner(QString());
     setRawSource(RawSource::Measured);
 }
 

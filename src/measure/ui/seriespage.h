@@ -59,6 +59,9 @@ public:
     // A kept series from the history now fills table and store: "Rohdaten
     // speichern" writes its kept raw changes, timed from `firstContactNs`.
     void keptSeriesShown(const MatRecord& raw, qint64 firstContactNs);
+    // Whose series the page shows ("Ergebnisse: name"), beside the buttons;
+    // empty for none. Reset clears it with the series.
+    void showOwner(const QString& text);
 
     // File dialogs: return the chosen path or an empty text when cancelled.
     // Tests replace them; the default shows the standard dialog with `filter`.
@@ -130,6 +133,7 @@ private:
     QPushButton* m_start = nullptr;
     QPushButton* m_stop = nullptr;
     QPushButton* m_reset = nullptr;
+    QLabel* m_owner = nullptr;
     QMenu* m_popup = nullptr;
     QAction* m_save = nullptr;
     QAction* m_load = nullptr;

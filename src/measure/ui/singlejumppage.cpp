@@ -8,6 +8,7 @@
 #include "resultstyle.h"
 #include "userreport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -120,6 +121,7 @@ void SingleJumpPage::setTry(int number, int of, const QString& nextAthlete)
         text = tr("Versuche fertig (%1 von %2)").arg(number - 1).arg(of);
     else if (number > 0)
         text = tr("Versuch %1 von %2").arg(number).arg(of);
+    m_tryText = text;
     // Beside another athlete's results the count names whose it is.
     if (!text.isEmpty() && !nextAthlete.isEmpty())
         text = tr("Als Nächstes %1: %2").arg(nextAthlete, text);
@@ -165,6 +167,13 @@ void SingleJumpPage::BitBtnStartEinzelClick()
     // chosen at Start.
     if (m_measurement.isRunning())
         return;
+    // A control that is disabled while it has the focus would hand it to the
+    // next one in the chain (the athlete box in the menu bar): Start keeps it.
+    const QWidget* focus = QApplication::focusWidget();
+    for (const QWidget* kindControl : {static_cast<QWidget*>(ComboSprungart),
+                                       static_cast<QWidget*>(SpinFallhoehe)})
+        if (focus && (focus == kindControl || kindControl->isAncestorOf(focus)))
+            BitBtnStartEinzel->setFocus(Qt::OtherFocusReason);
     ComboSprungart->setEnabled(false);
     SpinFallhoehe->setEnabled(false);
     const bool ran = m_measurement.run();

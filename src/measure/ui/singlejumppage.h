@@ -43,6 +43,8 @@ public:
     // that all `of` tries are made; 0 hides the text. `nextAthlete`: the
     // athlete it is for, named when the results shown are someone else's.
     void setTry(int number, int of, const QString& nextAthlete = QString());
+    // That try as text ("Versuch 2 von 3"), without the athlete; empty when none is shown.
+    const QString& tryText() const { return m_tryText; }
 
     QGroupBox* GroupBox1;
     ColourPanel* PanelMatteEinzel;
@@ -87,4 +89,5 @@ private:
     UserReport& m_report;
     const MeasurementGate* m_gate = nullptr;
     SingleJumpMeasurement m_measurement;
+    QString m_tryText;
 };

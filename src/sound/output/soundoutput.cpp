@@ -1,19 +1,19 @@
 #include "soundoutput.h"
 
+#include "pulseplayback.h"
 #include "realtimescheduling.h"
 #include "tonestream.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 
-#include <pulse/error.h>
-#include <pulse/simple.h>
-
 #include <cmath>
 #include <condition_variable>
 #include <ctime>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -25,6 +25,13 @@ constexpr int BlockMs = 5;
 // What the server holds ahead of the loudspeaker: the delay from a block
 // written to its sound.
 constexpr int BufferMs = 15;
+// How long the server may take to answer: to connect and open the stream,
+// and to take a block. A fresh null sink takes its first data only after up
+// to 2 s; a server that answers later than this has stalled.
+constexpr int OpenTimeoutMs = 3000;
+constexpr int WriteTimeoutMs = 3000;
+// Closing waits this long at most for the sound thread, whatever the server does.
+constexpr int CloseWaitMs = 2000;
 
 qint64 monotonicNs()
 {
@@ -48,16 +55,34 @@ struct Texts
 class SoundOutput::Player
 {
 public:
-    explicit Player(SoundOutput& owner) : m_owner(&owner), m_thread([this] { run(); }) {}
+    explicit Player(SoundOutput& owner) : m_owner(&owner) {}
 
-    ~Player()
+    // The thread holds the player too: left behind at close, it ends on its own.
+    static void start(const std::shared_ptr<Player>& player)
     {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_quit = true;
-        }
+        player->m_thread = std::thread([player] {
+            player->run();
+            const std::lock_guard lock(player->m_mutex);
+            player->m_finished = true;
+            player->m_wake.notify_all();
+        });
+    }
+
+    // Ends the sound thread: at once while it sleeps or waits for the
+    // server, and the caller never waits longer than CloseWaitMs.
+    void stop()
+    {
+        std::unique_lock lock(m_mutex);
+        m_quit = true;
+        m_output.interrupt();
         m_wake.notify_all();
-        m_thread.join();
+        const bool finished = m_wake.wait_for(lock, std::chrono::milliseconds(CloseWaitMs),
+                                              [this] { return m_finished; });
+        lock.unlock();
+        if (finished)
+            m_thread.join();
+        else
+            m_thread.detach();
     }
 
     void post(std::function<void(ToneSchedule&)> event)
@@ -105,7 +130,7 @@ private:
                 std::unique_lock lock(m_mutex);
                 // Closed: sleep until something is posted.
                 m_wake.wait(lock, [this] {
-                    return m_quit || m_output || m_openWanted || !m_events.empty();
+                    return m_quit || m_output.isOpen() || m_openWanted || !m_events.empty();
                 });
                 if (m_quit)
                     break;
@@ -125,15 +150,15 @@ private:
             const qint64 now = monotonicNs();
             if (!events.empty() || m_schedule.active() || m_schedule.nextDueNs())
                 lastBusyNs = now;
-            if (!m_output && !m_failed)
+            if (!m_output.isOpen() && !m_failed)
                 open();
             for (const ScheduledTone& due : m_schedule.takeDue(now)) {
-                if (!m_output)
+                if (!m_output.isOpen())
                     continue; // silent: no output
                 stream.play(due.tone, gain);
                 emitPlayed(due, now);
             }
-            if (!m_output)
+            if (!m_output.isOpen())
                 continue;
             if (now - lastBusyNs > idleCloseNs) {
                 close();
@@ -142,43 +167,41 @@ private:
             // Waits while the server's buffer is full: this paces the loop,
             // and a tone due meanwhile goes into the next block.
             const QByteArray block = stream.read(blockBytes);
-            int error = 0;
-            if (pa_simple_write(m_output, block.constData(), size_t(block.size()), &error) < 0)
+            switch (m_output.write(block.constData(), size_t(block.size()), WriteTimeoutMs)) {
+            case PulsePlayback::Result::Done:
+            case PulsePlayback::Result::Interrupted: // closing: the loop ends
+                break;
+            case PulsePlayback::Result::Failed:
+            case PulsePlayback::Result::TimedOut:
                 fail(Texts::tr("Die Tonausgabe ist gestört: Töne aus."));
+                break;
+            }
         }
         close();
     }
 
     void open()
     {
-        pa_sample_spec sampleFormat{};
-        sampleFormat.format = PA_SAMPLE_S16LE;
-        sampleFormat.rate = SampleRate;
-        sampleFormat.channels = 1;
-        pa_buffer_attr buffer{};
-        buffer.maxlength = uint32_t(-1);
-        buffer.tlength = uint32_t(SampleRate * BufferMs / 1000 * 2);
+        const uint32_t bytesPerMs = SampleRate / 1000 * 2;
         // Playback (re)starts as soon as one block is there.
-        buffer.prebuf = uint32_t(SampleRate * BlockMs / 1000 * 2);
-        buffer.minreq = uint32_t(SampleRate * BlockMs / 1000 * 2);
-        buffer.fragsize = uint32_t(-1);
-        int error = 0;
-        m_output = pa_simple_new(nullptr, "Plenvik", PA_STREAM_PLAYBACK, nullptr,
-                                 "Töne für den Athleten", &sampleFormat, nullptr, &buffer, &error);
-        if (!m_output) {
+        switch (m_output.open("Töne für den Athleten", SampleRate, BufferMs * bytesPerMs,
+                              BlockMs * bytesPerMs, OpenTimeoutMs)) {
+        case PulsePlayback::Result::Done:
+            setProblem(QString());
+            break;
+        case PulsePlayback::Result::Failed:
             fail(Texts::tr("Kein Tonausgabegerät gefunden: Töne aus."));
-            return;
+            break;
+        case PulsePlayback::Result::TimedOut:
+            fail(Texts::tr("Der Tonserver antwortet nicht: Töne aus."));
+            break;
+        case PulsePlayback::Result::Interrupted:
+            close();
+            break;
         }
-        setProblem(QString());
     }
 
-    void close()
-    {
-        if (!m_output)
-            return;
-        pa_simple_free(m_output);
-        m_output = nullptr;
-    }
+    void close() { m_output.close(); }
 
     void fail(const QString& text)
     {
@@ -189,7 +212,7 @@ private:
 
     void setProblem(const QString& text)
     {
-        if (text == m_problem)
+        if (text == m_problem || quitting())
             return;
         m_problem = text;
         QMetaObject::invokeMethod(m_owner, [owner = m_owner, text] {
@@ -200,10 +223,19 @@ private:
 
     void emitPlayed(const ScheduledTone& due, qint64 now)
     {
+        if (quitting())
+            return;
         QMetaObject::invokeMethod(m_owner, [owner = m_owner, due, now] {
             if (owner)
                 emit owner->tonePlayed(due.tone, due.atNs, now);
         });
+    }
+
+    // Once closing has begun the owner may be gone: nothing is sent to it.
+    bool quitting()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_quit;
     }
 
     QPointer<SoundOutput> m_owner;
@@ -215,22 +247,24 @@ private:
     qint64 m_idleCloseNs = 60'000'000'000;
     bool m_openWanted = false;
     bool m_quit = false;
-    // The sound thread's own.
+    bool m_finished = false;
+    // The sound thread's own (interrupt() may be called from any thread).
+    PulsePlayback m_output;
     ToneSchedule m_schedule;
-    pa_simple* m_output = nullptr;
     bool m_failed = false;
     QString m_problem;
-    std::thread m_thread; // last: starts once everything above is made
+    std::thread m_thread;
 };
 
 SoundOutput::SoundOutput(QObject* parent)
-    : QObject(parent), m_player(std::make_unique<Player>(*this))
+    : QObject(parent), m_player(std::make_shared<Player>(*this))
 {
+    Player::start(m_player);
 }
 
 SoundOutput::~SoundOutput()
 {
-    m_player.reset();
+    m_player->stop();
 }
 
 void SoundOutput::post(std::function<void(ToneSchedule&)> event)

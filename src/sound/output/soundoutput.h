@@ -14,7 +14,9 @@
 // redrawn, the history being written).
 //
 // Without a sound server, or when the output fails, nothing sounds and
-// problemChanged() says why; the next measurement's start tries again.
+// problemChanged() says why; the next measurement's start tries again. A
+// server that stops answering counts as failed after a few seconds, and
+// closing never waits for the server.
 class SoundOutput : public QObject
 {
     Q_OBJECT
@@ -39,5 +41,5 @@ signals:
 
 private:
     class Player;
-    std::unique_ptr<Player> m_player;
+    std::shared_ptr<Player> m_player;
 };

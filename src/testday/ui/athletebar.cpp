@@ -71,7 +71,8 @@ void AthleteBar::setNames(const QStringList& names)
 
 void AthleteBar::showChosen(const QString& name, int index, int count, bool sitsOut)
 {
-    if (!search->hasFocus())
+    // Always the chosen athlete, unless the user is typing a name just now.
+    if (!search->hasFocus() || !search->isModified())
         showName(name);
     const QString text =
         index >= 0 ? tr("%1 von %2").arg(index + 1).arg(count) : tr("– von %1").arg(count);

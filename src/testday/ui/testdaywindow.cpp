@@ -6,13 +6,16 @@
 #include "savepath.h"
 #include "teamreportpainter.h"
 #include "testdayfiles.h"
+#include "frozenfirstcolumn.h"
 
+#include <QAction>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
@@ -25,7 +28,8 @@ const QString Dash = QStringLiteral("–");
 constexpr int IdRole = Qt::UserRole;
 constexpr int SortRole = Qt::UserRole + 1;
 
-// A cell sorted by its number (empty cells last), not by its text.
+// A cell sorted by its number, not by its text; empty cells last in either
+// order.
 class NumberItem : public QTableWidgetItem
 {
 public:
@@ -40,8 +44,14 @@ public:
     {
         const QVariant mine = data(SortRole);
         const QVariant theirs = other.data(SortRole);
-        if (!mine.isValid() || !theirs.isValid())
-            return mine.isValid() && !theirs.isValid();
+        if (!mine.isValid() || !theirs.isValid()) {
+            // Descending order compares the other way round.
+            const QTableWidget* table = tableWidget();
+            const bool descending =
+                table && table->horizontalHeader()->sortIndicatorOrder() == Qt::DescendingOrder;
+            return descending ? !mine.isValid() && theirs.isValid()
+                              : mine.isValid() && !theirs.isValid();
+        }
         return mine.toDouble() < theirs.toDouble();
     }
 };
@@ -62,23 +72,6 @@ QPushButton* makeButton(const char* objectName, const QString& text)
     return button;
 }
 
-// The value a discipline is judged by, for showing: the height in cm, a
-// drop jump's RSI, a contact in ms.
-std::optional<double> shownScore(const MeasurementSummary& m)
-{
-    const std::optional<double> score = TryScore(m);
-    if (!score)
-        return std::nullopt;
-    return m.kind == MeasurementKind::Contact ? -*score * 1000 : *score;
-}
-
-int scoreDecimals(const Discipline& d)
-{
-    if (d.kind == MeasurementKind::Contact)
-        return 0;
-    return d.kind == MeasurementKind::SingleJump && d.jumpKind == JumpKind::Drop ? 2 : 1;
-}
-
 QString scoreUnit(const Discipline& d)
 {
     if (d.kind == MeasurementKind::Contact)
@@ -86,6 +79,11 @@ QString scoreUnit(const Discipline& d)
     if (d.kind == MeasurementKind::SingleJump && d.jumpKind == JumpKind::Drop)
         return TestDayWindow::tr("RSI");
     return TestDayWindow::tr("[cm]");
+}
+
+bool isDropJump(const Discipline& d)
+{
+    return d.kind == MeasurementKind::SingleJump && d.jumpKind == JumpKind::Drop;
 }
 
 QString number(const std::optional<double>& value, int decimals)
@@ -143,6 +141,10 @@ TestDayWindow::TestDayWindow(QWidget* parent) : QDialog(parent)
     TabelleTeam->verticalHeader()->hide();
     TabelleTeam->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     TabelleTeam->setWordWrap(false);
+    // Tab goes on to the tries and the buttons instead of from cell to cell.
+    TabelleTeam->setTabKeyNavigation(false);
+    // The names stay in sight when the kinds of jump are scrolled to.
+    m_frozenAthletes = new FrozenFirstColumn(*TabelleTeam);
 
     TabelleVersuche = new QTableWidget(0, TryColumns);
     TabelleVersuche->setObjectName(QStringLiteral("TabelleVersuche"));
@@ -160,6 +162,8 @@ TestDayWindow::TestDayWindow(QWidget* parent) : QDialog(parent)
     TabelleVersuche->verticalHeader()->hide();
     TabelleVersuche->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     TabelleVersuche->setWordWrap(false);
+    TabelleVersuche->setTabKeyNavigation(false);
+    TabelleVersuche->setContextMenuPolicy(Qt::CustomContextMenu);
 
     BtnOeffnen = makeButton("BtnOeffnen", tr("Ö&ffnen"));
     BtnUngueltig = makeButton("BtnUngueltig", tr("&Ungültig"));
@@ -168,6 +172,14 @@ TestDayWindow::TestDayWindow(QWidget* parent) : QDialog(parent)
     BtnCsv = makeButton("BtnCsv", tr("&CSV speichern…"));
     BtnPdf = makeButton("BtnPdf", tr("Teambericht als &PDF…"));
     BtnSchliessen = makeButton("BtnSchliessen", tr("Schließen"));
+
+    MenuVersuch = new QMenu(this);
+    MenuVersuch->setObjectName(QStringLiteral("MenuVersuch"));
+    for (QPushButton* button : {BtnUngueltig, BtnAthletAendern, BtnNeuAuswerten}) {
+        QAction* action = MenuVersuch->addAction(button->text());
+        action->setObjectName(button->objectName() + QStringLiteral("Menu"));
+        connect(action, &QAction::triggered, button, &QPushButton::click);
+    }
 
     auto* top = new QHBoxLayout;
     top->addWidget(dayLabel);
@@ -232,10 +244,40 @@ TestDayWindow::TestDayWindow(QWidget* parent) : QDialog(parent)
         if (!chosenTry().isNull())
             emit reevaluateRequested(chosenTry());
     });
+    connect(TabelleVersuche, &QWidget::customContextMenuRequested, this,
+            &TestDayWindow::showTryMenu);
+    auto* menuKey = new QAction(TabelleVersuche);
+    menuKey->setObjectName(QStringLiteral("ActionVersuchKontextmenue"));
+    menuKey->setShortcuts({QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)});
+    menuKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(menuKey, &QAction::triggered, this, [this] { showTryMenu(QPoint(-1, -1)); });
+    TabelleVersuche->addAction(menuKey);
     connect(BtnCsv, &QPushButton::clicked, this, &TestDayWindow::BtnCsvClick);
     connect(BtnPdf, &QPushButton::clicked, this, &TestDayWindow::BtnPdfClick);
     connect(BtnSchliessen, &QPushButton::clicked, this, &QDialog::accept);
+    // From the team to the athlete's tries to their corrections; the day is
+    // reached with Alt+T.
+    QWidget::setTabOrder(TabelleTeam, TabelleVersuche);
+    QWidget::setTabOrder(TabelleVersuche, BtnOeffnen);
     updateButtons();
+}
+
+void TestDayWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Up and Down in the date field would change the day unseen.
+    TabelleTeam->setFocus(Qt::OtherFocusReason);
+}
+
+void TestDayWindow::showTryMenu(const QPoint& at)
+{
+    const QModelIndex current = TabelleVersuche->currentIndex();
+    if (!current.isValid() || chosenTry().isNull())
+        return;
+    // From the keyboard the menu opens at the try's row, not where the mouse is.
+    const QRect row = TabelleVersuche->visualRect(current);
+    const QPoint where = row.contains(at) ? at : row.center();
+    MenuVersuch->popup(TabelleVersuche->viewport()->mapToGlobal(where));
 }
 
 QDate TestDayWindow::day() const
@@ -281,26 +323,43 @@ void TestDayWindow::fillTeam()
     TabelleTeam->setUpdatesEnabled(false);
     TabelleTeam->setSortingEnabled(false);
     TabelleTeam->clear();
-    QStringList headers{tr("Athlet")};
-    QStringList tips{QString()};
+    // Each column's header, tooltip and the order its first click sorts in:
+    // the best first (the most tries, the highest, a contact the shortest).
+    struct Column
+    {
+        QString header;
+        QString tip;
+        Qt::SortOrder first = Qt::DescendingOrder;
+    };
+    QList<Column> columns{{tr("Athlet"), QString(), Qt::AscendingOrder}};
+    const QString rsiTip = tr("RSI = Sprunghöhe in m / Kontaktzeit in s");
+    const QString ofBest = tr("Des besten Versuchs");
     for (const Discipline& d : std::as_const(m_table.disciplines)) {
         const QString name = DisciplineText(d);
         const QString unit = scoreUnit(d);
-        headers << tr("%1: Versuche").arg(name) << tr("%1: Bester %2").arg(name, unit)
-                << tr("%1: Mittel %2").arg(name, unit);
-        const QString rsiTip = tr("RSI = Sprunghöhe in m / Kontaktzeit in s");
-        tips << QString() << (unit == tr("RSI") ? rsiTip : QString())
-             << (unit == tr("RSI") ? rsiTip : QString());
-        if (d.kind == MeasurementKind::Series) {
-            headers << tr("%1: Mittlere Höhe [cm]").arg(name)
-                    << tr("%1: Mittlere Kontaktzeit [ms]").arg(name) << tr("%1: RSI").arg(name);
-            tips << QString() << QString() << rsiTip;
-        }
+        const QString scoreTip = unit == tr("RSI") ? rsiTip : QString();
+        const Qt::SortOrder scoreFirst =
+            d.kind == MeasurementKind::Contact ? Qt::AscendingOrder : Qt::DescendingOrder;
+        columns << Column{tr("%1: Versuche").arg(name), QString()}
+                << Column{tr("%1: Bester %2").arg(name, unit), scoreTip, scoreFirst}
+                << Column{tr("%1: Mittel %2").arg(name, unit), scoreTip, scoreFirst};
+        // A drop jump is judged by RSI: the height and contact time it came from beside it.
+        if (isDropJump(d))
+            columns << Column{tr("%1: Höhe [cm]").arg(name), ofBest}
+                    << Column{tr("%1: Kontaktzeit [ms]").arg(name), ofBest, Qt::AscendingOrder};
+        // The series' mean height is its judged value: not a column of its own again.
+        if (d.kind == MeasurementKind::Series)
+            columns << Column{tr("%1: Mittlere Kontaktzeit [ms]").arg(name), QString(),
+                              Qt::AscendingOrder}
+                    << Column{tr("%1: RSI").arg(name), rsiTip};
     }
-    TabelleTeam->setColumnCount(int(headers.size()));
-    TabelleTeam->setHorizontalHeaderLabels(headers);
-    for (int c = 0; c < tips.size(); ++c)
-        TabelleTeam->horizontalHeaderItem(c)->setToolTip(tips[c]);
+    TabelleTeam->setColumnCount(int(columns.size()));
+    for (int c = 0; c < columns.size(); ++c) {
+        auto* header = new QTableWidgetItem(columns[c].header);
+        header->setToolTip(columns[c].tip);
+        header->setData(Qt::InitialSortOrderRole, int(columns[c].first));
+        TabelleTeam->setHorizontalHeaderItem(c, header);
+    }
     TabelleTeam->setRowCount(int(m_table.rows.size()));
     for (int row = 0; row < m_table.rows.size(); ++row) {
         const TestDayRow& r = m_table.rows[row];
@@ -308,14 +367,17 @@ void TestDayWindow::fillTeam()
         name->setData(IdRole, r.athlete.id);
         TabelleTeam->setItem(row, 0, name);
         int column = 1;
+        auto put = [&](const std::optional<double>& value, int decimals) {
+            TabelleTeam->setItem(row, column++, new NumberItem(number(value, decimals), value));
+        };
         for (int d = 0; d < m_table.disciplines.size(); ++d) {
             const Discipline& discipline = m_table.disciplines[d];
             const DisciplineResult& result = r.results[d];
-            const int decimals = scoreDecimals(discipline);
+            const int decimals = ScoreDecimals(discipline);
             QStringList values;
             for (int t = 0; t < result.tries.size(); ++t) {
                 const MeasurementSummary& m = result.tries[t];
-                QString value = number(shownScore(m), decimals);
+                QString value = number(ShownScore(m), decimals);
                 if (t == result.best)
                     value += QStringLiteral("★");
                 values << (m.invalid ? QStringLiteral("(%1)").arg(value) : value);
@@ -324,27 +386,26 @@ void TestDayWindow::fillTeam()
                                  new NumberItem(values.join(QStringLiteral(" · ")),
                                                 double(result.validTries)));
             const MeasurementSummary* best = result.bestTry();
-            const std::optional<double> bestValue =
-                best ? shownScore(*best) : std::optional<double>();
-            TabelleTeam->setItem(row, column++,
-                                 new NumberItem(number(bestValue, decimals), bestValue));
-            const std::optional<double> mean = meanScore(discipline, result);
-            TabelleTeam->setItem(row, column++, new NumberItem(number(mean, decimals), mean));
+            put(best ? ShownScore(*best) : std::nullopt, decimals);
+            put(meanScore(discipline, result), decimals);
+            if (isDropJump(discipline)) {
+                put(best ? std::optional<double>(best->bestHeight) : std::nullopt, 1);
+                put(best && best->meanContactTime > 0
+                        ? std::optional<double>(best->meanContactTime * 1000)
+                        : std::nullopt,
+                    0);
+            }
             if (discipline.kind == MeasurementKind::Series) {
-                const std::optional<double> contactMs =
-                    result.meanContactTime ? std::optional<double>(*result.meanContactTime * 1000)
-                                           : std::nullopt;
-                TabelleTeam->setItem(row, column++,
-                                     new NumberItem(number(result.meanHeight, 1), result.meanHeight));
-                TabelleTeam->setItem(row, column++,
-                                     new NumberItem(number(contactMs, 0), contactMs));
-                TabelleTeam->setItem(row, column++,
-                                     new NumberItem(number(result.meanRsi, 2), result.meanRsi));
+                put(result.meanContactTime ? std::optional<double>(*result.meanContactTime * 1000)
+                                           : std::nullopt,
+                    0);
+                put(result.meanRsi, 2);
             }
         }
     }
     TabelleTeam->setSortingEnabled(true);
     TabelleTeam->setUpdatesEnabled(true);
+    m_frozenAthletes->follow();
     fillTries();
 }
 
@@ -398,6 +459,9 @@ void TestDayWindow::fillTries()
         }
     }
     TabelleVersuche->setUpdatesEnabled(true);
+    // The newest try is the one a correction is most often for.
+    if (TabelleVersuche->rowCount() > 0)
+        TabelleVersuche->selectRow(TabelleVersuche->rowCount() - 1);
     updateButtons();
 }
 
@@ -430,6 +494,9 @@ void TestDayWindow::updateButtons()
     BtnNeuAuswerten->setEnabled(m && m->kind != MeasurementKind::Contact);
     BtnUngueltig->setText(m && m->invalid ? tr("&Gültig") : tr("&Ungültig"));
     BtnUngueltig->setAccessibleName(m && m->invalid ? tr("Gültig") : tr("Ungültig"));
+    const QList<QAction*> menuItems = MenuVersuch->actions();
+    menuItems[0]->setText(BtnUngueltig->text());
+    menuItems[2]->setEnabled(BtnNeuAuswerten->isEnabled());
     const bool any = !m_table.rows.isEmpty();
     BtnCsv->setEnabled(any);
     BtnPdf->setEnabled(any);

@@ -7,14 +7,17 @@
 
 #include <functional>
 
+class FrozenFirstColumn;
 class QDateEdit;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTableWidget;
 
 // "Testtag": the team's table of one day, one row per athlete, per kind of
-// jump the tries, the best (marked) and the mean, RSI for drop jumps and
-// series; sortable by any column. Below, the tries of the athlete chosen
+// jump the tries, the best (marked) and the mean, RSI for drop jumps (with
+// the best try's height and contact time) and series; the first click on a
+// column sorts the best first; the names stay in sight when scrolling right. Below, the tries of the athlete chosen
 // above, one row per try; a try's row opens it. Corrections and the day's
 // files are asked for through signals and seams.
 class TestDayWindow : public QDialog
@@ -50,6 +53,9 @@ public:
     QPushButton* BtnCsv;
     QPushButton* BtnPdf;
     QPushButton* BtnSchliessen;
+    // A try's context menu (right click, Menu key or Shift+F10): the
+    // corrections of the buttons below, with the same letters.
+    QMenu* MenuVersuch;
 
 signals:
     // Another day was chosen: the table for it is wanted.
@@ -63,11 +69,16 @@ public slots:
     void BtnCsvClick();
     void BtnPdfClick();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void showTryMenu(const QPoint& at);
     void fillTeam();
     void fillTries();
     void updateButtons();
     const MeasurementSummary* chosenSummary() const;
 
     TestDayTable m_table;
+    FrozenFirstColumn* m_frozenAthletes = nullptr;
 };

@@ -1,0 +1,49 @@
+#include "lasttrykeys.h"
+
+#include "historycontroller.h"
+#include "measurementkeeper.h"
+#include "onelinetext.h"
+
+#include <QKeySequence>
+#include <QShortcut>
+#include <QStatusBar>
+
+LastTryKeys::LastTryKeys(HistoryController& history, const MeasurementKeeper& keeper,
+                         QStatusBar& statusBar, QWidget& window,
+                         std::function<bool()> onMeasuringPage)
+    : QObject(&window), m_history(history), m_statusBar(statusBar),
+      m_onMeasuringPage(std::move(onMeasuringPage))
+{
+    connect(&keeper, &MeasurementKeeper::kept, this,
+            [this](MeasurementKind, const std::optional<Athlete>& athlete, const QUuid& id) {
+                m_last = id;
+                m_lastAthlete = athlete ? OneLineText(athlete->name) : QString();
+            });
+    // A text box's own undo goes first: these act only where nothing else takes the keys.
+    const auto key = [this, &window](const QKeySequence& sequence, const char* name, bool invalid) {
+        auto* shortcut = new QShortcut(sequence, &window);
+        shortcut->setObjectName(QLatin1String(name));
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, invalid] { markLastTry(invalid); });
+    };
+    key(QKeySequence(Qt::CTRL | Qt::Key_Z), "KeyLetzterVersuchUngueltig", true);
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), "KeyLetzterVersuchGueltig", false);
+    key(QKeySequence(Qt::CTRL | Qt::Key_Y), "KeyLetzterVersuchGueltigY", false);
+}
+
+void LastTryKeys::markLastTry(bool invalid)
+{
+    if (!m_onMeasuringPage())
+        return;
+    if (m_last.isNull()) {
+        m_statusBar.showMessage(tr("Noch kein Versuch gemessen."), 5000);
+        return;
+    }
+    if (!m_history.markInvalid(m_last, invalid))
+        return; // said by the history
+    const QString whose = m_lastAthlete.isEmpty() ? tr("ohne Athlet") : m_lastAthlete;
+    m_statusBar.showMessage(invalid ? tr("Letzter Versuch ungültig (%1); Strg+Y: wieder gültig")
+                                          .arg(whose)
+                                    : tr("Letzter Versuch wieder gültig (%1)").arg(whose),
+                            8000);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "historyrecords.h"
+
+#include <QHash>
+#include <QObject>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class ContactTimePage;
+class DayController;
+class HistoryController;
+class MeasurementKeeper;
+class QGroupBox;
+class QLabel;
+class SeriesPage;
+class SingleJumpPage;
+
+// Says whose results each measuring page shows: the single-jump and contact
+// pages' results boxes ("Ergebnisse: name") and the line beside the series
+// page's buttons. Choosing another athlete clears the single-jump and
+// contact results (they are the one before's), except while a measurement
+// runs and when the testing day hands the turn on after a kept try. A
+// rename, and a try shown that is given to another athlete, rename them.
+class ResultsOwners : public QObject
+{
+    Q_OBJECT
+public:
+    ResultsOwners(HistoryController& history, MeasurementKeeper& keeper, const DayController& day,
+                  SingleJumpPage& single, ContactTimePage& contact, SeriesPage& series,
+                  QObject* parent);
+
+    // True while a measurement runs: its results stay its athlete's.
+    std::function<bool()> measuring = [] { return false; };
+
+private:
+    void athleteChanged(bool sameAthlete);
+    void measurementCorrected(const QUuid& measurement);
+    void showOwner(QGroupBox* results, const std::optional<Athlete>& athlete);
+    void showSeriesOwner();
+    QGroupBox* boxOf(MeasurementKind kind) const;
+
+    HistoryController& m_history;
+    MeasurementKeeper& m_keeper;
+    const DayController& m_day;
+    SingleJumpPage& m_single;
+    ContactTimePage& m_contact;
+    SeriesPage& m_series;
+    // The kept measurement whose results each box shows (none after a reset).
+    QHash<QGroupBox*, QUuid> m_shown;
+};
