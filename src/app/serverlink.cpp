@@ -218,11 +218,12 @@ void ServerLink::uploaded(const UploadResult& result)
         upload();
     else
         settlePassword();
-    sayPending();
     if (!m_uploadRunning)
         scheduleRetry(!result.complete || m_recorder.waitingForServer() > 0);
     emit statusChanged();
     emit uploadFinished();
+    // Last: a message box waits for its "Ok", and the retry goes on meanwhile.
+    sayPending();
 }
 
 void ServerLink::scheduleRetry(bool waiting)
@@ -332,7 +333,7 @@ QString ServerLink::failureMessage(ServerFailure failure, const DatabaseTarget& 
                    .arg(server)
                    .arg(LockTimeoutSeconds)
                    .arg(waits);
-        break;
+        return text; // the server's own words (a lock timeout) would say nothing more
     }
     return detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail;
 }

@@ -472,6 +472,39 @@ private slots:
     // "Athlet wählen" fetches the server's changes when it opens: an athlete
     // renamed on another laptop shows renamed in the list and in the status
     // bar, and a merge made elsewhere moves the chosen athlete along.
+    // Another laptop's session holds the server: said once as busy, with no
+    // raw server text, and sent again while the message is still open.
+    void busyServerIsSaidAndRetriedWhileTheMessageIsOpen()
+    {
+        Rig rig;
+        QVERIFY2(rig.serverError.isEmpty(), qPrintable(rig.serverError));
+        rig.answer = QStringLiteral("Sprung-2026");
+        rig.controller->startUp();
+        QVERIFY(rig.settled());
+        QVERIFY(rig.keepAndSettle());
+        QCOMPARE(rig.onServer(), 1);
+
+        HistoryDatabase holder;
+        QVERIFY(holder.open(rig.server));
+        QVERIFY(holder.connection().transaction());
+        QSqlQuery hold(holder.connection());
+        QVERIFY(hold.exec(QStringLiteral("UPDATE revision_counter SET revision = revision + 1")));
+        // The other laptop lets go a while after this one has given up waiting.
+        QTimer::singleShot((LockTimeoutSeconds + 2) * 1000, [&] { holder.connection().rollback(); });
+        bool arrivedWhileShown = false;
+        rig.report.whileErrorShown = [&](const QString&) {
+            arrivedWhileShown = QTest::qWaitFor([&] { return rig.onServer() == 2; }, 30000);
+        };
+        QVERIFY(rig.controller->keep(rig.single()));
+        QVERIFY(QTest::qWaitFor([&] { return !rig.report.errors.isEmpty(); }, 30000));
+        QCOMPARE(rig.report.errors.size(), 1);
+        QVERIFY2(rig.report.errors.first().startsWith(u"Ein anderer Rechner hält"_s),
+                 qPrintable(rig.report.errors.first()));
+        QVERIFY2(!rig.report.errors.first().contains(u"55P03"_s),
+                 qPrintable(rig.report.errors.first()));
+        QVERIFY(arrivedWhileShown);
+    }
+
     void athleteDialogTakesOverChangesMadeElsewhere()
     {
         Rig rig;

@@ -137,8 +137,15 @@ struct SimulatedLoop
 class RecordingReport : public UserReport
 {
 public:
-    void error(const QString& text) override { errors << text; }
+    void error(const QString& text) override
+    {
+        errors << text;
+        if (whileErrorShown)
+            whileErrorShown(text);
+    }
     void message(const QString& text) override { messages << text; }
     QStringList errors;
     QStringList messages;
+    // Runs as long as a message box would stay open (its own event loop).
+    std::function<void(const QString&)> whileErrorShown;
 };

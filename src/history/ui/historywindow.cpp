@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -310,11 +311,19 @@ bool HistoryWindow::reload(const QUuid& athlete)
     m_athletes = *athletes;
     m_athletes.prepend(Athlete{QUuid(), tr("(ohne Athlet)"), std::nullopt, QString()});
     int current = 0;
+    // Rows as high as the font's tallest marks: a capital's umlaut dots and
+    // accents rise above its ascent, and the list's rows would cut them off.
+    const QFontMetrics metrics(ListAthleten->font());
+    const int rowHeight =
+        std::max(metrics.height(),
+                 metrics.boundingRect(QStringLiteral("ÅÄÖÜÉÎgjpqy|")).height()) + 4;
     for (qsizetype row = 0; row < m_athletes.size(); ++row) {
         const Athlete& a = m_athletes[row];
         const QString name = OneLineText(a.name);
-        ListAthleten->addItem(a.birthYear ? QStringLiteral("%1 (%2)").arg(name).arg(*a.birthYear)
-                                          : name);
+        const QString text =
+            a.birthYear ? QStringLiteral("%1 (%2)").arg(name).arg(*a.birthYear) : name;
+        auto* item = new QListWidgetItem(text, ListAthleten);
+        item->setSizeHint(QSize(metrics.horizontalAdvance(text) + 8, rowHeight));
         if (a.id == athlete)
             current = int(row);
     }

@@ -269,6 +269,25 @@ private slots:
         QVERIFY(rig.window.reload(ben.id));
         QCOMPARE(rig.window.ListAthleten->currentItem()->text(), QStringLiteral("Ben Otto (2010)"));
     }
+
+    // A capital's umlaut dots rise above the font's ascent: each row is as
+    // high as its text's ink, so "Özdemir" keeps its dots.
+    void rowsHoldTheirUmlauts()
+    {
+        Rig rig;
+        const Athlete lena{QUuid::createUuid(), QStringLiteral("Lena Özdemir"), 2009, QString()};
+        QVERIFY(rig.db.saveAthlete(lena));
+        rig.window.resize(700, 400);
+        rig.window.show();
+        QVERIFY(rig.window.reload(lena.id));
+        QListWidgetItem* item = rig.window.ListAthleten->currentItem();
+        const QFontMetrics metrics(rig.window.ListAthleten->font());
+        const QRect ink = metrics.boundingRect(item->text());
+        QVERIFY2(rig.window.ListAthleten->visualItemRect(item).height() >= ink.height() + 2,
+                 qPrintable(QStringLiteral("row %1 px, text %2 px")
+                                .arg(rig.window.ListAthleten->visualItemRect(item).height())
+                                .arg(ink.height())));
+    }
 };
 
 QTEST_MAIN(TestHistoryWindow)
