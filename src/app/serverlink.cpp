@@ -326,7 +326,7 @@ QString ServerLink::failureMessage(ServerFailure failure, const DatabaseTarget& 
         break;
     case ServerFailure::Busy:
         // A laptop that vanished inside a transaction: the server ends its
-        // session after a short time, so this passes by itself.
+        // connection after a short time, so this passes by itself.
         text = HistoryController::tr(
                    "Ein anderer Rechner hält den Vereinsserver %1 auf: er hat ihn länger als %2 s "
                    "gesperrt. %3 Plenvik versucht es selbständig wieder.")

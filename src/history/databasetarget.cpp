@@ -120,7 +120,7 @@ ServerFailure ClassifyServerError(const QString& error, const QString& sqlState)
     // constraint. Only that one measurement is concerned.
     if (sqlState.startsWith(QLatin1String("22")) || sqlState.startsWith(QLatin1String("23")))
         return ServerFailure::ItemRefused;
-    // Another session holds the row this one waits for (lock_timeout).
+    // Another connection holds the row this one waits for (lock_timeout).
     if (sqlState == QLatin1String("55P03"))
         return ServerFailure::Busy;
     if (sqlState.isEmpty() || sqlState.startsWith(QLatin1String("08")) ||
@@ -183,7 +183,7 @@ std::optional<QString> PostgresConnectOptions(const DatabaseTarget& target, QStr
         QStringLiteral("tcp_user_timeout=%1").arg(10000),
         QStringLiteral("application_name=Plenvik"),
         // A laptop that vanishes inside a transaction must not hold the
-        // club: the server ends its session after a short idle time, and
+        // club: the server ends its connection after a short idle time, and
         // a wait for a lock is given up (and said) rather than sat out.
         QStringLiteral("options='-c statement_timeout=%1s -c lock_timeout=%2s"
                        " -c idle_in_transaction_session_timeout=%3s'")

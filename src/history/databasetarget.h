@@ -45,7 +45,7 @@ enum class ServerFailure
     PermissionDenied, // the user may not connect, create or write
     ItemRefused,      // the server refused one measurement (its data)
     Other,            // any other error the server reported
-    Busy,             // another laptop's session held the server too long: try again later
+    Busy,             // another laptop's connection held the server too long: try again later
 };
 
 // The kind of failure of a server error (`error` as in lastError(),
@@ -56,8 +56,8 @@ ServerFailure ClassifyServerError(const QString& error, const QString& sqlState)
 // ignored by libpq because others may read it; empty otherwise.
 QString IgnoredPasswordFile();
 
-// How long a server session waits for a row another session holds, and
-// how long the server keeps a session that sits idle inside a transaction.
+// How long a server connection waits for a row another connection holds, and
+// how long the server keeps a connection that sits idle inside a transaction.
 inline constexpr int LockTimeoutSeconds = 5;
 inline constexpr int IdleInTransactionSeconds = 15;
 

@@ -472,7 +472,7 @@ private slots:
     // "Athlet wählen" fetches the server's changes when it opens: an athlete
     // renamed on another laptop shows renamed in the list and in the status
     // bar, and a merge made elsewhere moves the chosen athlete along.
-    // Another laptop's session holds the server: said once as busy, with no
+    // Another laptop's connection holds the server: said once as busy, with no
     // raw server text, and sent again while the message is still open.
     void busyServerIsSaidAndRetriedWhileTheMessageIsOpen()
     {

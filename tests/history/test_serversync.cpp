@@ -197,13 +197,13 @@ private slots:
     }
 
     // A laptop whose network goes while it holds the revision counter (its
-    // session idle inside a transaction) holds the club only briefly: the
+    // connection idle inside a transaction) holds the club only briefly: the
     // others are told it is busy, not unreachable, and the server ends the
-    // idle session by itself.
+    // idle connection by itself.
     void vanishedLaptopHoldsTheClubOnlyBriefly()
     {
         if (!testingPostgres())
-            QSKIP("sessions and locks of the club server");
+            QSKIP("connections and locks of the club server");
         HistoryDatabase vanished;
         QVERIFY(vanished.open(m_server));
         QSqlQuery hold(vanished.connection());
