@@ -1,7 +1,12 @@
 // The sync with a club server under load:
 //  - a laptop with 1000 waiting measurements (100 000 jumps) catches up
 //    with the server (goal: 10 s);
-//  - a laptop takes over 2000 changed rows from the server (goal: 2 s).
+//  - a laptop takes over 2000 changed rows from the server (goal: 2 s);
+//  - while a laptop pulls, a measurement ending on it is written at once
+//    (goal: the pull holds the local write lock at most 100 ms);
+//  - beside them, psql's plain COPY of the same rows into a fresh database
+//    of the same schema and out of the server: the catch-up and the first
+//    pull should take at most twice as long as those.
 //
 //   bench_sync --postgres SOCKET_FOLDER_OR_HOST [--user NAME] [--measurements N] [--jumps N]
 //
@@ -12,10 +17,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -67,6 +75,97 @@ bool freshServerDatabase(DatabaseTarget& target, const QString& name)
     target.databaseName = name;
     return ok;
 }
+
+const char* const CopiedTables[] = {"athletes", "measurements", "jumps", "raw_changes"};
+
+// Runs psql with `commands` on `database`; the milliseconds it took, or -1.
+double timedPsql(const DatabaseTarget& server, const QString& database, const QString& commands,
+                 bool oneTransaction)
+{
+    QProcess psql;
+    QStringList arguments{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                          QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), server.host,
+                          QStringLiteral("-U"), server.user, QStringLiteral("-d"), database};
+    if (oneTransaction)
+        arguments.append(QStringLiteral("-1"));
+    QElapsedTimer timer;
+    timer.start();
+    psql.start(QStringLiteral("psql"), arguments);
+    psql.write(commands.toUtf8());
+    psql.closeWriteChannel();
+    if (!psql.waitForFinished(600'000) || psql.exitCode() != 0) {
+        std::fprintf(stderr, "psql: %s\n", psql.readAllStandardError().constData());
+        return -1;
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The same rows as the sync's: read out with COPY TO, then written with
+// COPY FROM into a fresh database of the same schema (keys and references
+// checked as in the sync's tables).
+struct CopyTimes
+{
+    double out = -1;
+    double in = -1;
+};
+
+CopyTimes copyBaseline(DatabaseTarget server, const QString& folder)
+{
+    CopyTimes times;
+    QString out;
+    QString in;
+    for (const char* table : CopiedTables) {
+        const QString file = QStringLiteral("%1/%2.copy").arg(folder, QLatin1String(table));
+        out += QStringLiteral("\\copy %1 TO '%2'\n").arg(QLatin1String(table), file);
+        in += QStringLiteral("\\copy %1 FROM '%2'\n").arg(QLatin1String(table), file);
+    }
+    times.out = timedPsql(server, server.databaseName, out, false);
+    if (!freshServerDatabase(server, QStringLiteral("bench_copy")))
+        return times;
+    HistoryDatabase schema;
+    if (!schema.open(server)) // the same tables, indexes and references
+        return times;
+    schema.close();
+    times.in = timedPsql(server, server.databaseName, in, true);
+    return times;
+}
+
+// Writes one measurement after another into `file` on a thread of its own
+// (as the measuring pages do while the sending thread pulls) and keeps the
+// longest time one took.
+class MeasuringMeanwhile
+{
+public:
+    explicit MeasuringMeanwhile(const QString& file)
+    {
+        m_thread.reset(QThread::create([this, file] {
+            HistoryDatabase laptop;
+            if (!laptop.open(DatabaseTarget::sqlite(file)))
+                return;
+            int variant = 0;
+            while (!m_stop.load()) {
+                QElapsedTimer took;
+                took.start();
+                laptop.writeMeasurement(singleJump(QUuid(), ++variant));
+                m_longestNs = std::max<qint64>(m_longestNs.load(), took.nsecsElapsed());
+                QThread::msleep(5);
+            }
+        }));
+        m_thread->start();
+    }
+    // Stops; the longest write in milliseconds.
+    double stop()
+    {
+        m_stop = true;
+        m_thread->wait();
+        return double(m_longestNs.load()) / 1e6;
+    }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_longestNs{0};
+};
 
 } // namespace
 
@@ -126,16 +225,26 @@ int main(int argc, char** argv)
                 measurements, measurements * jumps, catchUpMs,
                 caughtUp ? "" : qPrintable(QStringLiteral(" FAILED: ") + recorder.lastError()));
 
+    const CopyTimes copy = copyBaseline(server, dir.path());
+    std::printf("plain COPY of the same rows: into a fresh database %.0f ms (catch-up %.1f x),"
+                " out of the server %.0f ms\n",
+                copy.in, catchUpMs / copy.in, copy.out);
+
     // 2. Taking over: another laptop pulls what changed (here: 2000 new
     // single jumps of one training, plus the catch-up above for a first pull).
     HistoryDatabase other;
     other.open(DatabaseTarget::sqlite(dir.filePath(QStringLiteral("b.sqlite"))));
     MeasurementRecorder otherRecorder(other);
     otherRecorder.setServer(server);
+    MeasuringMeanwhile meanwhile(dir.filePath(QStringLiteral("b.sqlite")));
+    QThread::msleep(100); // its first write opens the file
     timer.restart();
     otherRecorder.upload();
-    std::printf("first pull of the whole server (%d rows): %.0f ms\n", otherRecorder.lastPulled(),
-                double(timer.nsecsElapsed()) / 1e6);
+    const double firstPullMs = double(timer.nsecsElapsed()) / 1e6;
+    const double longestWriteMs = meanwhile.stop();
+    std::printf("first pull of the whole server (%d rows): %.0f ms (%.1f x COPY TO); a measurement"
+                " ending meanwhile took at most %.0f ms to write\n",
+                otherRecorder.lastPulled(), firstPullMs, firstPullMs / copy.out, longestWriteMs);
     for (int i = 0; i < pulledRows; ++i)
         laptop.writeMeasurement(singleJump(athletes[i % athletes.size()].id, i), true);
     recorder.upload();

@@ -2,6 +2,7 @@
 
 #include "historyschema.h"
 #include "historysql.h"
+#include "writegate.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -60,6 +61,10 @@ bool HistoryDatabase::isOpen() const
 
 void HistoryDatabase::close()
 {
+    m_reusable.clear(); // before the connection they belong to
+    if (m_db.isValid() && m_holdsGate)
+        rollbackWrite();
+    m_gate = nullptr;
     if (m_db.isValid()) {
         m_db.close();
         m_db = QSqlDatabase();
@@ -98,16 +103,18 @@ bool HistoryDatabase::insertNumberedRows(
     if (m_target.kind == DatabaseTarget::Kind::SQLite) {
         // SQLite has no round trips to save, and looks up bound parameters
         // by a linear search: one prepared row, executed for each.
-        QSqlQuery query(m_db);
-        query.prepare(multiRowInsert(head, 5, 1));
+        QSqlQuery* query = reusable(multiRowInsert(head, 5, 1), what);
+        if (!query)
+            return false;
         for (qsizetype row = 0; row < count; ++row) {
-            query.addBindValue(measurementId);
-            query.addBindValue(int(row + 1));
+            query->addBindValue(measurementId);
+            query->addBindValue(int(row + 1));
             for (const QVariant& value : rowValues(row))
-                query.addBindValue(value);
-            if (!execute(query, what))
+                query->addBindValue(value);
+            if (!execute(*query, what))
                 return false;
         }
+        query->finish();
         return true;
     }
     // PostgreSQL: every row in one statement and one round trip, each
@@ -124,16 +131,35 @@ bool HistoryDatabase::insertNumberedRows(
                                   : QString::number(value.toLongLong());
         }
     }
-    QSqlQuery query(m_db);
-    query.prepare(head + QStringLiteral(" SELECT ?, t.n, t.a, t.b, t.c FROM unnest(CAST(? AS %1[]),"
-                                        " CAST(? AS %2[]), CAST(? AS %3[])) WITH ORDINALITY"
-                                        " AS t(a, b, c, n)")
-                             .arg(QLatin1String(arrayTypes[0]), QLatin1String(arrayTypes[1]),
-                                  QLatin1String(arrayTypes[2])));
-    query.addBindValue(measurementId);
+    QSqlQuery* query =
+        reusable(head + QStringLiteral(" SELECT ?, t.n, t.a, t.b, t.c FROM unnest(CAST(? AS %1[]),"
+                                       " CAST(? AS %2[]), CAST(? AS %3[])) WITH ORDINALITY"
+                                       " AS t(a, b, c, n)")
+                            .arg(QLatin1String(arrayTypes[0]), QLatin1String(arrayTypes[1]),
+                                 QLatin1String(arrayTypes[2])),
+                 what);
+    if (!query)
+        return false;
+    query->addBindValue(measurementId);
     for (QString& array : arrays)
-        query.addBindValue(array + QLatin1Char('}'));
-    return execute(query, what);
+        query->addBindValue(array + QLatin1Char('}'));
+    const bool written = execute(*query, what);
+    query->finish();
+    return written;
+}
+
+bool HistoryDatabase::insertJumps(const MeasurementRecord& record, const QString& what)
+{
+    return insertNumberedRows(
+        QStringLiteral("INSERT INTO jumps (measurement_id, number, contact_time, flight_time,"
+                       " height)"),
+        idText(record.id), record.jumps.size(),
+        {"double precision", "double precision", "double precision"},
+        [&](qsizetype index) -> std::array<QVariant, 3> {
+            const JumpRecord& jump = record.jumps[index];
+            return {jump.contactTime, jump.flightTime, jump.height};
+        },
+        what);
 }
 
 bool HistoryDatabase::execute(QSqlQuery& query, const QString& what)
@@ -141,6 +167,32 @@ bool HistoryDatabase::execute(QSqlQuery& query, const QString& what)
     if (query.exec())
         return true;
     return fail(what, query.lastError());
+}
+
+QSqlQuery* HistoryDatabase::reusable(const QString& sql, const QString& what)
+{
+    std::unique_ptr<QSqlQuery>& kept = m_reusable[sql];
+    if (!kept) {
+        auto query = std::make_unique<QSqlQuery>(m_db);
+        if (!query->prepare(sql)) {
+            m_reusable.erase(sql);
+            fail(what, query->lastError());
+            return nullptr;
+        }
+        kept = std::move(query);
+    }
+    return kept.get();
+}
+
+QSqlQuery* HistoryDatabase::runReusable(const QString& sql, const QVariantList& values,
+                                        const QString& what)
+{
+    QSqlQuery* query = reusable(sql, what);
+    if (!query)
+        return nullptr;
+    for (const QVariant& value : values)
+        query->addBindValue(value);
+    return execute(*query, what) ? query : nullptr;
 }
 
 bool HistoryDatabase::open(const DatabaseTarget& target)
@@ -170,6 +222,7 @@ bool HistoryDatabase::open(const DatabaseTarget& target)
             return false;
         }
         m_db.setDatabaseName(file.absoluteFilePath());
+        m_gate = &WriteGate::ofFile(file.absoluteFilePath());
         m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
     } else {
         m_db.setHostName(target.host);
@@ -229,13 +282,17 @@ bool HistoryDatabase::insertMeasurement(const MeasurementRecord& record, bool qu
                                         bool* inserted, qint64 revision)
 {
     const MeasurementSummary summary = SummaryOf(record);
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral(
+    const QString what = Texts::tr("Die Messung lässt sich nicht speichern");
+    QSqlQuery* reused = reusable(QStringLiteral(
         "INSERT INTO measurements (id, athlete_id, kind, started_utc, computer, prell_serie,"
         " zeit_serie, contact_time, flight_time, height, eka, jump_count, best_height,"
         " mean_height, mean_contact_time, jump_kind, fall_height_cm, invalid, revision)"
         " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"
-        " ON CONFLICT (id) DO NOTHING"));
+        " ON CONFLICT (id) DO NOTHING"),
+        what);
+    if (!reused)
+        return false;
+    QSqlQuery& query = *reused;
     query.addBindValue(idText(record.id));
     query.addBindValue(idValue(record.athleteId));
     query.addBindValue(int(record.kind));
@@ -255,23 +312,15 @@ bool HistoryDatabase::insertMeasurement(const MeasurementRecord& record, bool qu
     query.addBindValue(record.fallHeightCm);
     query.addBindValue(record.invalid ? 1 : 0);
     query.addBindValue(revision);
-    if (!execute(query, Texts::tr("Die Messung lässt sich nicht speichern")))
+    if (!execute(query, what))
         return false;
     *inserted = query.numRowsAffected() > 0;
+    query.finish();
     if (!*inserted)
         return true;
 
     const QString id = idText(record.id);
-    const bool jumpsWritten = insertNumberedRows(
-        QStringLiteral("INSERT INTO jumps (measurement_id, number, contact_time, flight_time,"
-                       " height)"),
-        id, record.jumps.size(), {"double precision", "double precision", "double precision"},
-        [&](qsizetype index) -> std::array<QVariant, 3> {
-            const JumpRecord& jump = record.jumps[index];
-            return {jump.contactTime, jump.flightTime, jump.height};
-        },
-        Texts::tr("Die Sprünge der Messung lassen sich nicht speichern"));
-    if (!jumpsWritten)
+    if (!insertJumps(record, Texts::tr("Die Sprünge der Messung lassen sich nicht speichern")))
         return false;
     const bool changesWritten = insertNumberedRows(
         QStringLiteral("INSERT INTO raw_changes (measurement_id, number, pressed, time_ns,"
@@ -305,12 +354,12 @@ bool HistoryDatabase::writeMeasurement(const MeasurementRecord& record, bool que
         owner = athleteHere(record.athleteId);
     if (owner)
         placed.athleteId = *owner;
-    if (!owner || !insertMeasurement(placed, queueForUpload, &inserted) || !m_db.commit()) {
+    if (!owner || !insertMeasurement(placed, queueForUpload, &inserted) || !commitWrite()) {
         const QString error = m_lastError.isEmpty()
                                   ? Texts::tr("Die Messung lässt sich nicht speichern: %1")
                                         .arg(m_db.lastError().text())
                                   : m_lastError;
-        m_db.rollback();
+        rollbackWrite();
         m_lastError = error;
         return false;
     }

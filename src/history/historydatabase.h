@@ -12,6 +12,8 @@
 
 #include <array>
 #include <functional>
+#include <map>
+#include <memory>
 
 // An operation of the outbox that the server refused, with its reason.
 struct SetAsideMeasurement
@@ -151,6 +153,8 @@ public:
     // A measurement of the last changes taken over from the server up to
     // `revision` (null when there is none).
     bool newestTakenOver(qint64 revision, QUuid* id);
+    // The ids of every measurement here.
+    std::optional<QSet<QUuid>> measurementIds();
     // Takes over the server's changes (rows, edits, deletions, merges) in
     // one transaction and remembers their revision for `server`.
     bool applyServerChanges(const ServerChanges& changes, const QString& server);
@@ -165,12 +169,21 @@ public:
 private:
     bool fail(const QString& what, const QSqlError& error);
     bool execute(QSqlQuery& query, const QString& what);
+    // A statement prepared once for this connection and used again (nothing
+    // when it cannot be prepared). On a server a fresh one costs a round
+    // trip to prepare and one to drop it. Finish it after use.
+    QSqlQuery* reusable(const QString& sql, const QString& what);
+    // Runs reusable(sql) with `values`; nothing when it fails. A query's
+    // rows are read (and the statement finished) before the next call.
+    QSqlQuery* runReusable(const QString& sql, const QVariantList& values, const QString& what);
     // Inserts `count` rows (measurement id, number from 1, then the three
     // values `rowValues` gives for each; `arrayTypes` their SQL types).
     bool insertNumberedRows(const QString& head, const QString& measurementId, qsizetype count,
                             const std::array<const char*, 3>& arrayTypes,
                             const std::function<std::array<QVariant, 3>(qsizetype)>& rowValues,
                             const QString& what);
+    // The record's jumps, numbered from 1.
+    bool insertJumps(const MeasurementRecord& record, const QString& what);
     bool insertMeasurement(const MeasurementRecord& record, bool queueForUpload, bool* inserted,
                            qint64 revision = 0);
     // Within a transaction: the operation into the outbox, after the others.
@@ -186,9 +199,23 @@ private:
                               bool queueForUpload, const QString& what, const QString& field);
     // The outbox's subjects and the tombstones (id → kept athlete), for a pull.
     bool readLocalState(QSet<QString>* waiting, QHash<QString, QUuid>* tombstones);
+    // Within a pull: whether the row stays as it is here (a change of it
+    // waits in the outbox, or it was deleted here); nothing when unreadable.
+    std::optional<bool> keepsItsOwn(const QUuid& id, const QString& what);
+    // Within a pull's transaction: the server's copy of a measurement in
+    // place of this laptop's; with `rawChangesHeld` the raw changes here
+    // stay (the server sent none).
+    bool takeServerCopy(const MeasurementRecord& record, qint64 revision, bool rawChangesHeld,
+                        const QString& what);
     // Starts a transaction; a SQLite one takes the write lock at once, so
     // that what it reads stays true until it writes.
     bool begin(const QString& what);
+    // The end of a transaction begin() started: each releases this
+    // program's turn to write the file (commitWrite only when it committed).
+    bool commitWrite();
+    void rollbackWrite();
+    void releaseGate();
+    static constexpr int GateTimeoutMs = 5000;
     // Runs `work` in one transaction; false (and rolled back) when it fails.
     bool inTransaction(const QString& what, const std::function<bool()>& work);
 
@@ -196,6 +223,10 @@ private:
 
     QString m_connectionName;
     QSqlDatabase m_db;
+    std::map<QString, std::unique_ptr<QSqlQuery>> m_reusable;
+    class WriteGate* m_gate = nullptr; // SQLite: the file's turns to write
+    bool m_holdsGate = false;
+    bool m_givingWay = false; // a pull's transactions let waiting writers go first
     DatabaseTarget m_target;
     QString m_lastError;
     QString m_lastSqlState;

@@ -87,22 +87,13 @@ bool HistoryDatabase::replaceEvaluation(const MeasurementRecord& evaluation, boo
     // The raw changes stay as measured; only the jumps computed from them change.
     written =
         written && execute(jumps, what) &&
-        insertNumberedRows(
-            QStringLiteral("INSERT INTO jumps (measurement_id, number, contact_time,"
-                           " flight_time, height)"),
-            idText(evaluation.id), evaluation.jumps.size(),
-            {"double precision", "double precision", "double precision"},
-            [&](qsizetype index) -> std::array<QVariant, 3> {
-                const JumpRecord& jump = evaluation.jumps[index];
-                return {jump.contactTime, jump.flightTime, jump.height};
-            },
-            what) &&
+        insertJumps(evaluation, what) &&
         (!queueForUpload || queueMeasurementUpdate(evaluation.id, QStringLiteral("evaluation")));
-    if (!written || !m_db.commit()) {
+    if (!written || !commitWrite()) {
         const QString error = m_lastError.isEmpty()
                                   ? what + QStringLiteral(": ") + m_db.lastError().text()
                                   : m_lastError;
-        m_db.rollback();
+        rollbackWrite();
         m_lastError = error;
         return false;
     }
@@ -118,25 +109,26 @@ bool HistoryDatabase::removeMeasurementRows(const QUuid& id)
                                   "DELETE FROM raw_changes WHERE measurement_id = ?",
                                   "DELETE FROM outbox WHERE kind = 1 AND subject = ?",
                                   "DELETE FROM measurements WHERE id = ?"}) {
-        QSqlQuery query(m_db);
-        query.prepare(QString::fromLatin1(statement));
-        query.addBindValue(idText(id));
-        if (!execute(query, what))
+        QSqlQuery* query = runReusable(QString::fromLatin1(statement), {idText(id)}, what);
+        if (!query)
             return false;
+        query->finish();
     }
     return true;
 }
 
 bool HistoryDatabase::addTombstone(const Tombstone& tombstone, qint64 revision)
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("INSERT INTO tombstones (id, kind, merged_into, revision)"
-                                 " VALUES (?,?,?,?) ON CONFLICT (id) DO NOTHING"));
-    query.addBindValue(idText(tombstone.id));
-    query.addBindValue(int(tombstone.kind));
-    query.addBindValue(idValue(tombstone.mergedInto));
-    query.addBindValue(revision);
-    return execute(query, Texts::tr("Die Löschung lässt sich nicht vermerken"));
+    QSqlQuery* query =
+        runReusable(QStringLiteral("INSERT INTO tombstones (id, kind, merged_into, revision)"
+                                   " VALUES (?,?,?,?) ON CONFLICT (id) DO NOTHING"),
+                    {idText(tombstone.id), int(tombstone.kind), idValue(tombstone.mergedInto),
+                     revision},
+                    Texts::tr("Die Löschung lässt sich nicht vermerken"));
+    if (!query)
+        return false;
+    query->finish();
+    return true;
 }
 
 bool HistoryDatabase::deleteMeasurement(const QUuid& id, bool queueForUpload)

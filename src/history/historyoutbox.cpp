@@ -4,6 +4,7 @@
 
 #include "historydatabase.h"
 #include "historysql.h"
+#include "writegate.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -96,13 +97,47 @@ bool HistoryDatabase::begin(const QString& what)
 {
     if (m_target.kind != DatabaseTarget::Kind::SQLite)
         return m_db.transaction() || fail(what, m_db.lastError());
+    if (m_gate && !m_holdsGate) {
+        if (!m_gate->enter(m_givingWay, GateTimeoutMs)) {
+            m_lastError = what + QStringLiteral(": ") +
+                          Texts::tr("Die Verlaufsdatenbank ist länger als %1 s belegt.")
+                              .arg(GateTimeoutMs / 1000);
+            m_lastFailure = ServerFailure::Other;
+            return false;
+        }
+        m_holdsGate = true;
+    }
     // BEGIN IMMEDIATE waits (for the busy timeout) for the write lock; a
     // deferred BEGIN would read a snapshot that another connection may
     // outdate before this one writes.
     QSqlQuery query(m_db);
     if (query.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return true;
-    return fail(what, query.lastError());
+    fail(what, query.lastError());
+    releaseGate();
+    return false;
+}
+
+void HistoryDatabase::releaseGate()
+{
+    if (m_holdsGate) {
+        m_holdsGate = false;
+        m_gate->leave();
+    }
+}
+
+bool HistoryDatabase::commitWrite()
+{
+    if (!m_db.commit())
+        return false;
+    releaseGate();
+    return true;
+}
+
+void HistoryDatabase::rollbackWrite()
+{
+    m_db.rollback();
+    releaseGate();
 }
 
 bool HistoryDatabase::inTransaction(const QString& what, const std::function<bool()>& work)
@@ -114,11 +149,11 @@ bool HistoryDatabase::inTransaction(const QString& what, const std::function<boo
     }
     if (!begin(what))
         return false;
-    if (!work() || !m_db.commit()) {
+    if (!work() || !commitWrite()) {
         const QString error = m_lastError.isEmpty()
                                   ? what + QStringLiteral(": ") + m_db.lastError().text()
                                   : m_lastError;
-        m_db.rollback();
+        rollbackWrite();
         m_lastError = error;
         return false;
     }

@@ -5,6 +5,8 @@
 #include "historysql.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,6 +19,10 @@ struct Texts
 {
     Q_DECLARE_TR_FUNCTIONS(HistoryDatabase)
 };
+
+// A pull's transaction ends after this (and the measurement it is writing),
+// so a measurement ending meanwhile waits no longer for the disk.
+constexpr qint64 LongestPullTransactionMs = 50;
 
 } // namespace
 
@@ -69,6 +75,83 @@ bool HistoryDatabase::setSyncedRevision(const QString& server, qint64 revision,
     return execute(query, Texts::tr("Der Stand des Abgleichs lässt sich nicht speichern"));
 }
 
+std::optional<QSet<QUuid>> HistoryDatabase::measurementIds()
+{
+    m_lastError.clear();
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT id FROM measurements"))) {
+        fail(Texts::tr("Die Verlaufsdatenbank lässt sich nicht lesen"), query.lastError());
+        return std::nullopt;
+    }
+    QSet<QUuid> ids;
+    while (query.next())
+        ids.insert(idFrom(query.value(0)));
+    return ids;
+}
+
+bool HistoryDatabase::takeServerCopy(const MeasurementRecord& record, qint64 revision,
+                                     bool rawChangesHeld, const QString& what)
+{
+    const QString id = idText(record.id);
+    if (rawChangesHeld) {
+        // The row changed in place (its raw changes hang on it), the jumps
+        // anew: a re-evaluation on the server may have changed them.
+        const MeasurementSummary summary = SummaryOf(record);
+        QSqlQuery* row = runReusable(
+            QStringLiteral("UPDATE measurements SET athlete_id = ?, kind = ?, started_utc = ?,"
+                           " computer = ?, prell_serie = ?, zeit_serie = ?, contact_time = ?,"
+                           " flight_time = ?, height = ?, eka = ?, jump_count = ?,"
+                           " best_height = ?, mean_height = ?, mean_contact_time = ?,"
+                           " jump_kind = ?, fall_height_cm = ?, invalid = ?, revision = ?"
+                           " WHERE id = ?"),
+            {idValue(record.athleteId), int(record.kind), timeText(record.startedUtc),
+             notNull(record.computer), record.prellSerie, record.zeitSerie, record.contactTime,
+             record.flightTime, record.height, record.eka, summary.jumpCount, summary.bestHeight,
+             summary.meanHeight, summary.meanContactTime, int(record.jumpKind),
+             record.fallHeightCm, record.invalid ? 1 : 0, revision, id},
+            what);
+        if (!row)
+            return false;
+        const bool updated = row->numRowsAffected() > 0;
+        row->finish();
+        // Gone here without a tombstone cannot happen within this
+        // transaction; were it so, the row is not made up without its raw changes.
+        if (!updated)
+            return true;
+        QSqlQuery* jumps =
+            runReusable(QStringLiteral("DELETE FROM jumps WHERE measurement_id = ?"), {id}, what);
+        if (!jumps)
+            return false;
+        jumps->finish();
+        return insertJumps(record, what);
+    }
+    // Replaced whole: the server's row may have moved to another athlete.
+    for (const char* statement : {"DELETE FROM jumps WHERE measurement_id = ?",
+                                  "DELETE FROM raw_changes WHERE measurement_id = ?",
+                                  "DELETE FROM measurements WHERE id = ?"}) {
+        QSqlQuery* query = runReusable(QString::fromLatin1(statement), {id}, what);
+        if (!query)
+            return false;
+        query->finish();
+    }
+    bool inserted = false;
+    return insertMeasurement(record, false, &inserted, revision);
+}
+
+std::optional<bool> HistoryDatabase::keepsItsOwn(const QUuid& id, const QString& what)
+{
+    QSqlQuery* query = runReusable(
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM outbox WHERE subject = ?) +"
+                       " (SELECT COUNT(*) FROM tombstones WHERE id = ?)"),
+        {idText(id), idText(id)}, what);
+    if (!query || !query->next())
+        return std::nullopt;
+    const bool keeps = query->value(0).toLongLong() > 0;
+    query->finish();
+    return keeps;
+}
+
 bool HistoryDatabase::readLocalState(QSet<QString>* waiting, QHash<QString, QUuid>* tombstones)
 {
     const QString what =
@@ -92,6 +175,10 @@ bool HistoryDatabase::applyServerChanges(const ServerChanges& changes, const QSt
 {
     const QString what =
         Texts::tr("Die Änderungen des Vereinsservers lassen sich nicht übernehmen");
+    // A measurement that ends meanwhile is written between two of the
+    // pull's transactions, not after the whole pull.
+    m_givingWay = true;
+    const auto noLongerGivingWay = qScopeGuard([this] { m_givingWay = false; });
     // Rows with a change waiting here stay as they are here until the
     // server has confirmed it; the pull after that brings the server's row.
     QSet<QString> waiting;
@@ -135,37 +222,36 @@ bool HistoryDatabase::applyServerChanges(const ServerChanges& changes, const QSt
 
     // Measurements in short transactions: one that ends while a long pull
     // runs is written between two of them, not held back by the pull.
-    constexpr qsizetype PerTransaction = 64;
-    for (qsizetype first = 0; first < changes.measurements.size(); first += PerTransaction) {
+    qsizetype next = 0;
+    while (next < changes.measurements.size()) {
+        QElapsedTimer held;
         const bool taken = inTransaction(what, [&] {
-            if (!readLocalState(&waiting, &goneHere))
-                return false;
-            const qsizetype end = std::min(changes.measurements.size(), first + PerTransaction);
-            for (qsizetype index = first; index < end; ++index) {
-                MeasurementRecord record = changes.measurements[index];
-                const QString id = idText(record.id);
-                if (waiting.contains(id) || goneHere.contains(id))
+            held.start();
+            // Each athlete resolved once in a transaction: many measurements share one.
+            QHash<QUuid, QUuid> owners;
+            for (; next < changes.measurements.size() &&
+                   held.elapsed() < LongestPullTransactionMs;
+                 ++next) {
+                MeasurementRecord record = changes.measurements[next];
+                const std::optional<bool> keep = keepsItsOwn(record.id, what);
+                if (!keep)
+                    return false;
+                if (*keep)
                     continue;
                 // Its athlete as this laptop has it: one deleted or merged
                 // here whose change the server has not applied yet.
                 if (!record.athleteId.isNull()) {
-                    const std::optional<QUuid> owner = athleteHere(record.athleteId);
-                    if (!owner)
-                        return false;
-                    record.athleteId = *owner;
+                    auto known = owners.constFind(record.athleteId);
+                    if (known == owners.cend()) {
+                        const std::optional<QUuid> owner = athleteHere(record.athleteId);
+                        if (!owner)
+                            return false;
+                        known = owners.insert(record.athleteId, *owner);
+                    }
+                    record.athleteId = *known;
                 }
-                // Replaced whole: the server's row may have moved to another athlete.
-                for (const char* statement : {"DELETE FROM jumps WHERE measurement_id = ?",
-                                              "DELETE FROM raw_changes WHERE measurement_id = ?",
-                                              "DELETE FROM measurements WHERE id = ?"}) {
-                    QSqlQuery query(m_db);
-                    query.prepare(QString::fromLatin1(statement));
-                    query.addBindValue(id);
-                    if (!execute(query, what))
-                        return false;
-                }
-                bool inserted = false;
-                if (!insertMeasurement(record, false, &inserted, revisionOf(record.id)))
+                if (!takeServerCopy(record, revisionOf(record.id),
+                                    changes.rawChangesHeld.contains(record.id), what))
                     return false;
             }
             return true;
@@ -175,6 +261,15 @@ bool HistoryDatabase::applyServerChanges(const ServerChanges& changes, const QSt
     }
 
     return inTransaction(what, [&] {
+        // Sent from here and unchanged since: only the server's revision is new.
+        for (const QUuid& id : changes.exactHere) {
+            QSqlQuery* row =
+                runReusable(QStringLiteral("UPDATE measurements SET revision = ? WHERE id = ?"),
+                            {revisionOf(id), idText(id)}, what);
+            if (!row)
+                return false;
+            row->finish();
+        }
         // Deletions always: no change waiting here brings a deleted row back.
         for (const Tombstone& tombstone : changes.tombstones) {
             if (tombstone.kind == TombstoneKind::Measurement) {

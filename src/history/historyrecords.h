@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
@@ -181,5 +182,11 @@ struct ServerChanges
     QHash<QUuid, qint64> revisions;
     QList<Athlete> athletes;
     QList<MeasurementRecord> measurements;
+    // Measurements sent without their raw changes: the laptop holds them
+    // already, and a measurement's raw changes never change.
+    QSet<QUuid> rawChangesHeld;
+    // Measurements left out: the laptop holds them as the server does; only
+    // their revisions (in `revisions`) are new.
+    QSet<QUuid> exactHere;
     QList<Tombstone> tombstones;
 };

@@ -3,6 +3,7 @@
 #include "syncserver.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <algorithm>
 
@@ -71,31 +72,81 @@ QString MeasurementRecorder::serverKey(const DatabaseTarget& target)
     return target.description();
 }
 
+MeasurementRecorder::Sent MeasurementRecorder::readLocally(const SyncOperation& operation,
+                                                           std::optional<MeasurementRecord>* record,
+                                                           std::optional<Athlete>* athlete)
+{
+    if (operation.kind != OperationKind::NewMeasurement &&
+        operation.kind != OperationKind::UpdateMeasurement)
+        return Sent::Yes;
+    *record = m_local.measurement(operation.subject);
+    // Deleted here meanwhile: the server gets the deletion instead.
+    if (!*record && m_local.uploadQueueLength() < 0) {
+        m_lastError = m_local.lastError();
+        return Sent::LocalFailed;
+    }
+    if (*record && !(*record)->athleteId.isNull()) {
+        *athlete = m_local.athlete((*record)->athleteId);
+        if (!*athlete) {
+            m_lastError = m_local.lastError();
+            return Sent::LocalFailed;
+        }
+    }
+    return Sent::Yes;
+}
+
+qsizetype MeasurementRecorder::sendBatch(const QList<SyncOperation>& operations, qsizetype first,
+                                         qsizetype* failed, bool* failedHere)
+{
+    SyncServer server(m_server);
+    *failed = first;
+    if (!server.begin())
+        return 0;
+    QElapsedTimer held;
+    held.start();
+    qsizetype next = first;
+    QHash<QUuid, qint64> exact;
+    while (next < operations.size() && next - first < OperationsPerBatch &&
+           (next == first || held.elapsed() < BatchMilliseconds)) {
+        std::optional<MeasurementRecord> record;
+        std::optional<Athlete> athlete;
+        *failedHere = readLocally(operations[next], &record, &athlete) != Sent::Yes;
+        if (*failedHere || !server.applyWithin(operations[next], record, athlete)) {
+            server.rollback();
+            *failed = next;
+            return 0;
+        }
+        if (const std::optional<qint64> revision = server.exactRevision())
+            exact.insert(operations[next].subject, *revision);
+        ++next;
+    }
+    if (!server.commit()) {
+        *failed = next - 1;
+        return 0;
+    }
+    for (qsizetype index = first; index < next; ++index)
+        m_sent.append(operations[index].id);
+    m_sentExactly.insert(exact);
+    if (m_sent.size() >= SentPerRemoval && !removeSent()) {
+        *failed = next; // nothing left to send alone: the upload ends locally
+        return -1;
+    }
+    return next - first;
+}
+
 MeasurementRecorder::Sent MeasurementRecorder::sendOne(const SyncOperation& operation)
 {
     std::optional<MeasurementRecord> record;
     std::optional<Athlete> athlete;
-    if (operation.kind == OperationKind::NewMeasurement ||
-        operation.kind == OperationKind::UpdateMeasurement) {
-        record = m_local.measurement(operation.subject);
-        // Deleted here meanwhile: the server gets the deletion instead.
-        if (!record && m_local.uploadQueueLength() < 0) {
-            m_lastError = m_local.lastError();
-            return Sent::LocalFailed;
-        }
-        if (record && !record->athleteId.isNull()) {
-            athlete = m_local.athlete(record->athleteId);
-            if (!athlete) {
-                m_lastError = m_local.lastError();
-                return Sent::LocalFailed;
-            }
-        }
-    }
+    if (const Sent local = readLocally(operation, &record, &athlete); local != Sent::Yes)
+        return local;
     SyncServer server(m_server);
     if (!server.apply(operation, record, athlete)) {
         m_lastError = server.lastError();
         return Sent::ServerFailed;
     }
+    if (const std::optional<qint64> revision = server.exactRevision())
+        m_sentExactly.insert(operation.subject, *revision);
     // Taken out of the outbox a few at a time (each removal is a write to
     // the disk). A crash before leaves them there; the server has noted
     // their ids, so sending them again changes nothing.
@@ -147,6 +198,7 @@ bool MeasurementRecorder::upload()
     m_lastError.clear();
     m_lastFailure = ServerFailure::None;
     m_setAside.clear();
+    m_sentExactly.clear();
     m_restoredServerNoticed = false;
     if (!m_serverTarget)
         return true;
@@ -205,41 +257,38 @@ bool MeasurementRecorder::upload()
     const std::optional<QList<SyncOperation>> operations = m_local.takeOperations();
     if (!operations)
         return localFailed();
-    for (const SyncOperation& operation : *operations) {
-        Sent sent = sendOne(operation);
-        if (sent == Sent::ServerFailed && !m_server.answers()) {
-            m_server.close();
-            if (!openServerConnection()) {
-                removeSent();
-                return false;
-            }
-            sent = sendOne(operation);
-        }
-        if (sent == Sent::Yes)
-            continue;
-        if (sent == Sent::LocalFailed)
+    // Many at once while all goes well; after a failure the failing batch
+    // goes again one by one, so that each failure is handled on its own.
+    qsizetype next = 0;
+    while (next < operations->size()) {
+        qsizetype failed = next;
+        bool failedHere = false;
+        const qsizetype sent = sendBatch(*operations, next, &failed, &failedHere);
+        if (sent < 0)
             return localFailed();
-        const ServerFailure failure = m_server.lastFailure();
-        if (failure == ServerFailure::ItemRefused && m_server.answers()) {
-            // This one change's data: set aside with the server's reason;
-            // the others go on.
-            if (!m_local.setAside(operation.id, m_lastError))
-                return localFailed();
-            SetAsideMeasurement item;
-            item.id = operation.id;
-            item.operation = operation.kind;
-            item.reason = m_lastError;
-            m_setAside.append(item);
-            m_lastError.clear();
+        if (sent > 0) {
+            next += sent;
             continue;
         }
-        return serverFailed();
+        // A server that answers but refused the batch as a whole (busy,
+        // no rights) would refuse each one alone as well: said at once.
+        if (!failedHere && m_server.lastFailure() != ServerFailure::ItemRefused &&
+            m_server.answers())
+            return serverFailed();
+        for (; next <= failed && next < operations->size(); ++next)
+            if (!sendAlone(operations->at(next)))
+                return false;
     }
     if (!removeSent())
         return localFailed();
     // Then the server's rows: edits, deletions and merges from every laptop.
+    // What this laptop holds needs no raw changes: they never change.
+    const std::optional<QSet<QUuid>> heldHere = m_local.measurementIds();
+    if (!heldHere)
+        return localFailed();
     SyncServer server(m_server);
-    const std::optional<ServerChanges> changes = server.changesAfter(*seen);
+    const std::optional<ServerChanges> changes =
+        server.changesAfter(*seen, *heldHere, m_sentExactly);
     if (!changes)
         return serverFailed();
     m_lastPulled =
@@ -252,6 +301,38 @@ bool MeasurementRecorder::upload()
         m_lastError = m_setAside.last().reason;
     }
     return true;
+}
+
+bool MeasurementRecorder::sendAlone(const SyncOperation& operation)
+{
+    Sent sent = sendOne(operation);
+    if (sent == Sent::ServerFailed && !m_server.answers()) {
+        m_server.close();
+        if (!openServerConnection()) {
+            removeSent();
+            return false;
+        }
+        sent = sendOne(operation);
+    }
+    if (sent == Sent::Yes)
+        return true;
+    if (sent == Sent::LocalFailed)
+        return localFailed();
+    const ServerFailure failure = m_server.lastFailure();
+    if (failure == ServerFailure::ItemRefused && m_server.answers()) {
+        // This one change's data: set aside with the server's reason;
+        // the others go on.
+        if (!m_local.setAside(operation.id, m_lastError))
+            return localFailed();
+        SetAsideMeasurement item;
+        item.id = operation.id;
+        item.operation = operation.kind;
+        item.reason = m_lastError;
+        m_setAside.append(item);
+        m_lastError.clear();
+        return true;
+    }
+    return serverFailed();
 }
 
 int MeasurementRecorder::waitingForServer()

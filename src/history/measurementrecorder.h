@@ -2,6 +2,7 @@
 
 #include "historydatabase.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -70,6 +71,23 @@ private:
         ServerFailed,
     };
     Sent sendOne(const SyncOperation& operation);
+    // What the server needs with `operation`: the measurement and its
+    // athlete as they are here.
+    Sent readLocally(const SyncOperation& operation, std::optional<MeasurementRecord>* record,
+                     std::optional<Athlete>* athlete);
+    // Sends operations from `first` on in one transaction, as many as fit
+    // its bounds. The number sent; 0 when any failed (none is applied then,
+    // `*failed` is the one that failed or the last one tried, and
+    // `*failedHere` says whether this laptop's database failed); -1 when the
+    // sent ones cannot be taken out of the outbox.
+    qsizetype sendBatch(const QList<SyncOperation>& operations, qsizetype first, qsizetype* failed,
+                        bool* failedHere);
+    // Sends one operation on its own, with a new connection when the kept
+    // one has broken; false ends the upload.
+    bool sendAlone(const SyncOperation& operation);
+    static constexpr int OperationsPerBatch = 64;
+    // Other laptops wait for the server while a batch is applied.
+    static constexpr int BatchMilliseconds = 200;
     bool openServerConnection();
     // Ends an upload: the server's (or the laptop's) failure as the cause.
     bool serverFailed();
@@ -88,4 +106,7 @@ private:
     bool m_restoredServerNoticed = false;
     int m_lastPulled = 0;
     QList<QUuid> m_sent; // applied by the server, still in the outbox
+    // New measurements of this upload that the server holds exactly as
+    // sent, with their revisions: the pull brings only those revisions.
+    QHash<QUuid, qint64> m_sentExactly;
 };

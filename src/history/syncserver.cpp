@@ -2,10 +2,13 @@
 
 #include "historysql.h"
 
+#include <QByteArrayView>
 #include <QCoreApplication>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <charconv>
 
 using namespace HistorySql;
 
@@ -18,6 +21,30 @@ struct Texts
 
 // A merge of merges stays short; a longer chain is a loop in broken data.
 constexpr int LongestMergeChain = 32;
+
+// The elements of an array's text without its braces ("1,2,3").
+QList<QByteArrayView> SplitArray(QByteArrayView text)
+{
+    QList<QByteArrayView> parts;
+    qsizetype start = 0;
+    while (start <= text.size() && !text.isEmpty()) {
+        qsizetype comma = text.indexOf(',', start);
+        if (comma < 0)
+            comma = text.size();
+        parts.append(text.sliced(start, comma - start));
+        start = comma + 1;
+    }
+    return parts;
+}
+
+// A number written by the database (exactly, for doubles written in full).
+template<typename T>
+T Number(QByteArrayView text)
+{
+    T value{};
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
 
 } // namespace
 
@@ -51,27 +78,32 @@ std::optional<bool> SyncServer::holds(const QUuid& id)
 
 std::optional<qint64> SyncServer::nextRevision()
 {
-    QSqlQuery query(m_db.m_db);
-    if (!query.exec(QStringLiteral(
-            "UPDATE revision_counter SET revision = revision + 1 RETURNING revision")) ||
-        !query.next()) {
-        m_db.fail(Texts::tr("Der Stand des Vereinsservers lässt sich nicht fortschreiben"),
-                  query.lastError());
+    const QString what = Texts::tr("Der Stand des Vereinsservers lässt sich nicht fortschreiben");
+    QSqlQuery* query = m_db.runReusable(
+        QStringLiteral("UPDATE revision_counter SET revision = revision + 1 RETURNING revision"),
+        {}, what);
+    if (!query)
+        return std::nullopt;
+    if (!query->next()) {
+        m_db.fail(what, query->lastError());
         return std::nullopt;
     }
-    return query.value(0).toLongLong();
+    const qint64 revision = query->value(0).toLongLong();
+    query->finish();
+    return revision;
 }
 
 bool SyncServer::findTombstone(const QUuid& id, std::optional<Tombstone>* found)
 {
-    QSqlQuery query(m_db.m_db);
-    query.prepare(QStringLiteral("SELECT kind, merged_into FROM tombstones WHERE id = ?"));
-    query.addBindValue(idText(id));
-    if (!m_db.execute(query, Texts::tr("Die Löschungen lassen sich nicht lesen")))
+    QSqlQuery* query =
+        m_db.runReusable(QStringLiteral("SELECT kind, merged_into FROM tombstones WHERE id = ?"),
+                         {idText(id)}, Texts::tr("Die Löschungen lassen sich nicht lesen"));
+    if (!query)
         return false;
     found->reset();
-    if (query.next())
-        *found = Tombstone{id, TombstoneKind(query.value(0).toInt()), idFrom(query.value(1))};
+    if (query->next())
+        *found = Tombstone{id, TombstoneKind(query->value(0).toInt()), idFrom(query->value(1))};
+    query->finish();
     return true;
 }
 
@@ -94,13 +126,13 @@ bool SyncServer::resolveAthlete(const QUuid& athlete, QUuid* resolved)
 
 bool SyncServer::hasRow(const char* table, const QUuid& id, bool* present)
 {
-    QSqlQuery query(m_db.m_db);
-    query.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?").arg(QLatin1String(table)));
-    query.addBindValue(idText(id));
-    if (!m_db.execute(query, Texts::tr("Der Vereinsserver lässt sich nicht lesen")) ||
-        !query.next())
+    QSqlQuery* query =
+        m_db.runReusable(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?").arg(QLatin1String(table)),
+                         {idText(id)}, Texts::tr("Der Vereinsserver lässt sich nicht lesen"));
+    if (!query || !query->next())
         return false;
-    *present = query.value(0).toInt() > 0;
+    *present = query->value(0).toInt() > 0;
+    query->finish();
     return true;
 }
 
@@ -163,20 +195,20 @@ std::optional<bool> SyncServer::knows(const QString& operation, qint64 revision)
 
 bool SyncServer::writeAthlete(const Athlete& athlete, qint64 revision, bool replace)
 {
-    QSqlQuery query(m_db.m_db);
-    query.prepare(QStringLiteral("INSERT INTO athletes (id, name, birth_year, note, revision)"
-                                 " VALUES (?,?,?,?,?) ON CONFLICT (id) DO ") +
-                  (replace ? QStringLiteral("UPDATE SET name = excluded.name,"
-                                            " birth_year = excluded.birth_year,"
-                                            " note = excluded.note, revision = excluded.revision")
-                           : QStringLiteral("NOTHING")));
-    query.addBindValue(idText(athlete.id));
-    query.addBindValue(notNull(athlete.name));
-    query.addBindValue(athlete.birthYear ? QVariant(*athlete.birthYear)
-                                         : QVariant(QMetaType::fromType<int>()));
-    query.addBindValue(notNull(athlete.note));
-    query.addBindValue(revision);
-    return m_db.execute(query, Texts::tr("Der Athlet lässt sich nicht speichern"));
+    QSqlQuery* query = m_db.runReusable(
+        QStringLiteral("INSERT INTO athletes (id, name, birth_year, note, revision)"
+                       " VALUES (?,?,?,?,?) ON CONFLICT (id) DO ") +
+            (replace ? QStringLiteral("UPDATE SET name = excluded.name,"
+                                      " birth_year = excluded.birth_year,"
+                                      " note = excluded.note, revision = excluded.revision")
+                     : QStringLiteral("NOTHING")),
+        {idText(athlete.id), notNull(athlete.name), birthYearValue(athlete),
+         notNull(athlete.note), revision},
+        Texts::tr("Der Athlet lässt sich nicht speichern"));
+    if (!query)
+        return false;
+    query->finish();
+    return true;
 }
 
 bool SyncServer::deleteMeasurement(const QUuid& id, qint64 revision)
@@ -193,18 +225,43 @@ bool SyncServer::apply(const SyncOperation& operation,
                               [&] { return applyInTransaction(operation, record, athlete); });
 }
 
+bool SyncServer::begin()
+{
+    m_db.m_lastError.clear();
+    return m_db.begin(Texts::tr("Der Vereinsserver hat die Änderung nicht übernommen"));
+}
+
+bool SyncServer::commit()
+{
+    if (m_db.commitWrite())
+        return true;
+    const QSqlError error = m_db.m_db.lastError();
+    m_db.rollbackWrite();
+    return m_db.fail(Texts::tr("Der Vereinsserver hat die Änderung nicht übernommen"), error);
+}
+
+void SyncServer::rollback()
+{
+    const QString error = m_db.m_lastError;
+    m_db.rollbackWrite();
+    m_db.m_lastError = error;
+}
+
 bool SyncServer::applyInTransaction(const SyncOperation& operation,
                                     const std::optional<MeasurementRecord>& record,
                                     const std::optional<Athlete>& athlete)
 {
     const QString what = Texts::tr("Der Vereinsserver hat die Änderung nicht übernommen");
+    m_exactRevision.reset();
     {
-        QSqlQuery applied(m_db.m_db);
-        applied.prepare(QStringLiteral("SELECT COUNT(*) FROM applied_operations WHERE id = ?"));
-        applied.addBindValue(idText(operation.id));
-        if (!m_db.execute(applied, what) || !applied.next())
+        QSqlQuery* applied = m_db.runReusable(
+            QStringLiteral("SELECT COUNT(*) FROM applied_operations WHERE id = ?"),
+            {idText(operation.id)}, what);
+        if (!applied || !applied->next())
             return false;
-        if (applied.value(0).toInt() > 0)
+        const bool before = applied->value(0).toInt() > 0;
+        applied->finish();
+        if (before)
             return true; // sent before; its answer was lost
     }
     const std::optional<qint64> revision = nextRevision();
@@ -241,6 +298,9 @@ bool SyncServer::applyInTransaction(const SyncOperation& operation,
             return false;
         if (!m_db.insertMeasurement(placed, false, &inserted, *revision))
             return false;
+        if (operation.kind == OperationKind::NewMeasurement && inserted &&
+            placed.athleteId == record->athleteId)
+            m_exactRevision = *revision;
         break;
     }
     case OperationKind::SaveAthlete:
@@ -323,14 +383,78 @@ bool SyncServer::applyInTransaction(const SyncOperation& operation,
         break;
     }
     }
-    QSqlQuery done(m_db.m_db);
-    done.prepare(QStringLiteral("INSERT INTO applied_operations (id, revision) VALUES (?,?)"));
-    done.addBindValue(idText(operation.id));
-    done.addBindValue(*revision);
-    return m_db.execute(done, what);
+    QSqlQuery* done = m_db.runReusable(
+        QStringLiteral("INSERT INTO applied_operations (id, revision) VALUES (?,?)"),
+        {idText(operation.id), *revision}, what);
+    if (!done)
+        return false;
+    done->finish();
+    return true;
 }
 
-std::optional<ServerChanges> SyncServer::changesAfter(qint64 after)
+bool SyncServer::readNumberedRows(const std::array<const char*, 3>& columns, const QString& table, qint64 after,
+                                  qint64 upTo, const QHash<QString, qsizetype>& index,
+                                  const QList<qsizetype>& wanted, bool everyOneInRange,
+                                  const std::function<void(MeasurementRecord&, const TextRow&)>& take,
+                                  ServerChanges* changes)
+{
+    if (wanted.isEmpty())
+        return true;
+    const QString what = Texts::tr("Die Änderungen des Vereinsservers lassen sich nicht lesen");
+    const bool server = m_db.m_target.kind == DatabaseTarget::Kind::PostgreSQL;
+    // On a server each measurement's rows come as one row of arrays (in
+    // text, which keeps every double exactly): far fewer values to pass.
+    QString selected;
+    for (const char* column : columns)
+        selected += server ? QStringLiteral(", array_agg(r.%1 ORDER BY r.number)::text")
+                                 .arg(QLatin1String(column))
+                           : QStringLiteral(", r.%1").arg(QLatin1String(column));
+    QString sql = QStringLiteral("SELECT r.measurement_id%1 FROM %2 r ").arg(selected, table);
+    const bool byIds = !everyOneInRange && server;
+    QSqlQuery rows(m_db.m_db);
+    rows.setForwardOnly(true);
+    if (byIds) {
+        // Only the measurements wanted, named as one array (ids are
+        // written here, in their plain form).
+        QString ids;
+        for (qsizetype at : wanted)
+            ids += (ids.isEmpty() ? QStringLiteral("{") : QStringLiteral(",")) +
+                   idText(changes->measurements[at].id);
+        rows.prepare(sql + QStringLiteral("WHERE r.measurement_id = ANY(CAST(? AS text[]))") +
+                     (server ? QStringLiteral(" GROUP BY r.measurement_id") : QString()));
+        rows.addBindValue(ids + QLatin1Char('}'));
+    } else {
+        rows.prepare(sql +
+                     QStringLiteral("JOIN measurements m ON m.id = r.measurement_id"
+                                    " WHERE m.revision > ? AND m.revision <= ?") +
+                     (server ? QStringLiteral(" GROUP BY r.measurement_id")
+                             : QStringLiteral(" ORDER BY r.measurement_id, r.number")));
+        rows.addBindValue(after);
+        rows.addBindValue(upTo);
+    }
+    if (!m_db.execute(rows, what))
+        return false;
+    const QSet<qsizetype> taken(wanted.cbegin(), wanted.cend());
+    while (rows.next()) {
+        const qsizetype at = index.value(rows.value(0).toString(), -1);
+        if (at < 0 || !(byIds || everyOneInRange || taken.contains(at)))
+            continue;
+        std::array<QByteArray, 3> texts;
+        std::array<QList<QByteArrayView>, 3> values;
+        for (int column = 0; column < 3; ++column) {
+            texts[column] = rows.value(column + 1).toString().toLatin1();
+            const QByteArrayView text(texts[column]);
+            values[column] = server ? SplitArray(text.sliced(1, text.size() - 2)) : QList{text};
+        }
+        for (qsizetype row = 0; row < values[0].size(); ++row)
+            take(changes->measurements[at],
+                 {values[0].value(row), values[1].value(row), values[2].value(row)});
+    }
+    return true;
+}
+
+std::optional<ServerChanges> SyncServer::changesAfter(qint64 after, const QSet<QUuid>& heldThere,
+                                                      const QHash<QUuid, qint64>& exactThere)
 {
     // One snapshot: rows, jumps and raw changes as of one moment, so a
     // change committed meanwhile is read whole or not at all.
@@ -341,14 +465,17 @@ std::optional<ServerChanges> SyncServer::changesAfter(qint64 after)
     }
     if (m_db.m_target.kind == DatabaseTarget::Kind::PostgreSQL) {
         QSqlQuery isolation(m_db.m_db);
+        // Doubles written out in full whatever the server's settings, so
+        // that they read back exactly.
         if (!isolation.exec(
-                QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"))) {
+                QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY")) ||
+            !isolation.exec(QStringLiteral("SET LOCAL extra_float_digits = 3"))) {
             m_db.fail(what, isolation.lastError());
             m_db.m_db.rollback();
             return std::nullopt;
         }
     }
-    std::optional<ServerChanges> changes = readChangesAfter(after);
+    std::optional<ServerChanges> changes = readChangesAfter(after, heldThere, exactThere);
     const QString error = m_db.m_lastError;
     // Only read: ending it either way changes nothing.
     m_db.m_db.rollback();
@@ -356,7 +483,9 @@ std::optional<ServerChanges> SyncServer::changesAfter(qint64 after)
     return changes;
 }
 
-std::optional<ServerChanges> SyncServer::readChangesAfter(qint64 after)
+std::optional<ServerChanges> SyncServer::readChangesAfter(qint64 after,
+                                                          const QSet<QUuid>& heldThere,
+                                                          const QHash<QUuid, qint64>& exactThere)
 {
     const QString what = Texts::tr("Die Änderungen des Vereinsservers lassen sich nicht lesen");
     const std::optional<qint64> upTo = revision();
@@ -411,43 +540,48 @@ std::optional<ServerChanges> SyncServer::readChangesAfter(qint64 after)
                  1))
         return std::nullopt;
     QHash<QString, qsizetype> index;
+    QList<qsizetype> withJumps;
+    QList<qsizetype> withRawChanges;
     while (measurements.next()) {
         MeasurementRecord record;
         record.id = idFrom(measurements.value(0));
-        changes.revisions.insert(record.id, measurements.value(1).toLongLong());
+        const qint64 rowRevision = measurements.value(1).toLongLong();
+        changes.revisions.insert(record.id, rowRevision);
+        if (exactThere.value(record.id, -1) == rowRevision) {
+            // As the laptop sent it, and unchanged since.
+            changes.exactHere.insert(record.id);
+            continue;
+        }
         readMeasurementRow(measurements, 2, record);
         index.insert(measurements.value(0).toString(), changes.measurements.size());
+        withJumps.append(changes.measurements.size());
+        if (heldThere.contains(record.id))
+            changes.rawChangesHeld.insert(record.id);
+        else
+            withRawChanges.append(changes.measurements.size());
         changes.measurements.append(record);
     }
     measurements.finish();
 
-    if (!changes.measurements.isEmpty()) {
-        QSqlQuery jumps(m_db.m_db);
-        if (!inRange(jumps,
-                     QStringLiteral("SELECT j.measurement_id, j.contact_time, j.flight_time,"
-                                    " j.height FROM jumps j JOIN measurements m"
-                                    " ON m.id = j.measurement_id"
-                                    " WHERE m.revision > ? AND m.revision <= ?"
-                                    " ORDER BY j.measurement_id, j.number"),
-                     1))
-            return std::nullopt;
-        while (jumps.next())
-            changes.measurements[index.value(jumps.value(0).toString())].jumps.append(
-                {jumps.value(1).toDouble(), jumps.value(2).toDouble(), jumps.value(3).toDouble()});
-        jumps.finish();
-        QSqlQuery raw(m_db.m_db);
-        if (!inRange(raw,
-                     QStringLiteral("SELECT r.measurement_id, r.pressed, r.time_ns,"
-                                    " r.uncertainty_ns FROM raw_changes r JOIN measurements m"
-                                    " ON m.id = r.measurement_id"
-                                    " WHERE m.revision > ? AND m.revision <= ?"
-                                    " ORDER BY r.measurement_id, r.number"),
-                     1))
-            return std::nullopt;
-        while (raw.next())
-            changes.measurements[index.value(raw.value(0).toString())].rawChanges.append(
-                {raw.value(1).toInt() != 0, raw.value(2).toLongLong(), raw.value(3).toLongLong()});
-    }
+    const bool everyOneInRange = changes.exactHere.isEmpty();
+    if (!readNumberedRows(
+            {"contact_time", "flight_time", "height"},
+            QStringLiteral("jumps"), after, *upTo, index, withJumps, everyOneInRange,
+            [](MeasurementRecord& record, const TextRow& row) {
+                record.jumps.append({Number<double>(row[0]), Number<double>(row[1]),
+                                     Number<double>(row[2])});
+            },
+            &changes) ||
+        !readNumberedRows(
+            {"pressed", "time_ns", "uncertainty_ns"},
+            QStringLiteral("raw_changes"), after, *upTo, index, withRawChanges,
+            everyOneInRange && withRawChanges.size() == changes.measurements.size(),
+            [](MeasurementRecord& record, const TextRow& row) {
+                record.rawChanges.append({Number<int>(row[0]) != 0, Number<qint64>(row[1]),
+                                          Number<qint64>(row[2])});
+            },
+            &changes))
+        return std::nullopt;
 
     QSqlQuery tombstones(m_db.m_db);
     if (!inRange(tombstones,

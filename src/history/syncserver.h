@@ -3,8 +3,14 @@
 #include "historydatabase.h"
 #include "historyrecords.h"
 
+#include <QByteArrayView>
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
 #include <QString>
 
+#include <array>
+#include <functional>
 #include <optional>
 
 // The club server's side of the sync, on an open server connection.
@@ -37,13 +43,43 @@ public:
     // where the server lacks it and never changed.
     bool apply(const SyncOperation& operation, const std::optional<MeasurementRecord>& record,
                const std::optional<Athlete>& athlete);
-    // Everything changed after `revision` (-1: everything).
-    std::optional<ServerChanges> changesAfter(qint64 revision);
+    // Several operations in one transaction: begin(), applyWithin() for
+    // each, then commit() (or rollback()), so a laptop catching up pays one
+    // commit for many operations. Keep such a transaction short: it holds
+    // every other laptop's sending until it ends.
+    bool begin();
+    bool applyWithin(const SyncOperation& operation, const std::optional<MeasurementRecord>& record,
+                     const std::optional<Athlete>& athlete)
+    {
+        return applyInTransaction(operation, record, athlete);
+    }
+    bool commit();
+    void rollback();
+    // Everything changed after `revision` (-1: everything). The raw changes
+    // of measurements in `heldThere` (the laptop's own) are left out, and so
+    // is a measurement still at the revision `exactThere` names for it (the
+    // laptop sent it as it is; only its revision comes).
+    std::optional<ServerChanges> changesAfter(qint64 revision, const QSet<QUuid>& heldThere = {},
+                                              const QHash<QUuid, qint64>& exactThere = {});
+    // After an apply: the revision of a new measurement that the server
+    // now holds exactly as sent (nothing otherwise).
+    std::optional<qint64> exactRevision() const { return m_exactRevision; }
 
     const QString& lastError() const { return m_db.lastError(); }
 
 private:
-    std::optional<ServerChanges> readChangesAfter(qint64 revision);
+    std::optional<ServerChanges> readChangesAfter(qint64 revision, const QSet<QUuid>& heldThere,
+                                                  const QHash<QUuid, qint64>& exactThere);
+    // Jumps or raw changes (`columns` of `table`, in the order of their
+    // numbers) of the measurements of `changes` at the positions `wanted`;
+    // `everyOneInRange` when those are all measurements changed after
+    // `after` up to `upTo`. `take` gets each row's values as text.
+    using TextRow = std::array<QByteArrayView, 3>;
+    bool readNumberedRows(const std::array<const char*, 3>& columns, const QString& table, qint64 after,
+                          qint64 upTo, const QHash<QString, qsizetype>& index,
+                          const QList<qsizetype>& wanted, bool everyOneInRange,
+                          const std::function<void(MeasurementRecord&, const TextRow&)>& take,
+                          ServerChanges* changes);
     std::optional<qint64> nextRevision();
     // The tombstone of `id`, if there is one; false when it cannot be read.
     bool findTombstone(const QUuid& id, std::optional<Tombstone>* found);
@@ -65,4 +101,5 @@ private:
                             const std::optional<Athlete>& athlete);
 
     HistoryDatabase& m_db;
+    std::optional<qint64> m_exactRevision;
 };
