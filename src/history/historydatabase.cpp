@@ -233,8 +233,8 @@ bool HistoryDatabase::insertMeasurement(const MeasurementRecord& record, bool qu
     query.prepare(QStringLiteral(
         "INSERT INTO measurements (id, athlete_id, kind, started_utc, computer, prell_serie,"
         " zeit_serie, contact_time, flight_time, height, eka, jump_count, best_height,"
-        " mean_height, mean_contact_time, jump_kind, fall_height_cm, invalid, revision)"
-        " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"
+        " mean_height, mean_contact_time, jump_kind, fall_height_cm, invalid, invalid_reason,"
+        " revision) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"
         " ON CONFLICT (id) DO NOTHING"));
     query.addBindValue(idText(record.id));
     query.addBindValue(idValue(record.athleteId));
@@ -254,6 +254,7 @@ bool HistoryDatabase::insertMeasurement(const MeasurementRecord& record, bool qu
     query.addBindValue(int(record.jumpKind));
     query.addBindValue(record.fallHeightCm);
     query.addBindValue(record.invalid ? 1 : 0);
+    query.addBindValue(notNull(record.invalidReason));
     query.addBindValue(revision);
     if (!execute(query, Texts::tr("Die Messung lässt sich nicht speichern")))
         return false;
