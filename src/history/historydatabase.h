@@ -73,8 +73,8 @@ public:
     // Corrections afterwards, each one write; with `queueForUpload` the
     // corrected measurement also waits in the outbox for the server. An
     // invalid measurement is kept and shown but left out of bests and
-    // means; marking it valid again undoes that.
-    // Marking it invalid again keeps its reason; making it valid clears it.
+    // means; marking it valid again undoes that and clears its reason
+    // (marking it invalid again keeps the reason).
     bool setInvalid(const QUuid& id, bool invalid, bool queueForUpload = false);
     // Marks it invalid for `reason` (trimmed; empty: without one).
     bool setInvalidReason(const QUuid& id, const QString& reason, bool queueForUpload = false);
