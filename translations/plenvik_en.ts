@@ -734,6 +734,22 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
         <source>Ein anderer Rechner hält den Vereinsserver %1 auf: er hat ihn länger als %2 s gesperrt. %3 Plenvik versucht es selbständig wieder.</source>
         <translation>Another computer is holding up the club server %1: it has kept it locked for longer than %2 s. %3 Plenvik tries again by itself.</translation>
     </message>
+    <message>
+        <source>Der Versuch ist nicht mehr als ungültig markiert.</source>
+        <translation>The try is no longer marked invalid.</translation>
+    </message>
+    <message>
+        <source>Grund für ungültig</source>
+        <translation>Reason for invalid</translation>
+    </message>
+    <message>
+        <source>Grund (freiwillig):</source>
+        <translation>Reason (optional):</translation>
+    </message>
+    <message>
+        <source>Grund</source>
+        <translation>Reason</translation>
+    </message>
 </context>
 <context>
     <name>HistoryDatabase</name>
@@ -925,6 +941,10 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
         <source>Die Änderungen des Vereinsservers lassen sich nicht lesen</source>
         <translation>The club server&apos;s changes cannot be read</translation>
     </message>
+    <message>
+        <source>Der Grund für ungültig lässt sich nicht speichern</source>
+        <translation>The reason for invalid cannot be saved</translation>
+    </message>
 </context>
 <context>
     <name>HistorySchema</name>
@@ -1091,6 +1111,10 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
         <source>Gültig</source>
         <translation>Valid</translation>
     </message>
+    <message>
+        <source>Ungültig: %1</source>
+        <translation>Invalid: %1</translation>
+    </message>
 </context>
 <context>
     <name>IniFile</name>
@@ -1145,12 +1169,20 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
         <translation>without athlete</translation>
     </message>
     <message>
-        <source>Letzter Versuch ungültig (%1); Strg+Y: wieder gültig</source>
-        <translation>Last try invalid (%1); Ctrl+Y: valid again</translation>
-    </message>
-    <message>
         <source>Letzter Versuch wieder gültig (%1)</source>
         <translation>Last try valid again (%1)</translation>
+    </message>
+    <message>
+        <source>Letzter Versuch ungültig (%1); Strg+Y: wieder gültig; Strg+G: Grund</source>
+        <translation>Last try invalid (%1); Ctrl+Y: valid again; Ctrl+G: reason</translation>
+    </message>
+    <message>
+        <source>Kein Versuch mit Strg+Z als ungültig markiert.</source>
+        <translation>No try marked invalid with Ctrl+Z.</translation>
+    </message>
+    <message>
+        <source>Grund für den ungültigen Versuch gespeichert (%1)</source>
+        <translation>Reason for the invalid try saved (%1)</translation>
     </message>
 </context>
 <context>
@@ -2579,6 +2611,14 @@ Exit anyway?</translation>
     <message>
         <source>%1: Kontaktzeit [ms]</source>
         <translation>%1: contact time [ms]</translation>
+    </message>
+    <message>
+        <source>G&amp;rund für ungültig…</source>
+        <translation>&amp;Reason for invalid…</translation>
+    </message>
+    <message>
+        <source>Ungültig: %1</source>
+        <translation>Invalid: %1</translation>
     </message>
 </context>
 <context>

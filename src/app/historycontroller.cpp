@@ -26,6 +26,9 @@ HistoryController::HistoryController(AppSettings& settings, UserReport& report, 
         QWidget* active = QApplication::activeWindow();
         return active ? active : m_window;
     };
+    askInvalidReason = [asking](const QString& current) {
+        return MeasurementCommands::askInvalidReason(asking(), current);
+    };
     chooseOtherAthlete = [asking](const QList<Athlete>& athletes, const QUuid& current) {
         return MeasurementCommands::askOtherAthlete(asking(), athletes, current);
     };
@@ -166,6 +169,11 @@ void HistoryController::showHistoryOf(const QUuid& athlete, const QUuid& measure
 bool HistoryController::markInvalid(const QUuid& measurement, bool invalid)
 {
     return m_commands.markInvalid(measurement, invalid);
+}
+
+bool HistoryController::giveInvalidReason(const QUuid& measurement)
+{
+    return m_commands.giveInvalidReason(measurement);
 }
 
 bool HistoryController::moveToOtherAthlete(const QUuid& measurement)

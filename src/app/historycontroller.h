@@ -66,13 +66,17 @@ public:
     // invalid (or valid again), given to another athlete (asked for), or
     // evaluated again from its raw changes with another debounce time
     // (asked for, applied once the old and new jump counts are confirmed).
-    // False when nothing changed.
+    // False when nothing changed. An invalid one's reason is asked for
+    // (prefilled with the one it has) and kept with the mark.
     bool markInvalid(const QUuid& measurement, bool invalid);
+    bool giveInvalidReason(const QUuid& measurement);
     bool moveToOtherAthlete(const QUuid& measurement);
     bool evaluateAgain(const QUuid& measurement);
-    // Seams for tests: the athlete to move to (nothing: cancelled); the new
+    // Seams for tests: the reason for an invalid one (nothing: cancelled;
+    // empty: none); the athlete to move to (nothing: cancelled); the new
     // debounce time in ms (nothing: cancelled); whether to apply a new
     // evaluation with `oldJumps` and `newJumps`.
+    std::function<std::optional<QString>(const QString& current)> askInvalidReason;
     std::function<std::optional<QUuid>(const QList<Athlete>&, const QUuid& current)>
         chooseOtherAthlete;
     std::function<std::optional<int>(int currentMs)> askDebounce;

@@ -8,10 +8,18 @@
 #include "userreport.h"
 
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 // The texts keep HistoryController's translation context, under which
 // translations/plenvik_en.ts has their English.
+
+namespace {
+
+// A reason is a few words for the tooltip, not a report.
+constexpr int MaxInvalidReasonLength = 200;
+
+} // namespace
 
 MeasurementCommands::MeasurementCommands(HistoryController& history, ServerLink& server,
                                          AppSettings& settings, UserReport& report)
@@ -40,6 +48,32 @@ bool MeasurementCommands::keep(MeasurementRecord record, const std::optional<Ath
 bool MeasurementCommands::markInvalid(const QUuid& measurement, bool invalid)
 {
     if (!m_local.setInvalid(measurement, invalid, m_recorder.server().has_value())) {
+        m_report.error(m_local.lastError());
+        return false;
+    }
+    emit corrected(measurement);
+    // Every laptop gets the correction through the server.
+    m_server.upload();
+    return true;
+}
+
+bool MeasurementCommands::giveInvalidReason(const QUuid& measurement)
+{
+    const std::optional<MeasurementRecord> record = m_local.measurement(measurement);
+    if (!record) {
+        m_report.error(m_local.lastError());
+        return false;
+    }
+    // Made valid again meanwhile (in another window, or on another laptop).
+    if (!record->invalid) {
+        m_report.message(
+            HistoryController::tr("Der Versuch ist nicht mehr als ungültig markiert."));
+        return false;
+    }
+    const std::optional<QString> reason = m_history.askInvalidReason(record->invalidReason);
+    if (!reason || reason->trimmed() == record->invalidReason)
+        return false;
+    if (!m_local.setInvalidReason(measurement, *reason, m_recorder.server().has_value())) {
         m_report.error(m_local.lastError());
         return false;
     }
@@ -139,6 +173,27 @@ std::optional<QUuid> MeasurementCommands::askOtherAthlete(QWidget* parent,
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return athletes[names.indexOf(dialog.textValue())].id;
+}
+
+std::optional<QString> MeasurementCommands::askInvalidReason(QWidget* parent,
+                                                             const QString& current)
+{
+    QInputDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("DialogGrundUngueltig"));
+    dialog.setWindowTitle(HistoryController::tr("Grund für ungültig"));
+    dialog.setAccessibleName(dialog.windowTitle());
+    dialog.setLabelText(HistoryController::tr("Grund (freiwillig):"));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(current);
+    if (auto* edit = dialog.findChild<QLineEdit*>()) {
+        edit->setObjectName(QStringLiteral("EditGrundUngueltig"));
+        edit->setAccessibleName(HistoryController::tr("Grund"));
+        edit->setMaxLength(MaxInvalidReasonLength);
+    }
+    dialog.setMinimumWidth(dialog.fontMetrics().horizontalAdvance(QLatin1Char('x')) * 50);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue().trimmed();
 }
 
 std::optional<int> MeasurementCommands::askDebounce(QWidget* parent, int currentMs, int settingsMs)

@@ -28,12 +28,14 @@ public:
 
     bool keep(MeasurementRecord record, const std::optional<Athlete>& athlete);
     bool markInvalid(const QUuid& measurement, bool invalid);
+    bool giveInvalidReason(const QUuid& measurement);
     bool moveToOtherAthlete(const QUuid& measurement);
     bool evaluateAgain(const QUuid& measurement);
 
     // The questions HistoryController asks outside the tests, on top of `parent`.
     static std::optional<QUuid> askOtherAthlete(QWidget* parent, const QList<Athlete>& athletes,
                                                 const QUuid& current);
+    static std::optional<QString> askInvalidReason(QWidget* parent, const QString& current);
     static std::optional<int> askDebounce(QWidget* parent, int currentMs, int settingsMs);
     static bool confirmEvaluation(QWidget* parent, int oldJumps, int newJumps, int debounceMs);
 

@@ -72,6 +72,8 @@ TestDayWindow* TestDayController::testDayWindow()
         connect(m_testDayWindow, &TestDayWindow::openRequested, this, &TestDayController::open);
         connect(m_testDayWindow, &TestDayWindow::invalidRequested, &m_history,
                 &HistoryController::markInvalid);
+        connect(m_testDayWindow, &TestDayWindow::reasonRequested, &m_history,
+                &HistoryController::giveInvalidReason);
         connect(m_testDayWindow, &TestDayWindow::moveRequested, &m_history,
                 &HistoryController::moveToOtherAthlete);
         connect(m_testDayWindow, &TestDayWindow::reevaluateRequested, &m_history,

@@ -286,8 +286,8 @@ bool HistoryDatabase::insertMeasurement(const MeasurementRecord& record, bool qu
     QSqlQuery* reused = reusable(QStringLiteral(
         "INSERT INTO measurements (id, athlete_id, kind, started_utc, computer, prell_serie,"
         " zeit_serie, contact_time, flight_time, height, eka, jump_count, best_height,"
-        " mean_height, mean_contact_time, jump_kind, fall_height_cm, invalid, revision)"
-        " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"
+        " mean_height, mean_contact_time, jump_kind, fall_height_cm, invalid, invalid_reason,"
+        " revision) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"
         " ON CONFLICT (id) DO NOTHING"),
         what);
     if (!reused)
@@ -311,6 +311,7 @@ bool HistoryDatabase::insertMeasurement(const MeasurementRecord& record, bool qu
     query.addBindValue(int(record.jumpKind));
     query.addBindValue(record.fallHeightCm);
     query.addBindValue(record.invalid ? 1 : 0);
+    query.addBindValue(notNull(record.invalidReason));
     query.addBindValue(revision);
     if (!execute(query, what))
         return false;

@@ -75,8 +75,11 @@ public:
     // Corrections afterwards, each one write; with `queueForUpload` the
     // corrected measurement also waits in the outbox for the server. An
     // invalid measurement is kept and shown but left out of bests and
-    // means; marking it valid again undoes that.
+    // means; marking it valid again undoes that and clears its reason
+    // (marking it invalid again keeps the reason).
     bool setInvalid(const QUuid& id, bool invalid, bool queueForUpload = false);
+    // Marks it invalid for `reason` (trimmed; empty: without one).
+    bool setInvalidReason(const QUuid& id, const QString& reason, bool queueForUpload = false);
     // Gives the measurement to another athlete (a null id: to none).
     bool moveToAthlete(const QUuid& id, const QUuid& athleteId, bool queueForUpload = false);
     // Replaces the measurement's result by `evaluation` (same id): its
@@ -193,10 +196,12 @@ private:
     // and its waiting new-measurement operation.
     bool removeMeasurementRows(const QUuid& id);
     bool addTombstone(const Tombstone& tombstone, qint64 revision);
-    // One column of one measurement set to `value` (`assignment`: the
-    // column, a fixed name), with the correction queued when asked.
-    bool updateOneMeasurement(const QUuid& id, const QString& assignment, const QVariant& value,
-                              bool queueForUpload, const QString& what, const QString& field);
+    // Columns of one measurement set (`assignments`: fixed SQL such as
+    // "invalid = ?", its ? bound to `values`), with the correction queued
+    // when asked.
+    bool updateOneMeasurement(const QUuid& id, const QString& assignments,
+                              const QVariantList& values, bool queueForUpload, const QString& what,
+                              const QString& field);
     // The outbox's subjects and the tombstones (id → kept athlete), for a pull.
     bool readLocalState(QSet<QString>* waiting, QHash<QString, QUuid>* tombstones);
     // Within a pull: whether the row stays as it is here (a change of it

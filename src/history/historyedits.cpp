@@ -19,15 +19,15 @@ struct Texts
 
 } // namespace
 
-bool HistoryDatabase::updateOneMeasurement(const QUuid& id, const QString& assignment,
-                                           const QVariant& value, bool queueForUpload,
+bool HistoryDatabase::updateOneMeasurement(const QUuid& id, const QString& assignments,
+                                           const QVariantList& values, bool queueForUpload,
                                            const QString& what, const QString& field)
 {
     return inTransaction(what, [&] {
         QSqlQuery query(m_db);
-        query.prepare(
-            QStringLiteral("UPDATE measurements SET %1 = ? WHERE id = ?").arg(assignment));
-        query.addBindValue(value);
+        query.prepare(QStringLiteral("UPDATE measurements SET %1 WHERE id = ?").arg(assignments));
+        for (const QVariant& value : values)
+            query.addBindValue(value);
         query.addBindValue(idText(id));
         if (!execute(query, what))
             return false;
@@ -41,15 +41,28 @@ bool HistoryDatabase::updateOneMeasurement(const QUuid& id, const QString& assig
 
 bool HistoryDatabase::setInvalid(const QUuid& id, bool invalid, bool queueForUpload)
 {
-    return updateOneMeasurement(id, QStringLiteral("invalid"), invalid ? 1 : 0, queueForUpload,
+    // Marked again, a reason given before stays; valid again, it goes.
+    return updateOneMeasurement(id,
+                                invalid ? QStringLiteral("invalid = 1")
+                                        : QStringLiteral("invalid = 0, invalid_reason = ''"),
+                                {}, queueForUpload,
                                 Texts::tr("Die Messung lässt sich nicht als ungültig markieren"),
+                                QStringLiteral("invalid"));
+}
+
+bool HistoryDatabase::setInvalidReason(const QUuid& id, const QString& reason, bool queueForUpload)
+{
+    // The mark and its reason travel together, as the one correction "invalid".
+    return updateOneMeasurement(id, QStringLiteral("invalid = 1, invalid_reason = ?"),
+                                {notNull(reason.trimmed())}, queueForUpload,
+                                Texts::tr("Der Grund für ungültig lässt sich nicht speichern"),
                                 QStringLiteral("invalid"));
 }
 
 bool HistoryDatabase::moveToAthlete(const QUuid& id, const QUuid& athleteId, bool queueForUpload)
 {
     return updateOneMeasurement(
-        id, QStringLiteral("athlete_id"), idValue(athleteId), queueForUpload,
+        id, QStringLiteral("athlete_id = ?"), {idValue(athleteId)}, queueForUpload,
         Texts::tr("Die Messung lässt sich keinem anderen Athleten zuordnen"),
         QStringLiteral("athlete"));
 }

@@ -103,13 +103,14 @@ bool HistoryDatabase::takeServerCopy(const MeasurementRecord& record, qint64 rev
                            " computer = ?, prell_serie = ?, zeit_serie = ?, contact_time = ?,"
                            " flight_time = ?, height = ?, eka = ?, jump_count = ?,"
                            " best_height = ?, mean_height = ?, mean_contact_time = ?,"
-                           " jump_kind = ?, fall_height_cm = ?, invalid = ?, revision = ?"
-                           " WHERE id = ?"),
+                           " jump_kind = ?, fall_height_cm = ?, invalid = ?,"
+                           " invalid_reason = ?, revision = ? WHERE id = ?"),
             {idValue(record.athleteId), int(record.kind), timeText(record.startedUtc),
              notNull(record.computer), record.prellSerie, record.zeitSerie, record.contactTime,
              record.flightTime, record.height, record.eka, summary.jumpCount, summary.bestHeight,
              summary.meanHeight, summary.meanContactTime, int(record.jumpKind),
-             record.fallHeightCm, record.invalid ? 1 : 0, revision, id},
+             record.fallHeightCm, record.invalid ? 1 : 0, notNull(record.invalidReason), revision,
+             id},
             what);
         if (!row)
             return false;

@@ -21,7 +21,8 @@ struct Texts
     Q_DECLARE_TR_FUNCTIONS(HistoryDatabase)
 };
 
-// EKA, kind, fall height, validity and flight time from `first` on.
+// EKA, kind, fall height, validity, flight time and the reason for an
+// invalid one from `first` on.
 void readJumpDetails(const QSqlQuery& query, int first, MeasurementSummary& summary)
 {
     const bool single = summary.kind == MeasurementKind::SingleJump;
@@ -30,6 +31,7 @@ void readJumpDetails(const QSqlQuery& query, int first, MeasurementSummary& summ
     summary.jumpKind = JumpKindFromNumber(query.value(first + 1).toInt());
     summary.fallHeightCm = query.value(first + 2).toInt();
     summary.invalid = query.value(first + 3).toInt() != 0;
+    summary.invalidReason = query.value(first + 5).toString();
 }
 
 Athlete athleteFrom(const QSqlQuery& query)
@@ -95,7 +97,8 @@ std::optional<QList<MeasurementSummary>> HistoryDatabase::summaries(const QUuid&
     query.setForwardOnly(true);
     const QString columns = QStringLiteral(
         "SELECT id, kind, started_utc, jump_count, best_height, mean_height, mean_contact_time,"
-        " eka, jump_kind, fall_height_cm, invalid, flight_time FROM measurements");
+        " eka, jump_kind, fall_height_cm, invalid, flight_time, invalid_reason"
+        " FROM measurements");
     if (athleteId.isNull()) {
         query.prepare(columns +
                       QStringLiteral(" WHERE athlete_id IS NULL ORDER BY started_utc, id"));
@@ -129,8 +132,8 @@ std::optional<QList<MeasurementSummary>> HistoryDatabase::summariesOn(const QDat
     query.setForwardOnly(true);
     query.prepare(QStringLiteral(
         "SELECT id, kind, started_utc, jump_count, best_height, mean_height, mean_contact_time,"
-        " eka, jump_kind, fall_height_cm, invalid, flight_time, athlete_id FROM measurements"
-        " WHERE started_utc >= ? AND started_utc < ? ORDER BY started_utc, id"));
+        " eka, jump_kind, fall_height_cm, invalid, flight_time, invalid_reason, athlete_id"
+        " FROM measurements WHERE started_utc >= ? AND started_utc < ? ORDER BY started_utc, id"));
     // The day as this computer's clock has it; the stamps are kept in UTC.
     query.addBindValue(timeText(day.startOfDay()));
     query.addBindValue(timeText(day.addDays(1).startOfDay()));
@@ -147,7 +150,7 @@ std::optional<QList<MeasurementSummary>> HistoryDatabase::summariesOn(const QDat
         summary.meanHeight = query.value(5).toDouble();
         summary.meanContactTime = query.value(6).toDouble();
         readJumpDetails(query, 7, summary);
-        summary.athleteId = idFrom(query.value(12));
+        summary.athleteId = idFrom(query.value(13));
         result.append(summary);
     }
     return result;

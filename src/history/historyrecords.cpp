@@ -22,6 +22,7 @@ MeasurementSummary SummaryOf(const MeasurementRecord& record)
     summary.jumpKind = record.jumpKind;
     summary.fallHeightCm = record.fallHeightCm;
     summary.invalid = record.invalid;
+    summary.invalidReason = record.invalidReason;
     switch (record.kind) {
     case MeasurementKind::SingleJump:
         summary.jumpCount = 1;

@@ -76,6 +76,8 @@ struct MeasurementRecord
     int fallHeightCm = 0;
     // Marked invalid afterwards: kept and shown, left out of bests and means.
     bool invalid = false;
+    // Why, when the user gave a reason; empty for a valid measurement.
+    QString invalidReason;
     QList<JumpRecord> jumps;
     QList<RawChange> rawChanges;
 
@@ -98,6 +100,7 @@ struct MeasurementSummary
     JumpKind jumpKind = JumpKind::Free;
     int fallHeightCm = 0;
     bool invalid = false;
+    QString invalidReason;
 
     // Reactive strength index: mean height in m / mean contact time in s;
     // nothing without a contact time or a height.
@@ -139,9 +142,10 @@ struct SyncOperation
     // DeleteAthlete: the measurements deleted with the athlete here, which
     // go on the server too even where another laptop has moved them meanwhile.
     QList<QUuid> measurements;
-    // UpdateMeasurement: what was corrected ("athlete", "invalid",
-    // "evaluation"), which alone replaces the server's values, so that two
-    // laptops correcting different things of one measurement both count.
+    // UpdateMeasurement: what was corrected ("athlete", "invalid" with its
+    // reason, "evaluation"), which alone replaces the server's values, so
+    // that two laptops correcting different things of one measurement both
+    // count.
     // Empty: the whole row replaces the server's copy.
     QStringList fields;
 };

@@ -157,6 +157,13 @@ QStringList migration(int version)
             QStringLiteral(
                 "CREATE INDEX applied_operations_by_revision ON applied_operations(revision)"),
         };
+    case 8:
+        return {
+            // Why a measurement was marked invalid, when the user said so
+            // (empty: no reason given, or valid).
+            QStringLiteral(
+                "ALTER TABLE measurements ADD COLUMN invalid_reason TEXT NOT NULL DEFAULT ''"),
+        };
     default:
         return {};
     }

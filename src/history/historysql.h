@@ -57,7 +57,7 @@ inline QString measurementRowColumns()
 {
     return QStringLiteral("athlete_id, kind, started_utc, computer, prell_serie, zeit_serie,"
                           " contact_time, flight_time, height, eka, jump_kind, fall_height_cm,"
-                          " invalid");
+                          " invalid, invalid_reason");
 }
 
 // Reads the columns of measurementRowColumns() from `first` on into `record`.
@@ -76,6 +76,7 @@ inline void readMeasurementRow(const QSqlQuery& query, int first, MeasurementRec
     record.jumpKind = JumpKindFromNumber(query.value(first + 10).toInt());
     record.fallHeightCm = query.value(first + 11).toInt();
     record.invalid = query.value(first + 12).toInt() != 0;
+    record.invalidReason = query.value(first + 13).toString();
 }
 
 } // namespace HistorySql

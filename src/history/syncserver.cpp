@@ -150,8 +150,10 @@ bool SyncServer::takeCorrectedFields(const QStringList& fields, MeasurementRecor
     // laptop's correction of something else stays.
     if (fields.contains(QStringLiteral("athlete")))
         current->athleteId = corrected->athleteId;
-    if (fields.contains(QStringLiteral("invalid")))
+    if (fields.contains(QStringLiteral("invalid"))) {
         current->invalid = corrected->invalid;
+        current->invalidReason = corrected->invalidReason;
+    }
     if (fields.contains(QStringLiteral("evaluation"))) {
         current->prellSerie = corrected->prellSerie;
         current->contactTime = corrected->contactTime;

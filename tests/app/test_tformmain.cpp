@@ -36,6 +36,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -256,6 +257,7 @@ private slots:
     void tryGivenToAnotherAthleteNamesTheNewOne();
     void jumpKindSurvivesARestart();
     void lastTryInvalidOnOneKey();
+    void reasonForTheLastInvalidTry();
     void menuLetterTwiceLeavesTheAthleteInTheDay();
 
 private:
@@ -2501,6 +2503,96 @@ void TestTFormMain::lastTryInvalidOnOneKey()
     QVERIFY(invalid());
     QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(!invalid());
+    QVERIFY(rig.report.errors.isEmpty());
+}
+
+// Ctrl+Z marks at once, with no question in the way, and its message
+// names Ctrl+G, which then asks for the reason (prefilled with the one
+// given) of the try marked invalid last; Escape changes nothing. Marking
+// again keeps the reason, Ctrl+Y clears it with the mark; Ctrl+G then has
+// no try to ask about. On the graph page the key does nothing.
+void TestTFormMain::reasonForTheLastInvalidTry()
+{
+    Rig rig;
+    TFormMain& w = rig.start();
+    activate(w);
+    QCOMPARE(setUpDay(w).size(), 3);
+    const double t = rig.time.nowNs() / 1e6 + 10;
+    rig.matAt(t, true);
+    rig.matAt(t + 300, false);
+    rig.matAt(t + 800, true);
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+    HistoryDatabase& history = w.history()->local();
+    const QUuid jump = history.summaries(w.day()->plan().athletes.first())->first().id;
+    auto state = [&] {
+        const std::optional<MeasurementRecord> record = history.measurement(jump);
+        return record ? QStringLiteral("%1 %2")
+                            .arg(record->invalid ? u"ungültig"_qs : u"gültig"_qs)
+                            .arg(record->invalidReason)
+                      : history.lastError();
+    };
+    // The dialog as the key opens it, seen (name, label, its text box, the
+    // prefilled text) and answered: `typed` put in and Return, or Escape
+    // without `typed`.
+    QStringList seen;
+    auto answerDialog = [&](const std::optional<QString>& typed) {
+        QTimer::singleShot(0, &w, [&, typed] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            auto* edit = dialog->findChild<QLineEdit*>();
+            seen << QStringList{dialog->objectName(), dialog->labelText(),
+                                edit ? edit->objectName() : QString(),
+                                edit ? edit->accessibleName() : QString(), dialog->textValue()}
+                        .join(u" | "_qs);
+            if (!edit) {
+                dialog->reject();
+                return;
+            }
+            if (typed)
+                edit->setText(*typed);
+            QTest::keyClick(edit, typed ? Qt::Key_Return : Qt::Key_Escape);
+        });
+    };
+    const QString shown =
+        u"DialogGrundUngueltig | Grund (freiwillig): | EditGrundUngueltig | Grund | "_qs;
+
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(state(), u"ungültig "_qs);
+    QVERIFY2(w.statusBar()->currentMessage().contains(u"Strg+G"_qs),
+             qPrintable(w.statusBar()->currentMessage()));
+    answerDialog(u"  Fuß übergetreten "_qs);
+    QTest::keyClick(&w, Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(seen, QStringList{shown});
+    QCOMPARE(state(), u"ungültig Fuß übergetreten"_qs);
+    QVERIFY2(w.statusBar()->currentMessage().contains(u"Grund"_qs),
+             qPrintable(w.statusBar()->currentMessage()));
+    // The main window has the keys again once the dialog is gone.
+    activate(w);
+    answerDialog(std::nullopt);
+    QTest::keyClick(&w, Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen.last(), shown + u"Fuß übergetreten"_qs);
+    QCOMPARE(state(), u"ungültig Fuß übergetreten"_qs);
+    activate(w);
+
+    // From here on no dialog may open: the seam counts the questions.
+    int asked = 0;
+    w.history()->askInvalidReason = [&](const QString&) {
+        ++asked;
+        return std::optional<QString>(u"Zu früh"_qs);
+    };
+    w.Hauptfenster->setCurrentIndex(3);
+    QTest::keyClick(&w, Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(asked, 0);
+    w.Hauptfenster->setCurrentIndex(0);
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(state(), u"ungültig Fuß übergetreten"_qs);
+    QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(state(), u"gültig "_qs);
+    QTest::keyClick(&w, Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(asked, 0);
+    QCOMPARE(state(), u"gültig "_qs);
     QVERIFY(rig.report.errors.isEmpty());
 }
 

@@ -49,11 +49,19 @@ QString id(const QUuid& uuid)
     return uuid.toString(QUuid::WithoutBraces);
 }
 
+// A measurement's mark and reason in a form that compares.
+QString validityText(bool invalid, const QString& reason)
+{
+    const QString mark = invalid ? QStringLiteral("invalid") : QStringLiteral("valid");
+    return invalid || !reason.isEmpty() ? QStringLiteral("%1 \"%2\"").arg(mark, reason) : mark;
+}
+
 // Every live row of a database in a form that compares.
 struct Rows
 {
     QMap<QString, QString> athletes;     // id → name/birth year/note
     QMap<QString, QString> measurements; // id → athlete, validity, evaluation, jumps, raw changes
+    QMap<QString, QString> validity;     // id → the mark and its reason, as validityText() has it
     QSet<QString> tombstones;
     QString error;
 };
@@ -84,17 +92,23 @@ Rows readRows(HistoryDatabase& db)
          [&] { jumps.insert(query.value(0).toString(), query.value(1).toInt()); });
     each("SELECT measurement_id, COUNT(*) FROM raw_changes GROUP BY measurement_id",
          [&] { raw.insert(query.value(0).toString(), query.value(1).toInt()); });
-    each("SELECT id, athlete_id, invalid, prell_serie, jump_count FROM measurements", [&] {
-        const QString key = query.value(0).toString();
-        rows.measurements.insert(
-            key, QStringLiteral("athlete %1 invalid %2 debounce %3 count %4 jumps %5 raw %6")
-                     .arg(query.value(1).isNull() ? QStringLiteral("-") : query.value(1).toString())
-                     .arg(query.value(2).toInt())
-                     .arg(query.value(3).toInt())
-                     .arg(query.value(4).toInt())
-                     .arg(jumps.value(key))
-                     .arg(raw.value(key)));
-    });
+    each("SELECT id, athlete_id, invalid, invalid_reason, prell_serie, jump_count"
+         " FROM measurements",
+         [&] {
+             const QString key = query.value(0).toString();
+             const QString validity =
+                 validityText(query.value(2).toInt() != 0, query.value(3).toString());
+             rows.validity.insert(key, validity);
+             // In one pass: a reason is the user's text.
+             rows.measurements.insert(
+                 key, QStringLiteral("athlete %1 %2 debounce %3 count %4 jumps %5 raw %6")
+                          .arg(query.value(1).isNull() ? QStringLiteral("-")
+                                                       : query.value(1).toString(),
+                               validity, QString::number(query.value(4).toInt()),
+                               QString::number(query.value(5).toInt()),
+                               QString::number(jumps.value(key)),
+                               QString::number(raw.value(key))));
+         });
     each("SELECT id FROM tombstones", [&] { rows.tombstones.insert(query.value(0).toString()); });
     return rows;
 }
@@ -307,8 +321,20 @@ void Club::perform(const Step& step)
         switch (correction.kind) {
         case StepKind::Invalid: {
             const std::optional<MeasurementRecord> record = db.measurement(*measurement);
-            if (record)
+            if (!record)
+                break;
+            // Marked or made valid again; now and then marked with a reason,
+            // or given another one. Each reason is new, so that one lost on
+            // the way shows as a state that no correction made.
+            const bool withReason = record->invalid ? correction.b % 3 != 0 : correction.b % 2 != 0;
+            if (withReason) {
+                const QString reason = QStringLiteral("Fuß übergetreten %1").arg(++m_reasons);
+                require(db.setInvalidReason(*measurement, reason, queue), "reason");
+                m_validities[id(*measurement)].insert(validityText(true, reason));
+            } else {
                 require(db.setInvalid(*measurement, !record->invalid, queue), "invalid");
+                m_validities[id(*measurement)].insert(validityText(!record->invalid, QString()));
+            }
             break;
         }
         case StepKind::Move: {
@@ -562,6 +588,13 @@ QString Club::check()
         if (!it.value().endsWith(QStringLiteral(" raw %1").arg(m_rawChanges.value(it.key()))))
             problems
                 << QStringLiteral("measurement %1 lost raw changes: %2").arg(it.key(), it.value());
+    // The server's mark and reason of each measurement is one a correction
+    // gave it (or it was never corrected).
+    for (auto it = onServer.validity.begin(); it != onServer.validity.end(); ++it)
+        if (it.value() != validityText(false, QString()) &&
+            !m_validities.value(it.key()).contains(it.value()))
+            problems << QStringLiteral("measurement %1 is %2, which no correction made")
+                            .arg(it.key(), it.value());
     for (const QString& gone : onServer.tombstones)
         if (onServer.measurements.contains(gone) || onServer.athletes.contains(gone))
             problems << QStringLiteral("deletion of %1 undone").arg(gone);

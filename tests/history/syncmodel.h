@@ -29,7 +29,7 @@ enum class StepKind
     DeleteAthlete,
     Merge,      // athlete `a` into athlete `b`
     Move,       // measurement `a` to athlete `b` (0: none)
-    Invalid,    // measurement `a` marked (or unmarked)
+    Invalid,    // measurement `a` marked (or unmarked), or given a reason (by `b`)
     Reevaluate, // measurement `a` evaluated again
     Sync,
     Offline,             // the laptop leaves the server (or comes back)
@@ -87,6 +87,8 @@ private:
     QSet<QString> m_deletedAthletes;           // deleted on purpose
     QMap<QString, QSet<QString>> m_owners;     // measurement id → every athlete it was given to
     QMap<QString, QSet<QString>> m_mergedInto; // athlete id → athletes merged into it
+    QMap<QString, QSet<QString>> m_validities; // measurement id → each mark and reason given
+    int m_reasons = 0;                         // reasons given so far
 };
 
 } // namespace SyncModel

@@ -122,6 +122,7 @@ private slots:
         QCOMPARE(old->jumpKind, JumpKind::Free);
         QCOMPARE(old->fallHeightCm, 0);
         QVERIFY(!old->invalid);
+        QVERIFY(old->invalidReason.isEmpty());
         // The upgraded database takes measurements with raw changes.
         QVERIFY2(db.writeMeasurement(sampleSeries(QUuid::createUuid(), QUuid(), 3)),
                  qPrintable(db.lastError()));
@@ -173,7 +174,8 @@ private slots:
         drop.jumpKind = JumpKind::Drop;
         drop.fallHeightCm = 40;
         drop.invalid = true;
-        QTest::newRow("invalid drop jump") << drop;
+        drop.invalidReason = QStringLiteral("Fuß über der Kante, „zählt nicht“");
+        QTest::newRow("invalid drop jump with its reason") << drop;
 
         MeasurementRecord contact = NewMeasurementRecord(MeasurementKind::Contact);
         contact.contactTime = 1e-9;
@@ -369,6 +371,69 @@ private slots:
         stray.id = missing;
         QVERIFY(!db.replaceEvaluation(stray));
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM jumps")), 2);
+    }
+
+    // The reason goes with the mark: kept by marking again, changed by a
+    // new one, cleared by making the measurement valid (and not back when it
+    // is marked once more). Read alike whole, per athlete and per day.
+    void invalidReasonGoesWithTheMark_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // "invalid", "valid" or "reason:<text>"
+        QTest::addColumn<bool>("invalid");
+        QTest::addColumn<QString>("reason");
+        const QString foot = u"reason:Fuß übergetreten"_qs;
+        const QString mark = u"invalid"_qs;
+        const QString valid = u"valid"_qs;
+        const QString footText = foot.mid(7);
+        QTest::newRow("reason given") << QStringList{foot} << true << footText;
+        QTest::newRow("given afterwards") << QStringList{mark, foot} << true << footText;
+        QTest::newRow("marked again") << QStringList{foot, mark} << true << footText;
+        QTest::newRow("changed") << QStringList{foot, u"reason:Zu früh"_qs} << true
+                                 << u"Zu früh"_qs;
+        QTest::newRow("taken back") << QStringList{foot, u"reason:"_qs} << true << QString();
+        QTest::newRow("trimmed") << QStringList{u"reason:  Knie \t"_qs} << true << u"Knie"_qs;
+        QTest::newRow("valid again") << QStringList{foot, valid} << false << QString();
+        QTest::newRow("valid, then marked") << QStringList{foot, valid, mark} << true << QString();
+    }
+    void invalidReasonGoesWithTheMark()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, invalid);
+        QFETCH(QString, reason);
+        // A database of its own for each row (a SQLite file of one name stays).
+        static int row = 0;
+        HistoryDatabase db;
+        QVERIFY(db.open(fresh(QByteArray("reason" + QByteArray::number(++row)).constData())));
+        const Athlete anna{QUuid::createUuid(), QStringLiteral("Anna"), std::nullopt, QString()};
+        QVERIFY(db.saveAthlete(anna));
+        const MeasurementRecord series = sampleSeries(QUuid::createUuid(), anna.id, 3);
+        // A second one that no step touches.
+        const MeasurementRecord other = sampleSeries(QUuid::createUuid(), anna.id, 2);
+        QVERIFY(db.writeMeasurement(series) && db.writeMeasurement(other));
+        for (const QString& step : steps) {
+            const bool done = step.startsWith(u"reason:")
+                                  ? db.setInvalidReason(series.id, step.mid(7))
+                                  : db.setInvalid(series.id, step == u"invalid");
+            QVERIFY2(done, qPrintable(db.lastError()));
+        }
+        const MeasurementRecord back = *db.measurement(series.id);
+        QCOMPARE(back.invalid, invalid);
+        QCOMPARE(back.invalidReason, reason);
+        QCOMPARE(back.jumps, series.jumps);
+        const QList<MeasurementSummary> ofAnna = *db.summaries(anna.id);
+        const QList<MeasurementSummary> ofTheDay =
+            *db.summariesOn(series.startedUtc.toLocalTime().date());
+        for (const QList<MeasurementSummary>& list : {ofAnna, ofTheDay}) {
+            QCOMPARE(list.size(), 2);
+            for (const MeasurementSummary& summary : list) {
+                const bool touched = summary.id == series.id;
+                QCOMPARE(summary.invalid, touched && invalid);
+                QCOMPARE(summary.invalidReason, touched ? reason : QString());
+            }
+        }
+        // One not there: refused with a message.
+        QVERIFY(!db.setInvalidReason(QUuid::createUuid(), QStringLiteral("weg")));
+        QVERIFY(!db.lastError().isEmpty());
     }
 
     void summariesOfOneDay()

@@ -254,6 +254,55 @@ private slots:
         QCOMPARE(m_b.db.measurement(kept.id)->athleteId, QUuid());
     }
 
+    // The reason of an invalid measurement goes with the mark to the server
+    // and on to the other laptop: given, changed there, and cleared by
+    // making it valid. A re-evaluation on the other laptop, which has not
+    // seen the new reason yet, leaves the reason as it is.
+    void invalidReasonReachesTheOtherLaptop()
+    {
+        const Athlete anna = athlete("Anna Berger");
+        QVERIFY(m_a.db.saveAthlete(anna, true));
+        MeasurementRecord series = sampleSeries(QUuid::createUuid(), anna.id, 4);
+        series.startedUtc = QDateTime::currentDateTimeUtc();
+        QVERIFY(m_a.recorder->record(series));
+        QVERIFY(sync(m_a) && sync(m_b));
+        HistoryDatabase server;
+        QVERIFY2(server.open(m_server), qPrintable(server.lastError()));
+        auto state = [](HistoryDatabase& db, const QUuid& id) {
+            const std::optional<MeasurementRecord> record = db.measurement(id);
+            return record ? QStringLiteral("%1 %2")
+                                .arg(record->invalid ? 1 : 0)
+                                .arg(record->invalidReason)
+                          : db.lastError();
+        };
+
+        const QString foot = QStringLiteral("Fuß übergetreten");
+        QVERIFY(m_a.db.setInvalidReason(series.id, foot, true));
+        QVERIFY(sync(m_a) && sync(m_b));
+        QCOMPARE(state(server, series.id), QStringLiteral("1 ") + foot);
+        QCOMPARE(state(m_b.db, series.id), QStringLiteral("1 ") + foot);
+        // What "Verlauf" shows from the server.
+        QCOMPARE(server.summaries(anna.id)->first().invalidReason, foot);
+
+        // B changes it while A, not knowing that, evaluates the series again.
+        QVERIFY(m_b.db.setInvalidReason(series.id, QStringLiteral("Zu früh gestartet"), true));
+        MeasurementRecord again = *m_a.db.measurement(series.id);
+        again.prellSerie += 20;
+        again.jumps.removeLast();
+        QVERIFY(m_a.db.replaceEvaluation(again, true));
+        QVERIFY(sync(m_b) && sync(m_a) && sync(m_b));
+        for (HistoryDatabase* db : {&server, &m_a.db, &m_b.db}) {
+            QCOMPARE(state(*db, series.id), QStringLiteral("1 Zu früh gestartet"));
+            QCOMPARE(db->measurement(series.id)->jumps.size(), 3);
+        }
+
+        // Valid again on A: the reason goes everywhere.
+        QVERIFY(m_a.db.setInvalid(series.id, false, true));
+        QVERIFY(sync(m_a) && sync(m_b));
+        for (HistoryDatabase* db : {&server, &m_a.db, &m_b.db})
+            QCOMPARE(state(*db, series.id), QStringLiteral("0 "));
+    }
+
     // Each case works the two laptops, then both sync (A, B, A): the
     // server holds what the case expects, and both laptops show exactly
     // the server's rows.

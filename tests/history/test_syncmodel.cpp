@@ -8,7 +8,8 @@ using namespace SyncModel;
 
 // Three laptops and one club server worked by lists of steps: each list
 // ends with every laptop equal to the server, nothing lost that no
-// operation deleted, and no deletion undone. The fixed rows are crossings
+// operation deleted, no deletion undone, and each mark and reason one
+// that a correction gave. The fixed rows are crossings
 // and races that once ended otherwise; the random rounds draw new lists.
 //
 // PLENVIK_SYNC_STEPS="sync A 0 0; ..." runs one list instead;
@@ -66,6 +67,12 @@ private slots:
             torn += QStringLiteral("; reevaluate A 0 %1; concurrent-sync A 0 0").arg(i);
         QTest::newRow("pull while another laptop re-evaluates")
             << torn + QStringLiteral("; invalid B 0 0; sync B 0 0");
+        // Reasons given on both laptops, changed on one while the other
+        // evaluates the series again.
+        QTest::newRow("reasons on two laptops")
+            << QStringLiteral("measure A 0 1; sync A 0 0; sync B 0 0; invalid A 0 1; "
+                              "invalid B 0 1; sync A 0 0; sync B 0 0; invalid A 0 2; "
+                              "reevaluate B 0 2; sync B 0 0; sync A 0 0; invalid B 0 3");
         QTest::newRow("corrections while syncing")
             << QStringLiteral("athlete A 0 0; athlete A 1 0; measure A 2 1; measure A 1 3; "
                               "sync-while-correcting A 0 1; sync-while-correcting A 1 2; "

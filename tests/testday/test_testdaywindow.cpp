@@ -45,6 +45,7 @@ struct Rig
 
     Rig()
     {
+        day[1].invalidReason = QStringLiteral("Fuß übergetreten");
         window.setTable(BuildTestDayTable({anna, ben}, day), QDate(2026, 12, 17));
     }
     QStringList column(int c) const
@@ -104,6 +105,11 @@ void TestTestDayWindow::triesOfTheChosenAthlete()
     QVERIFY(!tries->item(0, 0)->font().strikeOut());
     QCOMPARE(tries->item(0, 6)->text(), u"★ Bester"_qs);
     QCOMPARE(tries->item(1, 6)->text(), u"ungültig"_qs);
+    // The reason is the invalid try's tooltip, in every cell of its row.
+    for (int c = 0; c < tries->columnCount(); ++c) {
+        QCOMPARE(tries->item(1, c)->toolTip(), u"Ungültig: Fuß übergetreten"_qs);
+        QVERIFY(tries->item(0, c)->toolTip().isEmpty());
+    }
 
     QSignalSpy open(&rig.window, &TestDayWindow::openRequested);
     QSignalSpy invalid(&rig.window, &TestDayWindow::invalidRequested);
@@ -170,6 +176,7 @@ void TestTestDayWindow::mnemonicsAreUnique()
 // newest chosen, and on to the buttons; the Menu key opens the try's
 // corrections with their letters. Marking the newest try invalid: Tab,
 // Menu, U. Giving it to another athlete: Tab, Menu, A (then the athlete).
+// The reason of an invalid try: Menu, R.
 void TestTestDayWindow::correctionsByKeyboard()
 {
     Rig rig;
@@ -187,7 +194,7 @@ void TestTestDayWindow::correctionsByKeyboard()
     for (const QAction* action : rig.window.MenuVersuch->actions())
         items << action->text();
     QCOMPARE(items, (QStringList{u"&Ungültig"_qs, u"&Anderem Athleten zuordnen…"_qs,
-                                 u"&Neu auswerten…"_qs}));
+                                 u"&Neu auswerten…"_qs, u"G&rund für ungültig…"_qs}));
     QSignalSpy invalid(&rig.window, &TestDayWindow::invalidRequested);
     press(Qt::Key_Menu);
     QTRY_VERIFY(rig.window.MenuVersuch->isVisible());
@@ -203,6 +210,19 @@ void TestTestDayWindow::correctionsByKeyboard()
     QTest::keyClick(rig.window.MenuVersuch, Qt::Key_A);
     QCOMPARE(moved.size(), 1);
     QCOMPARE(moved[0][0].toUuid(), rig.day[2].id);
+    QTRY_VERIFY(!rig.window.MenuVersuch->isVisible());
+
+    // The reason is asked for an invalid try only: Menu, R on the struck-out one.
+    QAction* reasonItem = rig.window.MenuVersuch->actions().at(3);
+    QVERIFY(!reasonItem->isEnabled());
+    QSignalSpy reason(&rig.window, &TestDayWindow::reasonRequested);
+    rig.window.TabelleVersuche->selectRow(1);
+    QVERIFY(reasonItem->isEnabled());
+    QTest::keyClick(rig.window.TabelleVersuche, Qt::Key_Menu);
+    QTRY_VERIFY(rig.window.MenuVersuch->isVisible());
+    QTest::keyClick(rig.window.MenuVersuch, Qt::Key_R);
+    QCOMPARE(reason.size(), 1);
+    QCOMPARE(reason[0][0].toUuid(), rig.day[1].id);
     QTRY_VERIFY(!rig.window.MenuVersuch->isVisible());
 
     // Tab leaves the tries for the buttons, whatever cell is current.

@@ -397,7 +397,9 @@ void HistoryWindow::fillTable()
                 QFont font = item->font();
                 font.setStrikeOut(true);
                 item->setFont(font);
-                item->setToolTip(tr("ungültig"));
+                item->setToolTip(m.invalidReason.isEmpty()
+                                     ? tr("ungültig")
+                                     : tr("Ungültig: %1").arg(m.invalidReason));
             }
     }
     TabelleMessungen->setUpdatesEnabled(true);

@@ -180,6 +180,12 @@ TestDayWindow::TestDayWindow(QWidget* parent) : QDialog(parent)
         action->setObjectName(button->objectName() + QStringLiteral("Menu"));
         connect(action, &QAction::triggered, button, &QPushButton::click);
     }
+    QAction* reason = MenuVersuch->addAction(tr("G&rund für ungültig…"));
+    reason->setObjectName(QStringLiteral("ActionGrundUngueltig"));
+    connect(reason, &QAction::triggered, this, [this] {
+        if (const MeasurementSummary* m = chosenSummary(); m && m->invalid)
+            emit reasonRequested(m->id);
+    });
 
     auto* top = new QHBoxLayout;
     top->addWidget(dayLabel);
@@ -444,12 +450,15 @@ void TestDayWindow::fillTries()
                     new NumberItem(number(m.reactiveStrengthIndex(), 2), std::nullopt),
                     textCell(t == result.best ? tr("★ Bester") : QString())};
                 cells[0]->setData(IdRole, m.id);
+                const QString tip = m.invalidReason.isEmpty()
+                                        ? tr("ungültig")
+                                        : tr("Ungültig: %1").arg(m.invalidReason);
                 for (int c = 0; c < cells.size(); ++c) {
                     if (m.invalid) {
                         QFont font = cells[c]->font();
                         font.setStrikeOut(true);
                         cells[c]->setFont(font);
-                        cells[c]->setToolTip(tr("ungültig"));
+                        cells[c]->setToolTip(tip);
                     }
                     TabelleVersuche->setItem(row, c, cells[c]);
                 }
@@ -497,6 +506,7 @@ void TestDayWindow::updateButtons()
     const QList<QAction*> menuItems = MenuVersuch->actions();
     menuItems[0]->setText(BtnUngueltig->text());
     menuItems[2]->setEnabled(BtnNeuAuswerten->isEnabled());
+    menuItems[3]->setEnabled(m && m->invalid);
     const bool any = !m_table.rows.isEmpty();
     BtnCsv->setEnabled(any);
     BtnPdf->setEnabled(any);

@@ -54,7 +54,8 @@ public:
     QPushButton* BtnPdf;
     QPushButton* BtnSchliessen;
     // A try's context menu (right click, Menu key or Shift+F10): the
-    // corrections of the buttons below, with the same letters.
+    // corrections of the buttons below, with the same letters, and then
+    // the reason of an invalid try.
     QMenu* MenuVersuch;
 
 signals:
@@ -62,6 +63,8 @@ signals:
     void dayChosen(const QDate& day);
     void openRequested(const QUuid& measurement);
     void invalidRequested(const QUuid& measurement, bool invalid);
+    // The reason of an invalid try is to be asked for.
+    void reasonRequested(const QUuid& measurement);
     void moveRequested(const QUuid& measurement);
     void reevaluateRequested(const QUuid& measurement);
 

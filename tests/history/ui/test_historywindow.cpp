@@ -140,6 +140,13 @@ private slots:
         QVERIFY(rig.window.TabelleMessungen->item(0, 0)->font().strikeOut());
         QVERIFY(!rig.window.TabelleMessungen->item(2, 0)->font().strikeOut());
         QCOMPARE(rig.lines()[0]->count(), 1);
+        // Its tooltip says so, with the reason when one was given.
+        QCOMPARE(rig.window.TabelleMessungen->item(0, 3)->toolTip(), QStringLiteral("ungültig"));
+        QVERIFY(rig.window.TabelleMessungen->item(2, 3)->toolTip().isEmpty());
+        QVERIFY(rig.db.setInvalidReason(rig.single.id, QStringLiteral("Fuß übergetreten")));
+        QVERIFY(rig.window.reload(rig.anna.id));
+        QCOMPARE(rig.window.TabelleMessungen->item(0, 3)->toolTip(),
+                 QStringLiteral("Ungültig: Fuß übergetreten"));
 
         QSignalSpy invalid(&rig.window, &HistoryWindow::invalidRequested);
         QSignalSpy moved(&rig.window, &HistoryWindow::moveRequested);
