@@ -945,6 +945,14 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
         <source>Der Grund für ungültig lässt sich nicht speichern</source>
         <translation>The reason for invalid cannot be saved</translation>
     </message>
+    <message>
+        <source>Die Verlaufsdatenbank ist länger als %1 s belegt.</source>
+        <translation>The history database has been busy for more than %1 s.</translation>
+    </message>
+    <message>
+        <source>Die Verlaufsdatenbank lässt sich nicht lesen</source>
+        <translation>The history database cannot be read</translation>
+    </message>
 </context>
 <context>
     <name>HistorySchema</name>
