@@ -18,10 +18,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <atomic>
 #include <cmath>
@@ -38,7 +38,8 @@ MeasurementRecord series(const QUuid& athlete, int jumps, int variant)
     record.zeitSerie = 60;
     for (int i = 0; i < jumps; ++i) {
         const double flight = 0.4 + 0.1 * std::sin(variant * 7 + i);
-        record.jumps.append({0.18 + 0.05 * std::cos(variant + i), flight, flight * flight * 981 / 8});
+        record.jumps.append(
+            {0.18 + 0.05 * std::cos(variant + i), flight, flight * flight * 981 / 8});
         record.rawChanges.append({true, i * 600'000'000LL, 1'000});
         record.rawChanges.append({false, i * 600'000'000LL + 200'000'000LL, 1'000});
     }
@@ -59,7 +60,8 @@ MeasurementRecord singleJump(const QUuid& athlete, int variant)
 
 bool freshServerDatabase(DatabaseTarget& target, const QString& name)
 {
-    QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("admin"));
+    QSqlDatabase admin =
+        QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("admin"));
     admin.setHostName(target.host);
     admin.setDatabaseName(QStringLiteral("postgres"));
     admin.setUserName(target.user);
@@ -83,9 +85,11 @@ double timedPsql(const DatabaseTarget& server, const QString& database, const QS
                  bool oneTransaction)
 {
     QProcess psql;
-    QStringList arguments{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
-                          QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), server.host,
-                          QStringLiteral("-U"), server.user, QStringLiteral("-d"), database};
+    QStringList arguments{QStringLiteral("-X"), QStringLiteral("-q"),
+                          QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                          QStringLiteral("-h"), server.host,
+                          QStringLiteral("-U"), server.user,
+                          QStringLiteral("-d"), database};
     if (oneTransaction)
         arguments.append(QStringLiteral("-1"));
     QElapsedTimer timer;
@@ -210,7 +214,8 @@ int main(int argc, char** argv)
     }
     QList<Athlete> athletes;
     for (int i = 0; i < 40; ++i) {
-        athletes.append({QUuid::createUuid(), QStringLiteral("Athlet %1").arg(i), 2000 + i % 10, QString()});
+        athletes.append(
+            {QUuid::createUuid(), QStringLiteral("Athlet %1").arg(i), 2000 + i % 10, QString()});
         laptop.saveAthlete(athletes.last(), true);
     }
     for (int i = 0; i < measurements; ++i)

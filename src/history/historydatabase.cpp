@@ -283,12 +283,13 @@ bool HistoryDatabase::insertMeasurement(const MeasurementRecord& record, bool qu
 {
     const MeasurementSummary summary = SummaryOf(record);
     const QString what = Texts::tr("Die Messung lässt sich nicht speichern");
-    QSqlQuery* reused = reusable(QStringLiteral(
-        "INSERT INTO measurements (id, athlete_id, kind, started_utc, computer, prell_serie,"
-        " zeit_serie, contact_time, flight_time, height, eka, jump_count, best_height,"
-        " mean_height, mean_contact_time, jump_kind, fall_height_cm, invalid, invalid_reason,"
-        " revision) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"
-        " ON CONFLICT (id) DO NOTHING"),
+    QSqlQuery* reused = reusable(
+        QStringLiteral(
+            "INSERT INTO measurements (id, athlete_id, kind, started_utc, computer, prell_serie,"
+            " zeit_serie, contact_time, flight_time, height, eka, jump_count, best_height,"
+            " mean_height, mean_contact_time, jump_kind, fall_height_cm, invalid, invalid_reason,"
+            " revision) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"
+            " ON CONFLICT (id) DO NOTHING"),
         what);
     if (!reused)
         return false;

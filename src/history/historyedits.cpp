@@ -99,8 +99,7 @@ bool HistoryDatabase::replaceEvaluation(const MeasurementRecord& evaluation, boo
     }
     // The raw changes stay as measured; only the jumps computed from them change.
     written =
-        written && execute(jumps, what) &&
-        insertJumps(evaluation, what) &&
+        written && execute(jumps, what) && insertJumps(evaluation, what) &&
         (!queueForUpload || queueMeasurementUpdate(evaluation.id, QStringLiteral("evaluation")));
     if (!written || !commitWrite()) {
         const QString error = m_lastError.isEmpty()
@@ -132,12 +131,11 @@ bool HistoryDatabase::removeMeasurementRows(const QUuid& id)
 
 bool HistoryDatabase::addTombstone(const Tombstone& tombstone, qint64 revision)
 {
-    QSqlQuery* query =
-        runReusable(QStringLiteral("INSERT INTO tombstones (id, kind, merged_into, revision)"
-                                   " VALUES (?,?,?,?) ON CONFLICT (id) DO NOTHING"),
-                    {idText(tombstone.id), int(tombstone.kind), idValue(tombstone.mergedInto),
-                     revision},
-                    Texts::tr("Die Löschung lässt sich nicht vermerken"));
+    QSqlQuery* query = runReusable(
+        QStringLiteral("INSERT INTO tombstones (id, kind, merged_into, revision)"
+                       " VALUES (?,?,?,?) ON CONFLICT (id) DO NOTHING"),
+        {idText(tombstone.id), int(tombstone.kind), idValue(tombstone.mergedInto), revision},
+        Texts::tr("Die Löschung lässt sich nicht vermerken"));
     if (!query)
         return false;
     query->finish();

@@ -105,11 +105,25 @@ bool HistoryDatabase::takeServerCopy(const MeasurementRecord& record, qint64 rev
                            " best_height = ?, mean_height = ?, mean_contact_time = ?,"
                            " jump_kind = ?, fall_height_cm = ?, invalid = ?,"
                            " invalid_reason = ?, revision = ? WHERE id = ?"),
-            {idValue(record.athleteId), int(record.kind), timeText(record.startedUtc),
-             notNull(record.computer), record.prellSerie, record.zeitSerie, record.contactTime,
-             record.flightTime, record.height, record.eka, summary.jumpCount, summary.bestHeight,
-             summary.meanHeight, summary.meanContactTime, int(record.jumpKind),
-             record.fallHeightCm, record.invalid ? 1 : 0, notNull(record.invalidReason), revision,
+            {idValue(record.athleteId),
+             int(record.kind),
+             timeText(record.startedUtc),
+             notNull(record.computer),
+             record.prellSerie,
+             record.zeitSerie,
+             record.contactTime,
+             record.flightTime,
+             record.height,
+             record.eka,
+             summary.jumpCount,
+             summary.bestHeight,
+             summary.meanHeight,
+             summary.meanContactTime,
+             int(record.jumpKind),
+             record.fallHeightCm,
+             record.invalid ? 1 : 0,
+             notNull(record.invalidReason),
+             revision,
              id},
             what);
         if (!row)
@@ -142,10 +156,10 @@ bool HistoryDatabase::takeServerCopy(const MeasurementRecord& record, qint64 rev
 
 std::optional<bool> HistoryDatabase::keepsItsOwn(const QUuid& id, const QString& what)
 {
-    QSqlQuery* query = runReusable(
-        QStringLiteral("SELECT (SELECT COUNT(*) FROM outbox WHERE subject = ?) +"
-                       " (SELECT COUNT(*) FROM tombstones WHERE id = ?)"),
-        {idText(id), idText(id)}, what);
+    QSqlQuery* query =
+        runReusable(QStringLiteral("SELECT (SELECT COUNT(*) FROM outbox WHERE subject = ?) +"
+                                   " (SELECT COUNT(*) FROM tombstones WHERE id = ?)"),
+                    {idText(id), idText(id)}, what);
     if (!query || !query->next())
         return std::nullopt;
     const bool keeps = query->value(0).toLongLong() > 0;
@@ -230,8 +244,7 @@ bool HistoryDatabase::applyServerChanges(const ServerChanges& changes, const QSt
             held.start();
             // Each athlete resolved once in a transaction: many measurements share one.
             QHash<QUuid, QUuid> owners;
-            for (; next < changes.measurements.size() &&
-                   held.elapsed() < LongestPullTransactionMs;
+            for (; next < changes.measurements.size() && held.elapsed() < LongestPullTransactionMs;
                  ++next) {
                 MeasurementRecord record = changes.measurements[next];
                 const std::optional<bool> keep = keepsItsOwn(record.id, what);

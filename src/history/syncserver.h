@@ -75,8 +75,8 @@ private:
     // `everyOneInRange` when those are all measurements changed after
     // `after` up to `upTo`. `take` gets each row's values as text.
     using TextRow = std::array<QByteArrayView, 3>;
-    bool readNumberedRows(const std::array<const char*, 3>& columns, const QString& table, qint64 after,
-                          qint64 upTo, const QHash<QString, qsizetype>& index,
+    bool readNumberedRows(const std::array<const char*, 3>& columns, const QString& table,
+                          qint64 after, qint64 upTo, const QHash<QString, qsizetype>& index,
                           const QList<qsizetype>& wanted, bool everyOneInRange,
                           const std::function<void(MeasurementRecord&, const TextRow&)>& take,
                           ServerChanges* changes);
