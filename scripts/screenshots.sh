@@ -272,6 +272,18 @@ park
 shot "$display" anzeige.png
 xdotool windowmove "$display" 1300 0
 sleep 0.3
+# Strg+Z: the last drop jump invalid at once; Strg+G: why, kept with it.
+focus "$main"
+xdotool key ctrl+z
+sleep 0.3
+xdotool key ctrl+g
+reason=$(window "Grund f.*r ung.*ltig")
+focus "$reason"
+xdotool type --delay 40 "Knie angezogen"
+sleep 0.3
+shot "$reason" grund-ungueltig.png
+xdotool key Return
+sleep 0.3
 menu 1 3
 click "$main" 50 357
 sleep 0.3
