@@ -203,7 +203,6 @@ std::optional<QHash<QUuid, AthleteMeasurements>> HistoryDatabase::measurementsPe
         return std::nullopt;
     QHash<QUuid, AthleteMeasurements> result;
     while (query.next())
-        result.insert(idFrom(query.value(0)),
-                      {query.value(1).toInt(), timeFrom(query.value(2))});
+        result.insert(idFrom(query.value(0)), {query.value(1).toInt(), timeFrom(query.value(2))});
     return result;
 }

@@ -45,9 +45,9 @@ QString formulaCell(const QByteArray& file)
     const QString text = QString::fromUtf8(file);
     for (const bool quotes : {false, true}) {
         // Without quotes, a line break inside a cell begins a line as well.
-        const QStringList lines =
-            quotes ? text.split(QStringLiteral("\r\n"))
-                   : text.split(QRegularExpression(QStringLiteral("[\r\n]+")));
+        const QStringList lines = quotes
+                                      ? text.split(QStringLiteral("\r\n"))
+                                      : text.split(QRegularExpression(QStringLiteral("[\r\n]+")));
         for (const QChar separator : {u',', u';', u'\t'})
             for (const QString& line : lines)
                 for (const QString& cell : spreadsheetCells(line, separator, quotes)) {
@@ -174,25 +174,24 @@ private slots:
     void hostileNamesStayText_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("cell"); // the name cell, read back with "," and quotes
+        QTest::addColumn<QString>("cell");         // the name cell, read back with "," and quotes
         QTest::addColumn<QByteArray>("lineStart"); // how the line begins in the file
-        QTest::newRow("semicolon") << u"Tom;=2*21;"_qs << u"Tom;'=2*21;"_qs
-                                   << QByteArray("\"Tom;'=2*21;\",");
+        QTest::newRow("semicolon")
+            << u"Tom;=2*21;"_qs << u"Tom;'=2*21;"_qs << QByteArray("\"Tom;'=2*21;\",");
         QTest::newRow("formula") << u"=1+1"_qs << u"'=1+1"_qs << QByteArray("'=1+1,");
-        QTest::newRow("comma and quotes") << u"a,\"b\""_qs << u"a,\"b\""_qs
-                                          << QByteArray("\"a,\"\"b\"\"\",");
-        QTest::newRow("comma then formula") << u"a,=b"_qs << u"a,'=b"_qs
-                                            << QByteArray("\"a,'=b\",");
+        QTest::newRow("comma and quotes")
+            << u"a,\"b\""_qs << u"a,\"b\""_qs << QByteArray("\"a,\"\"b\"\"\",");
+        QTest::newRow("comma then formula")
+            << u"a,=b"_qs << u"a,'=b"_qs << QByteArray("\"a,'=b\",");
         QTest::newRow("tab") << u"x\t=y"_qs << u"x\t'=y"_qs << QByteArray("\"x\t'=y\",");
         QTest::newRow("two tabs") << u"x\t\t-y"_qs << u"x\t'\t'-y"_qs
                                   << QByteArray("\"x\t'\t'-y\",");
         QTest::newRow("leading tab") << u"\tTom"_qs << u"'\tTom"_qs << QByteArray("\"'\tTom\",");
-        QTest::newRow("carriage return") << u"\r=1"_qs << u"'\r'=1"_qs
-                                         << QByteArray("\"'\r'=1\",");
-        QTest::newRow("line break") << u"Tom\n+1"_qs << u"Tom\n'+1"_qs
-                                    << QByteArray("\"Tom\n'+1\",");
-        QTest::newRow("blanks before") << u"Tom; @x"_qs << u"Tom; '@x"_qs
-                                       << QByteArray("\"Tom; '@x\",");
+        QTest::newRow("carriage return") << u"\r=1"_qs << u"'\r'=1"_qs << QByteArray("\"'\r'=1\",");
+        QTest::newRow("line break")
+            << u"Tom\n+1"_qs << u"Tom\n'+1"_qs << QByteArray("\"Tom\n'+1\",");
+        QTest::newRow("blanks before")
+            << u"Tom; @x"_qs << u"Tom; '@x"_qs << QByteArray("\"Tom; '@x\",");
         QTest::newRow("at") << u"@SUM(A1)"_qs << u"'@SUM(A1)"_qs << QByteArray("'@SUM(A1),");
         QTest::newRow("umlauts") << u"Jürgen Öztürk-Weiß"_qs << u"Jürgen Öztürk-Weiß"_qs
                                  << QByteArray("\"Jürgen Öztürk-Weiß\",");

@@ -424,7 +424,8 @@ private slots:
             QVERIFY(m_a.db.mergeAthletes(onB.id, onA, true));
             QVERIFY(sync(m_a));
             expect = [=](const Contents& server) {
-                QCOMPARE(server.athletes, QStringList{QStringLiteral("Dora Lind/2007/Linkes Knie")});
+                QCOMPARE(server.athletes,
+                         QStringList{QStringLiteral("Dora Lind/2007/Linkes Knie")});
                 QStringList all{first.id.toString(), second.id.toString()};
                 all.sort();
                 QCOMPARE(server.measurements.value(onA.name), all);

@@ -3,13 +3,12 @@
 #include "historydatabase.h"
 #include "onelinetext.h"
 
+#include <QComboBox>
 #include <QDate>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QComboBox>
 #include <QInputDialog>
-#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +16,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -184,8 +184,8 @@ AthleteDialog::AthleteDialog(HistoryDatabase& database, QWidget* parent)
         // By position: athletes of one name may read alike.
         QInputDialog choice(this);
         choice.setWindowTitle(tr("Zusammenführen"));
-        choice.setLabelText(tr("„%1“ zusammenführen mit dem Athleten, der bleibt:")
-                                .arg(athleteDescription(away)));
+        choice.setLabelText(
+            tr("„%1“ zusammenführen mit dem Athleten, der bleibt:").arg(athleteDescription(away)));
         choice.setComboBoxItems(entries);
         choice.setComboBoxEditable(false);
         if (choice.exec() != QDialog::Accepted)
@@ -376,8 +376,7 @@ void AthleteDialog::BtnLoeschenClick()
     const QString latest = dateText(measurements.latestUtc);
     const QString question =
         measurements.count == 0
-            ? tr("Den Athleten „%1“ löschen? Zu diesem Athleten gibt es keine Messungen.")
-                  .arg(name)
+            ? tr("Den Athleten „%1“ löschen? Zu diesem Athleten gibt es keine Messungen.").arg(name)
         : measurements.count == 1
             ? tr("Den Athleten „%1“ und seine Messung vom %2 löschen?").arg(name, latest)
             : tr("Den Athleten „%1“ und seine %2 Messungen löschen? Die letzte ist vom %3.")

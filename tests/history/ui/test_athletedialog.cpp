@@ -362,7 +362,8 @@ private slots:
         QTest::newRow("kept has both") << 2008 << sprint << 2007 << knee << 2008 << sprint;
         QTest::newRow("kept lacks the note") << 2008 << QString() << 0 << knee << 2008 << knee;
         QTest::newRow("kept lacks the year") << 0 << sprint << 2007 << knee << 2007 << sprint;
-        QTest::newRow("blank note is none") << 2008 << QStringLiteral("  ") << 2007 << knee << 2008 << knee;
+        QTest::newRow("blank note is none")
+            << 2008 << QStringLiteral("  ") << 2007 << knee << 2008 << knee;
         QTest::newRow("nothing to take") << 0 << QString() << 0 << QString() << 0 << QString();
     }
     void mergeFillsInBirthYearAndNote()
@@ -409,7 +410,7 @@ private slots:
             QCOMPARE(kinds, QList<OperationKind>{OperationKind::MergeAthletes});
         else
             QCOMPARE(kinds, (QList<OperationKind>{OperationKind::SaveAthlete,
-                                                 OperationKind::MergeAthletes}));
+                                                  OperationKind::MergeAthletes}));
     }
 };
 
