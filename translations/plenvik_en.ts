@@ -115,10 +115,6 @@
         <translation>Merge</translation>
     </message>
     <message>
-        <source>„%1“ zusammenführen mit:</source>
-        <translation>Merge “%1” with:</translation>
-    </message>
-    <message>
         <source>Es gibt bereits „%1“ (Jahrgang %2). Trotzdem anlegen?</source>
         <translation>There is already “%1” (born %2). Create anyway?</translation>
     </message>
@@ -127,20 +123,46 @@
         <translation>There is already “%1”. Create anyway?</translation>
     </message>
     <message>
-        <source>Den Athleten „%1“ löschen? Er hat keine Messungen.</source>
-        <translation>Delete the athlete “%1”? There are no measurements.</translation>
+        <source>„%1“ zusammenführen mit dem Athleten, der bleibt:</source>
+        <translation>Merge “%1” with the athlete who stays:</translation>
     </message>
     <message>
-        <source>Den Athleten „%1“ und seine Messung löschen?</source>
-        <translation>Delete the athlete “%1” and the measurement?</translation>
+        <source>%1 – keine Messungen</source>
+        <translation>%1 – no measurements</translation>
     </message>
     <message>
-        <source>Den Athleten „%1“ und seine %2 Messungen löschen?</source>
-        <translation>Delete the athlete “%1” and the %2 measurements?</translation>
+        <source>%1 – 1 Messung, am %2</source>
+        <translation>%1 – 1 measurement, on %2</translation>
     </message>
     <message>
-        <source>„%1“ mit „%2“ zusammenführen? Alle Messungen von „%1“ gehen zu „%2“; „%1“ wird gelöscht.</source>
-        <translation>Merge “%1” with “%2”? All measurements of “%1” go to “%2”; “%1” is deleted.</translation>
+        <source>%1 – %2 Messungen, zuletzt %3</source>
+        <translation>%1 – %2 measurements, latest %3</translation>
+    </message>
+    <message>
+        <source>Den Athleten „%1“ löschen? Zu diesem Athleten gibt es keine Messungen.</source>
+        <translation>Delete the athlete “%1”? There are no measurements of this athlete.</translation>
+    </message>
+    <message>
+        <source>Den Athleten „%1“ und seine Messung vom %2 löschen?</source>
+        <translation>Delete the athlete “%1” and the measurement of %2?</translation>
+    </message>
+    <message>
+        <source>Den Athleten „%1“ und seine %2 Messungen löschen? Die letzte ist vom %3.</source>
+        <translation>Delete the athlete “%1” and the %2 measurements? The latest is of %3.</translation>
+    </message>
+    <message>
+        <source>Zwei Athleten zusammenführen?
+
+Bleibt: %1
+Wird gelöscht: %2
+
+Alle Messungen des gelöschten Athleten gehen zu dem, der bleibt; seinen Jahrgang und seine Notiz übernimmt dieser, wo er selbst keine hat.</source>
+        <translation>Merge two athletes?
+
+Stays: %1
+Deleted: %2
+
+All measurements of the deleted athlete go to the one who stays, which also takes over its birth year and note where it has none of its own.</translation>
     </message>
 </context>
 <context>

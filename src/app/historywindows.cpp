@@ -52,7 +52,9 @@ AthleteDialog* HistoryWindows::athleteDialog()
         });
         connect(m_athleteDialog, &AthleteDialog::athletesMerged, this,
                 [this](const QUuid& away, const Athlete& kept) {
-                    if (m_history.athlete() && m_history.athlete()->id == away)
+                    // The one kept may have taken a birth year or note.
+                    if (m_history.athlete() &&
+                        (m_history.athlete()->id == away || m_history.athlete()->id == kept.id))
                         m_history.setAthlete(kept);
                     m_server.upload();
                 });

@@ -6,15 +6,58 @@
 
 #include <QLocale>
 
+namespace {
+
+bool startsFormula(QChar c)
+{
+    return QStringView(u"=+-@\t\r").contains(c);
+}
+
+bool splitsCells(QChar c)
+{
+    return QStringView(u",;\t\r\n").contains(c);
+}
+
+} // namespace
+
 QString SpreadsheetSafeCell(const QString& cell)
 {
-    if (cell.isEmpty() || !QStringView(u"=+-@").contains(cell.front()))
+    if (cell.isEmpty())
         return cell;
     bool number = false;
     QLocale().toDouble(cell, &number);
     if (!number)
         QLocale::c().toDouble(cell, &number);
-    return number ? cell : QLatin1Char('\'') + cell;
+    if (number)
+        return cell;
+    QString safe;
+    safe.reserve(cell.size() + 1);
+    bool cellStart = true; // where a spreadsheet may begin a cell
+    for (QChar c : cell) {
+        if (cellStart && c != QLatin1Char(' ')) {
+            if (startsFormula(c))
+                safe += QLatin1Char('\'');
+            cellStart = false;
+        }
+        safe += c;
+        if (splitsCells(c))
+            cellStart = true;
+    }
+    return safe;
+}
+
+QString SpreadsheetCsvLine(const QStringList& cells)
+{
+    QStringList written;
+    written.reserve(cells.size());
+    for (const QString& cell : cells) {
+        const QString safe = SpreadsheetSafeCell(cell);
+        QString quoted = CsvCell(safe);
+        if (quoted == safe && safe.contains(QLatin1Char(';')))
+            quoted = QLatin1Char('"') + safe + QLatin1Char('"'); // holds no double quote
+        written.append(quoted);
+    }
+    return written.join(QLatin1Char(','));
 }
 
 QByteArray HistoryCsvText(const QList<ExportedMeasurement>& measurements)
@@ -39,10 +82,7 @@ QByteArray HistoryCsvText(const QList<ExportedMeasurement>& measurements)
                                                         : QString(),
             record.invalid ? QStringLiteral("ungültig") : QStringLiteral("gültig")};
         auto line = [&](const QStringList& values) {
-            QStringList cells = head + values + tail;
-            for (QString& cell : cells)
-                cell = SpreadsheetSafeCell(cell);
-            text += CsvLine(cells).toUtf8() + "\r\n";
+            text += SpreadsheetCsvLine(head + values + tail).toUtf8() + "\r\n";
         };
         switch (record.kind) {
         case MeasurementKind::SingleJump:

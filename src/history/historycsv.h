@@ -5,11 +5,20 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // A cell that a spreadsheet would take for a formula (it begins with "=",
-// "+", "-" or "@", as a name from a server may) gets a leading apostrophe,
-// so it is shown as text and never run. Numbers stay numbers.
+// "+", "-", "@", a tab or a carriage return, as a name from a server may)
+// gets a leading apostrophe, so it is shown as text and never run. The same
+// holds after every character a spreadsheet may split cells or lines on
+// (",", ";", tab, line breaks) inside the text, and after blanks there, so
+// the cell stays harmless whatever separator the spreadsheet picks. Numbers
+// stay numbers.
 QString SpreadsheetSafeCell(const QString& cell);
+// A line of the exports for spreadsheets: each cell made formula-safe, then
+// written as the series CSV file writes it, except that a cell holding a
+// ";" is quoted as well (a spreadsheet that splits on ";" keeps it whole).
+QString SpreadsheetCsvLine(const QStringList& cells);
 
 // One measurement with the name of its athlete (empty: none) for the export.
 struct ExportedMeasurement
@@ -25,8 +34,7 @@ struct ExportedMeasurement
 // ...), a drop jump's fall height in cm, and "gültig" or "ungültig". A
 // single jump gives one line, a contact one line without
 // flight and height, a series without jumps one line without values. Cells
-// are written as the series CSV file writes them, made formula-safe first
-// (SpreadsheetSafeCell); CR LF, UTF-8.
+// are written by SpreadsheetCsvLine; CR LF, UTF-8.
 QByteArray HistoryCsvText(const QList<ExportedMeasurement>& measurements);
 // Writes that text, replacing any file at `path` in one step. On failure:
 // false, a German message, any previous file kept whole.

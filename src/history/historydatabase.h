@@ -5,6 +5,7 @@
 #include "historysource.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSqlDatabase>
@@ -14,6 +15,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+
+// How many measurements an athlete has, and when the latest one started.
+struct AthleteMeasurements
+{
+    int count = 0;
+    QDateTime latestUtc;
+};
 
 // An operation of the outbox that the server refused, with its reason.
 struct SetAsideMeasurement
@@ -93,8 +101,12 @@ public:
     // Deletes the athlete with all of its measurements (tombstones for all).
     bool deleteAthlete(const QUuid& id, bool queueForUpload);
     // Moves the measurements of `away` to `kept` and deletes `away`, whose
-    // tombstone names `kept`.
-    bool mergeAthletes(const QUuid& away, const Athlete& kept, bool queueForUpload);
+    // tombstone names `kept`. Where `kept` has no birth year or note, it
+    // takes those of `away`; with `queueForUpload` that change waits in the
+    // outbox as a save of `kept` before the merge. `keptAsMerged` (if given)
+    // gets `kept` as it is now.
+    bool mergeAthletes(const QUuid& away, const Athlete& kept, bool queueForUpload,
+                       Athlete* keptAsMerged = nullptr);
     // For an athlete that is gone: the one it was merged into (a null id:
     // deleted); nothing when it was neither merged nor deleted.
     std::optional<QUuid> mergedInto(const QUuid& athleteId);
@@ -104,6 +116,9 @@ public:
     std::optional<QUuid> athleteHere(const QUuid& athleteId);
     // The number of measurements of an athlete; -1 when it cannot be read.
     int measurementCount(const QUuid& athleteId);
+    // Per athlete with measurements: how many there are and when the latest
+    // one started; nothing when they cannot be read.
+    std::optional<QHash<QUuid, AthleteMeasurements>> measurementsPerAthlete();
     std::optional<Athlete> athlete(const QUuid& id);
     // Every athlete, ordered by name.
     std::optional<QList<Athlete>> athletes() override;

@@ -236,7 +236,8 @@ bool HistoryDatabase::deleteAthlete(const QUuid& id, bool queueForUpload)
     });
 }
 
-bool HistoryDatabase::mergeAthletes(const QUuid& away, const Athlete& kept, bool queueForUpload)
+bool HistoryDatabase::mergeAthletes(const QUuid& away, const Athlete& kept, bool queueForUpload,
+                                    Athlete* keptAsMerged)
 {
     const QString what = Texts::tr("Die Athleten lassen sich nicht zusammenführen");
     if (away == kept.id) {
@@ -244,7 +245,35 @@ bool HistoryDatabase::mergeAthletes(const QUuid& away, const Athlete& kept, bool
                       Texts::tr("Ein Athlet kann nicht mit sich selbst zusammengeführt werden.");
         return false;
     }
-    return inTransaction(what, [&] {
+    Athlete merged = kept;
+    const bool done = inTransaction(what, [&] {
+        // What the one kept lacks, the one merged away may know.
+        QSqlQuery gone(m_db);
+        gone.prepare(QStringLiteral("SELECT birth_year, note FROM athletes WHERE id = ?"));
+        gone.addBindValue(idText(away));
+        if (!execute(gone, what))
+            return false;
+        if (gone.next()) {
+            if (!merged.birthYear && !gone.value(0).isNull())
+                merged.birthYear = gone.value(0).toInt();
+            if (merged.note.trimmed().isEmpty() && !gone.value(1).toString().trimmed().isEmpty())
+                merged.note = gone.value(1).toString();
+        }
+        gone.finish();
+        if (merged != kept) {
+            // Saved before the merge, so that the server and the other
+            // computers get the filled-in athlete as well.
+            QSqlQuery fill(m_db);
+            fill.prepare(
+                QStringLiteral("UPDATE athletes SET birth_year = ?, note = ? WHERE id = ?"));
+            fill.addBindValue(birthYearValue(merged));
+            fill.addBindValue(notNull(merged.note));
+            fill.addBindValue(idText(merged.id));
+            if (!execute(fill, what) ||
+                (queueForUpload &&
+                 !enqueue(NewOperation(OperationKind::SaveAthlete, merged.id, merged))))
+                return false;
+        }
         QSqlQuery move(m_db);
         move.prepare(QStringLiteral("UPDATE measurements SET athlete_id = ? WHERE athlete_id = ?"));
         move.addBindValue(idText(kept.id));
@@ -254,6 +283,10 @@ bool HistoryDatabase::mergeAthletes(const QUuid& away, const Athlete& kept, bool
         remove.addBindValue(idText(away));
         return execute(move, what) && execute(remove, what) &&
                addTombstone({away, TombstoneKind::Athlete, kept.id}, 0) &&
-               (!queueForUpload || enqueue(NewOperation(OperationKind::MergeAthletes, away, kept)));
+               (!queueForUpload ||
+                enqueue(NewOperation(OperationKind::MergeAthletes, away, merged)));
     });
+    if (done && keptAsMerged)
+        *keptAsMerged = merged;
+    return done;
 }

@@ -191,3 +191,18 @@ std::optional<QList<Athlete>> HistoryDatabase::athletes()
     });
     return result;
 }
+
+std::optional<QHash<QUuid, AthleteMeasurements>> HistoryDatabase::measurementsPerAthlete()
+{
+    m_lastError.clear();
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT athlete_id, COUNT(*), MAX(started_utc) FROM measurements"
+                                 " WHERE athlete_id IS NOT NULL GROUP BY athlete_id"));
+    if (!execute(query, Texts::tr("Die Messungen lassen sich nicht lesen")))
+        return std::nullopt;
+    QHash<QUuid, AthleteMeasurements> result;
+    while (query.next())
+        result.insert(idFrom(query.value(0)), {query.value(1).toInt(), timeFrom(query.value(2))});
+    return result;
+}

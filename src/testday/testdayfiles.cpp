@@ -56,7 +56,7 @@ QByteArray TestDayCsvText(const TestDayTable& table)
                 const MeasurementSummary& m = result.tries[t];
                 const bool single = m.kind == MeasurementKind::SingleJump;
                 const bool contact = m.meanContactTime > 0;
-                QStringList cells{
+                const QStringList cells{
                     row.athlete.name,
                     DisciplineName(discipline),
                     discipline.fallHeightCm > 0 ? QString::number(discipline.fallHeightCm)
@@ -71,9 +71,7 @@ QByteArray TestDayCsvText(const TestDayTable& table)
                     optionalIndex(m.reactiveStrengthIndex(), 2),
                     m.invalid ? QStringLiteral("ungültig") : QStringLiteral("gültig"),
                     t == result.best ? QStringLiteral("ja") : QString()};
-                for (QString& cell : cells)
-                    cell = SpreadsheetSafeCell(cell);
-                text += CsvLine(cells).toUtf8() + "\r\n";
+                text += SpreadsheetCsvLine(cells).toUtf8() + "\r\n";
             }
         }
     }

@@ -2,10 +2,73 @@
 #include "historycsv.h"
 #include "seriesrecord.h"
 #include "seriestable.h"
+#include "testdayfiles.h"
 
+#include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// The cells of a line as a spreadsheet splits it on `separator`: with
+// `quotes`, a double quote encloses a cell (a doubled one inside stands for
+// itself); without, every separator splits, quotes and all.
+QStringList spreadsheetCells(const QString& line, QChar separator, bool quotes)
+{
+    if (!quotes)
+        return line.split(separator);
+    QStringList cells{QString()};
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c == QLatin1Char('"')) {
+            if (quoted && i + 1 < line.size() && line[i + 1] == QLatin1Char('"'))
+                cells.last() += line[++i];
+            else
+                quoted = !quoted;
+        } else if (c == separator && !quoted) {
+            cells.append(QString());
+        } else {
+            cells.last() += c;
+        }
+    }
+    return cells;
+}
+
+// The first cell of the file's lines, after a spreadsheet split the file on
+// each separator, that it would read as a formula; empty when there is none.
+// Leading blanks and a stray double quote do not hide one.
+QString formulaCell(const QByteArray& file)
+{
+    const QString text = QString::fromUtf8(file);
+    for (const bool quotes : {false, true}) {
+        // Without quotes, a line break inside a cell begins a line as well.
+        const QStringList lines = quotes
+                                      ? text.split(QStringLiteral("\r\n"))
+                                      : text.split(QRegularExpression(QStringLiteral("[\r\n]+")));
+        for (const QChar separator : {u',', u';', u'\t'})
+            for (const QString& line : lines)
+                for (const QString& cell : spreadsheetCells(line, separator, quotes)) {
+                    qsizetype first = 0;
+                    while (first < cell.size() &&
+                           (cell[first] == u' ' || (!quotes && cell[first] == u'"')))
+                        ++first;
+                    if (first < cell.size() && QStringView(u"=+-@\t\r").contains(cell[first]))
+                        return cell;
+                }
+    }
+    return QString();
+}
+
+QByteArray fileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
 
 // A kept series put back on the series page, and the CSV export.
 class TestHistoryFiles : public QObject
@@ -102,6 +165,82 @@ private slots:
         contact.contactTime = 0.3;
         const QList<QByteArray> lines = HistoryCsvText({{cell, contact}}).split('\n');
         QVERIFY(lines[1].startsWith(CsvCell(written).toUtf8() + ','));
+    }
+
+    // Names that a spreadsheet would run as formulas, split on whatever
+    // separator it picks, stay text in both exports for spreadsheets (the
+    // history's and the testing day's); read back with commas and quotes,
+    // the name is there as written, with an apostrophe before each formula.
+    void hostileNamesStayText_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("cell");         // the name cell, read back with "," and quotes
+        QTest::addColumn<QByteArray>("lineStart"); // how the line begins in the file
+        QTest::newRow("semicolon")
+            << u"Tom;=2*21;"_qs << u"Tom;'=2*21;"_qs << QByteArray("\"Tom;'=2*21;\",");
+        QTest::newRow("formula") << u"=1+1"_qs << u"'=1+1"_qs << QByteArray("'=1+1,");
+        QTest::newRow("comma and quotes")
+            << u"a,\"b\""_qs << u"a,\"b\""_qs << QByteArray("\"a,\"\"b\"\"\",");
+        QTest::newRow("comma then formula")
+            << u"a,=b"_qs << u"a,'=b"_qs << QByteArray("\"a,'=b\",");
+        QTest::newRow("tab") << u"x\t=y"_qs << u"x\t'=y"_qs << QByteArray("\"x\t'=y\",");
+        QTest::newRow("two tabs") << u"x\t\t-y"_qs << u"x\t'\t'-y"_qs
+                                  << QByteArray("\"x\t'\t'-y\",");
+        QTest::newRow("leading tab") << u"\tTom"_qs << u"'\tTom"_qs << QByteArray("\"'\tTom\",");
+        QTest::newRow("carriage return") << u"\r=1"_qs << u"'\r'=1"_qs << QByteArray("\"'\r'=1\",");
+        QTest::newRow("line break")
+            << u"Tom\n+1"_qs << u"Tom\n'+1"_qs << QByteArray("\"Tom\n'+1\",");
+        QTest::newRow("blanks before")
+            << u"Tom; @x"_qs << u"Tom; '@x"_qs << QByteArray("\"Tom; '@x\",");
+        QTest::newRow("at") << u"@SUM(A1)"_qs << u"'@SUM(A1)"_qs << QByteArray("'@SUM(A1),");
+        QTest::newRow("umlauts") << u"Jürgen Öztürk-Weiß"_qs << u"Jürgen Öztürk-Weiß"_qs
+                                 << QByteArray("\"Jürgen Öztürk-Weiß\",");
+        // Written as before: quoted for the blank only, a single word not at all.
+        QTest::newRow("plain") << u"Dora Lind"_qs << u"Dora Lind"_qs
+                               << QByteArray("\"Dora Lind\",");
+        QTest::newRow("one word") << u"Dora"_qs << u"Dora"_qs << QByteArray("Dora,");
+    }
+
+    void hostileNamesStayText()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, cell);
+        QFETCH(QByteArray, lineStart);
+        QTemporaryDir dir;
+        MeasurementRecord single;
+        single.kind = MeasurementKind::SingleJump;
+        single.startedUtc = QDateTime(QDate(2026, 5, 1), QTime(8, 0, 0), Qt::UTC);
+        single.contactTime = 0.2154;
+        single.flightTime = 0.5;
+        single.height = 30.65625;
+        const QString history = dir.filePath(QStringLiteral("verlauf.csv"));
+        QString error;
+        QVERIFY(WriteHistoryCsvFile({{name, single}}, history, &error));
+
+        const Athlete athlete{QUuid::createUuid(), name, 2007, QString()};
+        MeasurementSummary tried;
+        tried.id = QUuid::createUuid();
+        tried.athleteId = athlete.id;
+        tried.kind = MeasurementKind::SingleJump;
+        tried.startedUtc = single.startedUtc;
+        tried.jumpCount = 1;
+        tried.bestHeight = tried.meanHeight = single.height;
+        tried.flightTime = single.flightTime;
+        const QString day = dir.filePath(QStringLiteral("testtag.csv"));
+        QVERIFY(WriteTestDayCsvFile(BuildTestDayTable({athlete}, {tried}), day, &error));
+
+        for (const QString& path : {history, day}) {
+            const QByteArray file = fileText(path);
+            const QList<QByteArray> lines = file.split('\n');
+            QVERIFY2(lines.size() > 2, qPrintable(path));
+            QCOMPARE(formulaCell(file), QString());
+            QCOMPARE(spreadsheetCells(QString::fromUtf8(file).split(QStringLiteral("\r\n"))[1],
+                                      u',', true)
+                         .first(),
+                     cell);
+            // After the header line.
+            QVERIFY2(file.mid(file.indexOf("\r\n") + 2).startsWith(lineStart), qPrintable(path));
+        }
     }
 
     void csvHasOneLinePerJump()

@@ -314,6 +314,7 @@ private slots:
         QTest::newRow("deletion offline on A") << "offline deletion";
         QTest::newRow("server deletion, then A chooses the server again") << "chosen again";
         QTest::newRow("same name offline on both, merged") << "merge";
+        QTest::newRow("merged into one without birth year and note") << "merge fills in";
         QTest::newRow("athlete deleted while B measured her") << "athlete deleted";
         QTest::newRow("server restored from a dump") << "restore";
         QTest::newRow("server restored, another laptop there first") << "restore, B first";
@@ -408,6 +409,26 @@ private slots:
                 QStringList all{first.id.toString(), second.id.toString(), late.id.toString()};
                 all.sort();
                 QCOMPARE(server.measurements.value(anna.name), all);
+            };
+        } else if (story == QLatin1String("merge fills in")) {
+            // A knows her by name only, B with birth year and note; A keeps
+            // its own entry, which takes B's birth year and note.
+            const Athlete onA = athlete("Dora Lind");
+            Athlete onB = athlete("Dora Lind", 2007);
+            onB.note = QStringLiteral("Linkes Knie");
+            QVERIFY(m_a.db.saveAthlete(onA, true) && m_b.db.saveAthlete(onB, true));
+            const MeasurementRecord first = jump(onA.id);
+            const MeasurementRecord second = jump(onB.id);
+            QVERIFY(m_a.recorder->record(first) && m_b.recorder->record(second));
+            QVERIFY(sync(m_a) && sync(m_b) && sync(m_a));
+            QVERIFY(m_a.db.mergeAthletes(onB.id, onA, true));
+            QVERIFY(sync(m_a));
+            expect = [=](const Contents& server) {
+                QCOMPARE(server.athletes,
+                         QStringList{QStringLiteral("Dora Lind/2007/Linkes Knie")});
+                QStringList all{first.id.toString(), second.id.toString()};
+                all.sort();
+                QCOMPARE(server.measurements.value(onA.name), all);
             };
         } else if (story == QLatin1String("athlete deleted")) {
             QVERIFY(m_a.db.saveAthlete(anna, true));

@@ -3,18 +3,20 @@
 #include "historydatabase.h"
 #include "onelinetext.h"
 
+#include <QComboBox>
 #include <QDate>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
-#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -35,6 +37,11 @@ QString listText(const Athlete& athlete)
 {
     const QString name = OneLineText(athlete.name);
     return athlete.birthYear ? QStringLiteral("%1 (%2)").arg(name).arg(*athlete.birthYear) : name;
+}
+
+QString dateText(const QDateTime& utc)
+{
+    return QLocale().toString(utc.toLocalTime().date(), QStringLiteral("dd.MM.yyyy"));
 }
 
 } // namespace
@@ -171,15 +178,21 @@ AthleteDialog::AthleteDialog(HistoryDatabase& database, QWidget* parent)
     };
     chooseMergeTarget = [this](const Athlete& away,
                                const QList<Athlete>& others) -> std::optional<Athlete> {
-        QStringList names;
+        QStringList entries;
         for (const Athlete& other : others)
-            names.append(listText(other));
-        bool ok = false;
-        const QString chosen = QInputDialog::getItem(
-            this, tr("Zusammenführen"),
-            tr("„%1“ zusammenführen mit:").arg(OneLineText(away.name)), names, 0, false, &ok);
-        const qsizetype index = names.indexOf(chosen);
-        if (!ok || index < 0)
+            entries.append(athleteDescription(other));
+        // By position: athletes of one name may read alike.
+        QInputDialog choice(this);
+        choice.setWindowTitle(tr("Zusammenführen"));
+        choice.setLabelText(
+            tr("„%1“ zusammenführen mit dem Athleten, der bleibt:").arg(athleteDescription(away)));
+        choice.setComboBoxItems(entries);
+        choice.setComboBoxEditable(false);
+        if (choice.exec() != QDialog::Accepted)
+            return std::nullopt;
+        const auto* box = choice.findChild<QComboBox*>();
+        const int index = box ? box->currentIndex() : -1;
+        if (index < 0 || index >= others.size())
             return std::nullopt;
         return others[index];
     };
@@ -217,6 +230,31 @@ bool AthleteDialog::reload(const QUuid& current)
     }
     applyFilter();
     return true;
+}
+
+bool AthleteDialog::readMeasurements()
+{
+    const std::optional<QHash<QUuid, AthleteMeasurements>> measurements =
+        m_database.measurementsPerAthlete();
+    if (!measurements) {
+        showError(m_database.lastError());
+        return false;
+    }
+    m_measurements = *measurements;
+    return true;
+}
+
+QString AthleteDialog::athleteDescription(const Athlete& athlete) const
+{
+    const QString name = listText(athlete);
+    const AthleteMeasurements measurements = m_measurements.value(athlete.id);
+    const QString latest = dateText(measurements.latestUtc);
+    if (measurements.count == 0)
+        return tr("%1 – keine Messungen").arg(name);
+    if (measurements.count == 1)
+        return tr("%1 – 1 Messung, am %2").arg(name, latest);
+    return tr("%1 – %2 Messungen, zuletzt %3")
+        .arg(name, QString::number(measurements.count), latest);
 }
 
 void AthleteDialog::showEvent(QShowEvent* event)
@@ -331,16 +369,18 @@ void AthleteDialog::BtnLoeschenClick()
     const std::optional<Athlete> athlete = selectedAthlete();
     if (!athlete)
         return;
-    const int count = m_database.measurementCount(athlete->id);
-    if (count < 0) {
-        showError(m_database.lastError());
+    if (!readMeasurements())
         return;
-    }
-    const QString name = OneLineText(athlete->name);
+    const AthleteMeasurements measurements = m_measurements.value(athlete->id);
+    const QString name = listText(*athlete);
+    const QString latest = dateText(measurements.latestUtc);
     const QString question =
-        count == 0   ? tr("Den Athleten „%1“ löschen? Er hat keine Messungen.").arg(name)
-        : count == 1 ? tr("Den Athleten „%1“ und seine Messung löschen?").arg(name)
-                     : tr("Den Athleten „%1“ und seine %2 Messungen löschen?").arg(name).arg(count);
+        measurements.count == 0
+            ? tr("Den Athleten „%1“ löschen? Zu diesem Athleten gibt es keine Messungen.").arg(name)
+        : measurements.count == 1
+            ? tr("Den Athleten „%1“ und seine Messung vom %2 löschen?").arg(name, latest)
+            : tr("Den Athleten „%1“ und seine %2 Messungen löschen? Die letzte ist vom %3.")
+                  .arg(name, QString::number(measurements.count), latest);
     if (!confirm(question))
         return;
     if (!m_database.deleteAthlete(athlete->id, queueForServer)) {
@@ -356,6 +396,8 @@ void AthleteDialog::BtnZusammenfuehrenClick()
     const std::optional<Athlete> away = selectedAthlete();
     if (!away)
         return;
+    if (!readMeasurements())
+        return;
     QList<Athlete> others;
     for (const Athlete& athlete : std::as_const(m_athletes))
         if (athlete.id != away->id)
@@ -364,16 +406,18 @@ void AthleteDialog::BtnZusammenfuehrenClick()
     if (!kept || kept->id == away->id)
         return;
     const QString question =
-        tr("„%1“ mit „%2“ zusammenführen? Alle Messungen von „%1“ gehen zu „%2“; „%1“ wird "
-           "gelöscht.")
-            .arg(OneLineText(away->name), OneLineText(kept->name));
+        tr("Zwei Athleten zusammenführen?\n\nBleibt: %1\nWird gelöscht: %2\n\nAlle Messungen "
+           "des gelöschten Athleten gehen zu dem, der bleibt; seinen Jahrgang und seine Notiz "
+           "übernimmt dieser, wo er selbst keine hat.")
+            .arg(athleteDescription(*kept), athleteDescription(*away));
     if (!confirm(question))
         return;
-    if (!m_database.mergeAthletes(away->id, *kept, queueForServer)) {
+    Athlete merged = *kept;
+    if (!m_database.mergeAthletes(away->id, *kept, queueForServer, &merged)) {
         showError(m_database.lastError());
         return;
     }
-    emit athletesMerged(away->id, *kept);
+    emit athletesMerged(away->id, merged);
     reload(kept->id);
 }
 

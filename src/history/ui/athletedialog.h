@@ -1,12 +1,12 @@
 #pragma once
 
+#include "historydatabase.h"
 #include "historyrecords.h"
 
 #include <QDialog>
 
 #include <optional>
 
-class HistoryDatabase;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -48,6 +48,11 @@ public:
     const std::optional<Athlete>& chosen() const { return m_chosen; }
     // The athlete selected in the list (null: none).
     QUuid selectedId() const;
+    // The athlete as the delete and merge questions and the merge's list
+    // name it, told apart from others of the same name: "Dora Lind (2007) –
+    // 12 Messungen, zuletzt 14.11.2026", its measurements as last read for
+    // such a question.
+    QString athleteDescription(const Athlete& athlete) const;
 
     // The edit dialog; tests replace it. Returns the edited athlete, or
     // nothing when cancelled.
@@ -97,8 +102,12 @@ private:
     void updateButtons();
     std::optional<Athlete> selectedAthlete() const;
     bool save(const Athlete& athlete);
+    // Reads the measurements per athlete for a question; false (and shown)
+    // when they cannot be read.
+    bool readMeasurements();
 
     HistoryDatabase& m_database;
     QList<Athlete> m_athletes;
+    QHash<QUuid, AthleteMeasurements> m_measurements; // for the questions
     std::optional<Athlete> m_chosen;
 };

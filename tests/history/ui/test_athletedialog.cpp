@@ -217,6 +217,7 @@ private slots:
         auto measure = [&](const Athlete& a) {
             MeasurementRecord record = NewMeasurementRecord(MeasurementKind::Contact);
             record.athleteId = a.id;
+            record.startedUtc = QDateTime(QDate(2026, 11, 14), QTime(12, 0), Qt::UTC);
             record.contactTime = 0.2;
             QVERIFY(rig.db.writeMeasurement(record));
         };
@@ -229,7 +230,8 @@ private slots:
         QVERIFY(rig.dialog->reload(athletes[2].id));
         rig.dialog->BtnLoeschenClick();
         QCOMPARE(questions.last(),
-                 QStringLiteral("Den Athleten „Ben Graf“ und seine 2 Messungen löschen?"));
+                 QStringLiteral("Den Athleten „Ben Graf“ und seine 2 Messungen löschen? Die "
+                                "letzte ist vom 14.11.2026."));
         QCOMPARE(deleted.size(), 1);
         QVERIFY(!rig.db.athlete(athletes[2].id));
         QCOMPARE(rig.db.measurementCount(athletes[2].id), 0);
@@ -241,8 +243,11 @@ private slots:
         QVERIFY(rig.dialog->reload(athletes[1].id));
         rig.dialog->BtnZusammenfuehrenClick();
         QCOMPARE(questions.last(),
-                 QStringLiteral("„Änne Lutz“ mit „anna Ohm“ zusammenführen? Alle Messungen von "
-                                "„Änne Lutz“ gehen zu „anna Ohm“; „Änne Lutz“ wird gelöscht."));
+                 QStringLiteral("Zwei Athleten zusammenführen?\n\nBleibt: anna Ohm – keine "
+                                "Messungen\nWird gelöscht: Änne Lutz – 1 Messung, am 14.11.2026"
+                                "\n\nAlle Messungen des gelöschten Athleten gehen zu dem, der "
+                                "bleibt; seinen Jahrgang und seine Notiz übernimmt dieser, wo er "
+                                "selbst keine hat."));
         QCOMPARE(merged.size(), 1);
         QCOMPARE(rig.visibleNames(), QStringList{QStringLiteral("anna Ohm")});
         QCOMPARE(rig.db.measurementCount(athletes[0].id), 1);
@@ -256,6 +261,156 @@ private slots:
         QCOMPARE(kinds, (QList<OperationKind>{OperationKind::DeleteAthlete,
                                              OperationKind::MergeAthletes}));
         QVERIFY(rig.errors.isEmpty());
+    }
+
+    // Athletes of one name are told apart by birth year, number of
+    // measurements and the date of the latest one, in the delete and merge
+    // questions and in the merge's list, which chooses by position.
+    void sameNamesAreToldApart()
+    {
+        Rig rig;
+        QStringList questions;
+        bool answer = false;
+        rig.dialog->confirm = [&](const QString& q) {
+            questions << q;
+            return answer;
+        };
+        const Athlete older{QUuid::createUuid(), QStringLiteral("Dora Lind"), 2007, QString()};
+        const Athlete unmeasured{QUuid::createUuid(), QStringLiteral("Dora Lind"), 2007, QString()};
+        const Athlete noYear{QUuid::createUuid(), QStringLiteral("Dora Lind"), std::nullopt,
+                             QString()};
+        for (const Athlete& a : {older, unmeasured, noYear})
+            QVERIFY(rig.db.saveAthlete(a));
+        auto measure = [&](const Athlete& a, const QDate& day) {
+            MeasurementRecord record = NewMeasurementRecord(MeasurementKind::Contact);
+            record.athleteId = a.id;
+            record.startedUtc = QDateTime(day, QTime(12, 0), Qt::UTC);
+            record.contactTime = 0.2;
+            QVERIFY(rig.db.writeMeasurement(record));
+        };
+        measure(older, QDate(2026, 3, 2));
+        measure(older, QDate(2026, 11, 14));
+        measure(older, QDate(2026, 9, 30));
+        measure(noYear, QDate(2026, 10, 2));
+
+        // Deleting, answered "No": each question names its own athlete.
+        struct Case
+        {
+            Athlete athlete;
+            QString question;
+        };
+        const QList<Case> deletions{
+            {older, QStringLiteral("Den Athleten „Dora Lind (2007)“ und seine 3 Messungen "
+                                   "löschen? Die letzte ist vom 14.11.2026.")},
+            {unmeasured, QStringLiteral("Den Athleten „Dora Lind (2007)“ löschen? Zu diesem "
+                                        "Athleten gibt es keine Messungen.")},
+            {noYear, QStringLiteral("Den Athleten „Dora Lind“ und seine Messung vom 02.10.2026 "
+                                    "löschen?")},
+        };
+        for (const Case& c : deletions) {
+            QVERIFY(rig.dialog->reload(c.athlete.id));
+            rig.dialog->BtnLoeschenClick();
+            QCOMPARE(questions.last(), c.question);
+        }
+        QCOMPARE(rig.db.athletes()->size(), 6);
+
+        // The list entries differ although the names are the same.
+        QStringList entries;
+        rig.dialog->chooseMergeTarget = [&](const Athlete& away, const QList<Athlete>& others) {
+            for (const Athlete& other : others)
+                entries << rig.dialog->athleteDescription(other);
+            entries << rig.dialog->athleteDescription(away);
+            for (qsizetype i = 0; i < others.size(); ++i)
+                if (others[i].id == older.id)
+                    return std::optional<Athlete>(others[i]);
+            return std::optional<Athlete>();
+        };
+        QVERIFY(rig.dialog->reload(noYear.id));
+        answer = true;
+        rig.dialog->BtnZusammenfuehrenClick();
+        for (const QString& entry : {QStringLiteral("Dora Lind (2007) – 3 Messungen, zuletzt "
+                                                    "14.11.2026"),
+                                     QStringLiteral("Dora Lind (2007) – keine Messungen"),
+                                     QStringLiteral("Dora Lind – 1 Messung, am 02.10.2026")})
+            QCOMPARE(entries.count(entry), 1);
+        QCOMPARE(questions.last(),
+                 QStringLiteral("Zwei Athleten zusammenführen?\n\nBleibt: Dora Lind (2007) – 3 "
+                                "Messungen, zuletzt 14.11.2026\nWird gelöscht: Dora Lind – 1 "
+                                "Messung, am 02.10.2026\n\nAlle Messungen des gelöschten Athleten "
+                                "gehen zu dem, der bleibt; seinen Jahrgang und seine Notiz "
+                                "übernimmt dieser, wo er selbst keine hat."));
+        QCOMPARE(rig.db.measurementCount(older.id), 4);
+        QCOMPARE(rig.db.measurementCount(unmeasured.id), 0);
+        QVERIFY(!rig.db.athlete(noYear.id));
+        QVERIFY(rig.errors.isEmpty());
+    }
+
+    // A merge keeps the birth year and note of the athlete merged away where
+    // the one kept has none; that change waits in the outbox as a save
+    // before the merge, so the server and other computers take it as well.
+    void mergeFillsInBirthYearAndNote_data()
+    {
+        QTest::addColumn<int>("keptYear"); // 0: none
+        QTest::addColumn<QString>("keptNote");
+        QTest::addColumn<int>("awayYear");
+        QTest::addColumn<QString>("awayNote");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QString>("note");
+        const QString knee = QStringLiteral("Linkes Knie");
+        const QString sprint = QStringLiteral("Sprintgruppe");
+        QTest::newRow("kept has neither") << 0 << QString() << 2007 << knee << 2007 << knee;
+        QTest::newRow("kept has both") << 2008 << sprint << 2007 << knee << 2008 << sprint;
+        QTest::newRow("kept lacks the note") << 2008 << QString() << 0 << knee << 2008 << knee;
+        QTest::newRow("kept lacks the year") << 0 << sprint << 2007 << knee << 2007 << sprint;
+        QTest::newRow("blank note is none")
+            << 2008 << QStringLiteral("  ") << 2007 << knee << 2008 << knee;
+        QTest::newRow("nothing to take") << 0 << QString() << 0 << QString() << 0 << QString();
+    }
+    void mergeFillsInBirthYearAndNote()
+    {
+        QFETCH(int, keptYear);
+        QFETCH(QString, keptNote);
+        QFETCH(int, awayYear);
+        QFETCH(QString, awayNote);
+        QFETCH(int, year);
+        QFETCH(QString, note);
+        auto yearOf = [](int y) { return y ? std::optional<int>(y) : std::nullopt; };
+        Rig rig;
+        rig.dialog->queueForServer = true;
+        rig.dialog->confirm = [](const QString&) { return true; };
+        const Athlete kept{QUuid::createUuid(), QStringLiteral("Dora Lind"), yearOf(keptYear),
+                           keptNote};
+        const Athlete away{QUuid::createUuid(), QStringLiteral("Dora Lind"), yearOf(awayYear),
+                           awayNote};
+        QVERIFY(rig.db.saveAthlete(kept) && rig.db.saveAthlete(away));
+        rig.dialog->chooseMergeTarget = [&](const Athlete&, const QList<Athlete>& others) {
+            for (const Athlete& other : others)
+                if (other.id == kept.id)
+                    return std::optional<Athlete>(other);
+            return std::optional<Athlete>();
+        };
+        QSignalSpy merged(rig.dialog.get(), &AthleteDialog::athletesMerged);
+        QVERIFY(rig.dialog->reload(away.id));
+        rig.dialog->BtnZusammenfuehrenClick();
+        QVERIFY(rig.errors.isEmpty());
+        QCOMPARE(merged.size(), 1);
+
+        const Athlete expected{kept.id, kept.name, yearOf(year), note};
+        QCOMPARE(*rig.db.athlete(kept.id), expected);
+        QVERIFY(!rig.db.athlete(away.id));
+        QCOMPARE(merged.first().at(1).value<Athlete>(), expected);
+        const std::optional<QList<SyncOperation>> outbox = rig.db.pendingOperations();
+        QVERIFY(outbox);
+        QList<OperationKind> kinds;
+        for (const SyncOperation& operation : *outbox) {
+            kinds << operation.kind;
+            QCOMPARE(operation.athlete, expected);
+        }
+        if (expected == kept)
+            QCOMPARE(kinds, QList<OperationKind>{OperationKind::MergeAthletes});
+        else
+            QCOMPARE(kinds, (QList<OperationKind>{OperationKind::SaveAthlete,
+                                                  OperationKind::MergeAthletes}));
     }
 };
 
