@@ -13,7 +13,11 @@ root=$(pwd)
 build=$root/build-asan
 bash scripts/install-deps.sh
 
-cmake -S . -B "$build" -G Ninja -DPLENVIK_SANITIZE=ON -DPLENVIK_BUILD_BENCH=OFF
+# -O1 and line tables only (-g1): the sanitizers' reports keep their files
+# and lines, and the build takes far less time than with -O2 -g.
+cmake -S . -B "$build" -G Ninja -DPLENVIK_SANITIZE=ON -DPLENVIK_BUILD_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 cmake --build "$build"
 
 logs=$build/sanitizer-logs
