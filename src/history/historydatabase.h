@@ -234,6 +234,9 @@ private:
     // program's turn to write the file (commitWrite only when it committed).
     bool commitWrite();
     void rollbackWrite();
+    // Commits when `written`, else (or when the commit fails) rolls back and
+    // keeps the first failure's message; false then.
+    bool finishWrite(bool written, const QString& what);
     void releaseGate();
     static constexpr int GateTimeoutMs = 5000;
     // Runs `work` in one transaction; false (and rolled back) when it fails.

@@ -101,15 +101,7 @@ bool HistoryDatabase::replaceEvaluation(const MeasurementRecord& evaluation, boo
     written =
         written && execute(jumps, what) && insertJumps(evaluation, what) &&
         (!queueForUpload || queueMeasurementUpdate(evaluation.id, QStringLiteral("evaluation")));
-    if (!written || !commitWrite()) {
-        const QString error = m_lastError.isEmpty()
-                                  ? what + QStringLiteral(": ") + m_db.lastError().text()
-                                  : m_lastError;
-        rollbackWrite();
-        m_lastError = error;
-        return false;
-    }
-    return true;
+    return finishWrite(written, what);
 }
 
 bool HistoryDatabase::removeMeasurementRows(const QUuid& id)

@@ -149,7 +149,12 @@ bool HistoryDatabase::inTransaction(const QString& what, const std::function<boo
     }
     if (!begin(what))
         return false;
-    if (!work() || !commitWrite()) {
+    return finishWrite(work(), what);
+}
+
+bool HistoryDatabase::finishWrite(bool written, const QString& what)
+{
+    if (!written || !commitWrite()) {
         const QString error = m_lastError.isEmpty()
                                   ? what + QStringLiteral(": ") + m_db.lastError().text()
                                   : m_lastError;
