@@ -10,7 +10,7 @@ packages=(
   dpkg-dev file appstream desktop-file-utils
   clang-14 libclang-rt-14-dev
   xdotool imagemagick openbox x11-utils poppler-utils
-  libqt6sql6-sqlite libqt6sql6-psql postgresql sqlite3
+  libqt6sql6-sqlite libqt6sql6-psql libpq-dev postgresql sqlite3
   libdbus-1-dev ccache libreaderwriterqueue-dev
   mmdebstrap tzdata
   libpulse-dev pulseaudio pulseaudio-utils

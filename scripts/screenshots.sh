@@ -441,3 +441,13 @@ sleep 0.4
 focus "$(window "Athlet w.*hlen")"
 xdotool key Escape
 stop
+
+# Another club's database chosen (here written into Plenvik.INI before a
+# start): the laptop asks whether the first server's rows go there too.
+pg createdb zweiter_verein
+server_ini zweiter_verein
+start --simulate
+copy=$(window "Anderer Vereinsserver")
+shot "$copy" server-wechseln.png
+xdotool key Escape
+stop

@@ -2,8 +2,8 @@
 
 #include "athletebar.h"
 #include "daystore.h"
-#include "jumpkind.h"
 #include "historycontroller.h"
+#include "jumpkind.h"
 #include "measurementkeeper.h"
 #include "testdaydialog.h"
 #include "userreport.h"
@@ -50,6 +50,10 @@ DayController::DayController(HistoryController& history, UserReport& report, QWi
     key(QKeySequence(Qt::CTRL | Qt::Key_PageDown), "KeyNaechsterAthlet", [this] { step(1); });
     key(QKeySequence(Qt::CTRL | Qt::Key_PageUp), "KeyVorigerAthlet", [this] { step(-1); });
     connect(&m_history, &HistoryController::athleteChanged, this, &DayController::athleteChanged);
+    // Names added, changed or gone on other laptops.
+    connect(&m_history, &HistoryController::serverChangesTaken, this, &DayController::refresh);
+    // Another server's database: its own athlete at hand and testing day.
+    connect(&m_history, &HistoryController::databaseSwitched, this, &DayController::restore);
     refresh();
 }
 

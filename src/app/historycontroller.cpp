@@ -1,10 +1,14 @@
 #include "historycontroller.h"
 
 #include "appsettings.h"
+#include "databasefiles.h"
 #include "userreport.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QStandardPaths>
 #include <QWidget>
@@ -19,6 +23,9 @@ HistoryController::HistoryController(AppSettings& settings, UserReport& report, 
     };
     chooseBackupFile = [this](const QString& suggested) {
         return HistoryWindows::askBackupFile(m_window, suggested);
+    };
+    askCopyRows = [this](const DatabaseTarget& to, const QString& from) {
+        return askCopyRowsDialog(m_window, to, from);
     };
     // The corrections are asked for from "Verlauf" or "Testtag": their
     // questions go on top of the window asking.
@@ -62,23 +69,139 @@ QString HistoryController::defaultDatabaseFile()
         .filePath(QStringLiteral("verlauf.sqlite"));
 }
 
+QString HistoryController::currentFile() const
+{
+    if (m_local.isOpen())
+        return m_local.target().sqliteFile;
+    return m_currentFile.isEmpty() ? databaseFile : m_currentFile;
+}
+
 void HistoryController::startUp()
 {
-    // Created here, once the tests have chosen their database file.
-    m_link.start(databaseFile);
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
         m_report.error(tr("Der Datenbanktreiber für SQLite fehlt (Paket libqt6sql6-sqlite). "
                           "Messungen werden nicht gespeichert."));
-    else if (!m_local.open(DatabaseTarget::sqlite(databaseFile)))
-        m_report.error(tr("Der Verlauf ist nicht verfügbar; Messungen werden im Speicher "
-                          "gehalten.\n\n%1")
-                           .arg(m_local.lastError()));
+    } else {
+        // The database of the server the settings name, as if chosen now.
+        useDatabaseFor(m_link.serverTarget());
+    }
+    // Created here, once the tests have chosen their database file.
+    m_link.start(currentFile());
     applySettings(false);
 }
 
-void HistoryController::applySettings(bool sendEarlier)
+void HistoryController::applySettings(bool confirmed)
 {
-    m_link.applySettings(sendEarlier);
+    m_link.applySettings(confirmed);
+}
+
+bool HistoryController::askCopyRowsDialog(QWidget* parent, const DatabaseTarget& to,
+                                          const QString& from)
+{
+    QMessageBox box(QMessageBox::Question, tr("Anderer Vereinsserver"),
+                    tr("Dieser Rechner hat noch keinen Verlauf für den Vereinsserver %1.\n\n"
+                       "Sollen die Athleten und Messungen des bisherigen Servers %2 auf %1 "
+                       "kopiert werden?\n\nOhne Kopie beginnt dieser Rechner für %1 mit dem, "
+                       "was der Server hat; der Verlauf von %2 bleibt auf diesem Rechner und ist "
+                       "wieder da, sobald %2 gewählt wird.")
+                        .arg(to.description(), from),
+                    QMessageBox::NoButton, parent);
+    QPushButton* copy = box.addButton(tr("Kopieren"), QMessageBox::AcceptRole);
+    QPushButton* keep = box.addButton(tr("Nicht kopieren"), QMessageBox::RejectRole);
+    copy->setAccessibleName(copy->text());
+    keep->setAccessibleName(keep->text());
+    box.setDefaultButton(keep);
+    box.exec();
+    return box.clickedButton() == copy;
+}
+
+void HistoryController::useDatabaseFor(const std::optional<DatabaseTarget>& server)
+{
+    const DatabaseFiles files(databaseFile);
+    const QString key = server ? MeasurementRecorder::serverKey(*server) : QString();
+    QString error;
+    QString file = currentFile();
+    if (server) {
+        const std::optional<QString> own = files.fileFor(key, &error);
+        if (!own) {
+            m_report.error(error);
+            return;
+        }
+        file = *own;
+    } else if (!m_local.isOpen()) {
+        const std::optional<DatabaseTarget> named = m_link.namedServer();
+        file = files.fileWithoutServer(named ? MeasurementRecorder::serverKey(*named) : QString());
+    }
+    if (!m_local.isOpen() || file != currentFile())
+        switchTo(file, server);
+    if (!m_local.isOpen())
+        return;
+    bool queued = false;
+    if (!DatabaseFiles::takeUp(m_local, key, &queued, &error))
+        m_report.error(error);
+}
+
+void HistoryController::offerCopy(const QString& file, const DatabaseTarget& server)
+{
+    // From the database in use; at start, from the first one.
+    HistoryDatabase first;
+    if (!m_local.isOpen() &&
+        (!QFileInfo::exists(databaseFile) || !first.open(DatabaseTarget::sqlite(databaseFile))))
+        return;
+    HistoryDatabase& from = m_local.isOpen() ? m_local : first;
+    const std::optional<QStringList> servers = DatabaseFiles::serversOf(from);
+    const std::optional<bool> rows = DatabaseFiles::holdsRows(from);
+    if (!servers || servers->isEmpty() || !rows || !*rows ||
+        !askCopyRows(server, servers->join(QStringLiteral(", "))))
+        return;
+    QString error;
+    if (!DatabaseFiles::copyRowsTo(from, file, &error))
+        m_report.error(error);
+}
+
+void HistoryController::switchTo(const QString& file, const std::optional<DatabaseTarget>& server)
+{
+    const bool switching = m_local.isOpen();
+    QString from;
+    int leftWaiting = 0;
+    if (switching) {
+        // Measurements held in memory belong to the database of their start.
+        m_recorder.flush();
+        leftWaiting = std::max(0, m_local.uploadQueueLength());
+        const std::optional<QStringList> servers = DatabaseFiles::serversOf(m_local);
+        from = servers ? servers->join(QStringLiteral(", ")) : QString();
+    }
+    // A server new to this laptop may get the rows of the one before.
+    if (server && !QFileInfo::exists(file))
+        offerCopy(file, *server);
+    m_local.close();
+    m_currentFile = file;
+    if (!m_local.open(DatabaseTarget::sqlite(file)))
+        m_report.error(tr("Der Verlauf ist nicht verfügbar; Messungen werden im Speicher "
+                          "gehalten.\n\n%1")
+                           .arg(m_local.lastError()));
+    m_link.useLocalFile(file);
+    if (!switching)
+        return;
+    // The athlete at hand was one of the other database's; the new one's
+    // comes with its testing day (without a signal before, which would
+    // store "nobody" as the new database's athlete at hand).
+    m_athlete.reset();
+    m_windows.followServerChanges();
+    emit databaseSwitched();
+    if (!m_athlete) {
+        emit statusChanged();
+        emit athleteChanged(false);
+    }
+    if (leftWaiting == 1 && !from.isEmpty())
+        m_report.message(tr("Eine Änderung für den Vereinsserver %1 wartet weiter auf diesem "
+                            "Rechner; sie wird gesendet, sobald %1 wieder gewählt ist.")
+                             .arg(from));
+    else if (leftWaiting > 1 && !from.isEmpty())
+        m_report.message(tr("%1 Änderungen für den Vereinsserver %2 warten weiter auf diesem "
+                            "Rechner; sie werden gesendet, sobald %2 wieder gewählt ist.")
+                             .arg(leftWaiting)
+                             .arg(from));
 }
 
 bool HistoryController::keep(MeasurementRecord record, const std::optional<Athlete>& athlete)
@@ -149,6 +272,7 @@ void HistoryController::followServerChanges()
         }
     }
     m_windows.followServerChanges();
+    emit serverChangesTaken();
 }
 
 HistoryWindow* HistoryController::historyWindow()

@@ -31,16 +31,25 @@ public:
     HistoryController(AppSettings& settings, UserReport& report, QWidget* window);
     ~HistoryController() override;
 
-    // The laptop's database file; set before startUp (tests use their own).
+    // The laptop's first database file; set before startUp (tests use
+    // their own). Each further club server gets a file of its own beside
+    // it (DatabaseFiles).
     QString databaseFile;
     static QString defaultDatabaseFile();
+    // The database file in use now.
+    QString currentFile() const;
 
     // Opens the laptop's database and sends what waits for the server.
     void startUp();
     // The database settings may have changed: use the server they name.
-    // A server chosen now also gets the measurements kept before (not at
-    // start, where the queue already holds what it lacks).
-    void applySettings(bool sendEarlier = true);
+    // `confirmed`: the user confirmed the settings (a refused or cancelled
+    // password is asked for again).
+    void applySettings(bool confirmed = true);
+    // Makes the laptop's database for `server` (none: the laptop alone) the
+    // one in use, and lets it take up work with that server: a server it
+    // did not last work with gets everything it holds (the server takes
+    // only what it lacks). Called whenever the server changes, at start too.
+    void useDatabaseFor(const std::optional<DatabaseTarget>& server);
     // Keeps a finished measurement at once for `athlete` (the one chosen at
     // its Start; none: without athlete); a write failure is reported and the
     // measurement held for the next attempt. The server gets it from the
@@ -106,6 +115,14 @@ public:
     int closeWaitMs = 2000;
     // How long a connection attempt to the server may take.
     int connectTimeoutSeconds = 3;
+    // How long a call to the server may go without an answer.
+    int answerDeadlineSeconds = 20;
+    // Other laptops' changes arrive as the server announces them; while
+    // its announcements are not heard they are asked for this often.
+    int pollWithoutListeningMs = 30000;
+    // How often the listening connection is checked (a server process
+    // that stopped would announce nothing).
+    int listenCheckMs = 60000;
     HistoryDatabase& local() { return m_local; }
     MeasurementRecorder& recorder() { return m_recorder; }
     AthleteDialog* athleteDialog();
@@ -116,6 +133,10 @@ public:
     std::function<std::optional<QString>(const DatabaseTarget&)> askPassword;
     // The backup's file name (empty: cancelled). Tests replace it.
     std::function<QString(const QString& suggested)> chooseBackupFile;
+    // Whether the athletes and measurements of the server `from` go to the
+    // server `to` as well, which has no database on this laptop yet.
+    // Tests replace it.
+    std::function<bool(const DatabaseTarget& to, const QString& from)> askCopyRows;
     // True while a measurement runs: questions and messages about the
     // server wait until it has ended.
     std::function<bool()> busy;
@@ -139,16 +160,31 @@ signals:
     void measurementCorrected(const QUuid& measurement);
     // The sending thread has answered a request (tests wait for it).
     void uploadFinished();
+    // Changes of other laptops were taken over from the server (after the
+    // chosen athlete followed them): windows showing the history read again.
+    void serverChangesTaken();
+    // Another database is in use (another server was chosen): its athlete
+    // at hand and testing day are read, windows read it afresh.
+    void databaseSwitched();
 
 private:
     // After the server's changes were taken over: the chosen athlete and an
     // open "Athlet wählen" follow them.
     void followServerChanges();
+    // Closes the database in use (asking whether a server new to this
+    // laptop gets its rows) and opens `file` for `server`.
+    void switchTo(const QString& file, const std::optional<DatabaseTarget>& server);
+    // Asks whether `server`, which has no database here yet, gets the rows
+    // of the one in use (at start: of the first one), and copies them.
+    void offerCopy(const QString& file, const DatabaseTarget& server);
+    // The question askCopyRows asks outside the tests.
+    static bool askCopyRowsDialog(QWidget* parent, const DatabaseTarget& to, const QString& from);
 
     AppSettings& m_settings;
     UserReport& m_report;
     QWidget* m_window;
     HistoryDatabase m_local;
+    QString m_currentFile; // also while it cannot be opened
     MeasurementRecorder m_recorder;
     std::optional<Athlete> m_athlete;
     // After m_local and m_recorder, which they use: destroyed before them.

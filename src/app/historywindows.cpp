@@ -65,7 +65,7 @@ AthleteDialog* HistoryWindows::athleteDialog()
 
 void HistoryWindows::chooseAthlete()
 {
-    if (!m_local.isOpen() && !m_local.open(DatabaseTarget::sqlite(m_history.databaseFile))) {
+    if (!m_local.isOpen() && !m_local.open(DatabaseTarget::sqlite(m_history.currentFile()))) {
         m_report.error(m_local.lastError());
         return;
     }
@@ -82,6 +82,13 @@ void HistoryWindows::followServerChanges()
 {
     if (m_athleteDialog && m_athleteDialog->isVisible())
         m_athleteDialog->reload(m_athleteDialog->selectedId());
+    // "Verlauf" reads the server's rows (or the laptop's) again; reading
+    // the server waits in an event loop of its own, so after this answer.
+    if (m_historyWindow && m_historyWindow->isVisible())
+        QTimer::singleShot(0, m_historyWindow, [this] {
+            if (!(m_serverView && m_serverView->waiting()))
+                m_historyWindow->reloadFollowing();
+        });
 }
 
 void HistoryWindows::sentCompletely()
@@ -128,7 +135,7 @@ HistoryWindow* HistoryWindows::historyWindow()
 
 void HistoryWindows::showHistory()
 {
-    if (!m_local.isOpen() && !m_local.open(DatabaseTarget::sqlite(m_history.databaseFile))) {
+    if (!m_local.isOpen() && !m_local.open(DatabaseTarget::sqlite(m_history.currentFile()))) {
         m_report.error(m_local.lastError());
         return;
     }
@@ -213,7 +220,7 @@ bool HistoryWindows::openServerView(ServerHistorySource*& source)
 
 void HistoryWindows::backUp()
 {
-    if (!m_local.isOpen() && !m_local.open(DatabaseTarget::sqlite(m_history.databaseFile))) {
+    if (!m_local.isOpen() && !m_local.open(DatabaseTarget::sqlite(m_history.currentFile()))) {
         m_report.error(m_local.lastError());
         return;
     }
@@ -228,7 +235,7 @@ void HistoryWindows::backUp()
     // Written measurements only: those held in memory go in first.
     m_recorder.flush();
     if (QFileInfo(file).absoluteFilePath() ==
-        QFileInfo(m_history.databaseFile).absoluteFilePath()) {
+        QFileInfo(m_history.currentFile()).absoluteFilePath()) {
         m_report.error(
             HistoryController::tr("Die Sicherung kann nicht die Verlaufsdatenbank selbst ersetzen. "
                                   "Bitte einen anderen Namen oder Ordner wählen."));
@@ -244,7 +251,7 @@ void HistoryWindows::backUp()
 
 void HistoryWindows::showSetAside()
 {
-    if (!m_local.isOpen() && !m_local.open(DatabaseTarget::sqlite(m_history.databaseFile))) {
+    if (!m_local.isOpen() && !m_local.open(DatabaseTarget::sqlite(m_history.currentFile()))) {
         m_report.error(m_local.lastError());
         return;
     }

@@ -36,6 +36,10 @@ ServerLink::ServerLink(HistoryController& history, AppSettings& settings, UserRe
 {
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &ServerLink::upload);
+    // Without the server's announcements (not heard, or the connection
+    // gone), changes of other laptops are asked for now and then.
+    m_pollTimer.setSingleShot(true);
+    connect(&m_pollTimer, &QTimer::timeout, this, &ServerLink::upload);
 }
 
 std::optional<QString> ServerLink::askPasswordDialog(QWidget* parent, const DatabaseTarget& target)
@@ -59,12 +63,21 @@ void ServerLink::start(const QString& databaseFile)
     m_worker->moveToThread(m_uploadThread);
     connect(m_uploadThread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &UploadWorker::uploaded, this, &ServerLink::uploaded, Qt::QueuedConnection);
+    connect(m_worker, &UploadWorker::changesAnnounced, this, &ServerLink::upload,
+            Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker,
+        [worker = m_worker, interval = m_history.listenCheckMs] {
+            worker->setListenCheckInterval(interval);
+        },
+        Qt::QueuedConnection);
     m_uploadThread->start();
 }
 
 void ServerLink::close()
 {
     m_retryTimer.stop();
+    m_pollTimer.stop();
     if (!m_uploadThread)
         return;
     // The worker goes with its thread, on that thread, after the attempt
@@ -89,8 +102,15 @@ bool ServerLink::measuring() const
 
 std::optional<DatabaseTarget> ServerLink::serverTarget() const
 {
+    if (!m_settings.Datenbank.server)
+        return std::nullopt;
+    return namedServer();
+}
+
+std::optional<DatabaseTarget> ServerLink::namedServer() const
+{
     const DatabaseSettings& database = m_settings.Datenbank;
-    if (!database.server)
+    if (database.host.isEmpty() && database.name.isEmpty())
         return std::nullopt;
     DatabaseTarget target;
     target.kind = DatabaseTarget::Kind::PostgreSQL;
@@ -100,10 +120,11 @@ std::optional<DatabaseTarget> ServerLink::serverTarget() const
     target.user = database.user;
     target.password = m_password;
     target.connectTimeoutSeconds = m_history.connectTimeoutSeconds;
+    target.answerDeadlineSeconds = m_history.answerDeadlineSeconds;
     return target;
 }
 
-void ServerLink::applySettings(bool sendEarlier)
+void ServerLink::applySettings(bool confirmed)
 {
     const std::optional<DatabaseTarget> target = serverTarget();
     const std::optional<DatabaseTarget>& current = m_recorder.server();
@@ -112,11 +133,18 @@ void ServerLink::applySettings(bool sendEarlier)
         (target &&
          (target->host != current->host || target->port != current->port ||
           target->databaseName != current->databaseName || target->user != current->user));
+    if (changed && m_started && measuring()) {
+        // The measurement running belongs to the server of its start: the
+        // switch follows once it is kept.
+        m_switchPending = true;
+        return;
+    }
+    m_switchPending = false;
     if (changed) {
+        // At start the database was chosen already.
+        if (m_started)
+            m_history.useDatabaseFor(target);
         m_recorder.setServer(target);
-        // Everything kept so far goes to a newly chosen server as well.
-        if (sendEarlier && target && m_local.isOpen())
-            m_local.queueAllForUpload();
         m_passwordAsked = false;
         m_passwordRefused = false;
         m_passwordMissing = false;
@@ -125,14 +153,23 @@ void ServerLink::applySettings(bool sendEarlier)
         m_lastCause.clear();
         m_retryDelayMs = 0;
     }
+    m_started = true;
     // Confirming the settings after a refused or cancelled password asks again.
-    if (sendEarlier && (m_passwordRefused || m_passwordMissing)) {
+    if (confirmed && (m_passwordRefused || m_passwordMissing)) {
         m_passwordAsked = false;
         m_passwordRefused = false;
         m_passwordMissing = false;
     }
     passServerToWorker();
     upload();
+}
+
+void ServerLink::useLocalFile(const QString& file)
+{
+    if (!m_worker)
+        return;
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, file] { worker->setLocalFile(file); }, Qt::QueuedConnection);
 }
 
 void ServerLink::passServerToWorker()
@@ -146,7 +183,7 @@ void ServerLink::passServerToWorker()
 
 void ServerLink::uploadSoon()
 {
-    if (m_recorder.server() && !m_uploadScheduled) {
+    if ((m_recorder.server() || m_switchPending) && !m_uploadScheduled) {
         m_uploadScheduled = true;
         QTimer::singleShot(0, this, &ServerLink::upload);
     }
@@ -156,6 +193,10 @@ void ServerLink::upload()
 {
     m_uploadScheduled = false;
     m_retryTimer.stop();
+    if (m_switchPending && !measuring()) {
+        applySettings(false); // uploads itself
+        return;
+    }
     if (!m_recorder.server() || !m_worker) {
         emit statusChanged();
         return;
@@ -209,17 +250,27 @@ void ServerLink::uploaded(const UploadResult& result)
         }
     } else if (target) {
         m_lastCause = failureMessage(result.failure, *target, result.error);
-        if (result.failure != ServerFailure::Unreachable)
+        // Passing troubles of the line or the server stay in the tooltip.
+        if (result.failure != ServerFailure::Unreachable &&
+            result.failure != ServerFailure::Stalled)
             sayOnce(result.failure, m_lastCause);
     }
-    const bool again = m_uploadAgain || m_passwordTrouble == PasswordTrouble::Wanted;
+    // Asked again meanwhile (a change, another laptop's announcement): at
+    // once, also while a measurement runs, unless a password must be asked
+    // first, which waits for the measurement's end.
+    const bool wanted = m_passwordTrouble == PasswordTrouble::Wanted;
+    const bool again = wanted ? !measuring() : m_uploadAgain;
     m_uploadAgain = false;
-    if (again && !measuring())
+    if (again)
         upload();
     else
         settlePassword();
     if (!m_uploadRunning)
         scheduleRetry(!result.complete || m_recorder.waitingForServer() > 0);
+    if (result.listening || !target)
+        m_pollTimer.stop();
+    else if (!m_pollTimer.isActive())
+        m_pollTimer.start(m_history.pollWithoutListeningMs);
     emit statusChanged();
     emit uploadFinished();
     // Last: a message box waits for its "Ok", and the retry goes on meanwhile.
@@ -334,6 +385,16 @@ QString ServerLink::failureMessage(ServerFailure failure, const DatabaseTarget& 
                    .arg(LockTimeoutSeconds)
                    .arg(waits);
         return text; // the server's own words (a lock timeout) would say nothing more
+    case ServerFailure::Stalled:
+        // The connection is up, but the server's process for it does not
+        // answer (stopped, or stuck): given up by the laptop's deadline.
+        return HistoryController::tr(
+                   "Der Vereinsserver %1 antwortet nicht: eine Anfrage blieb %2 s ohne Antwort, "
+                   "die Verbindung wurde getrennt. %3 Plenvik versucht es selbständig wieder; "
+                   "bleibt es so, bitte den Server prüfen.")
+            .arg(server)
+            .arg(target.answerDeadlineSeconds)
+            .arg(waits);
     }
     return detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail;
 }

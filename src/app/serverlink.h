@@ -39,6 +39,10 @@ public:
     void uploadSoon();
     // The server the settings name, with the password known now.
     std::optional<DatabaseTarget> serverTarget() const;
+    // The server the settings name, also while the laptop works alone.
+    std::optional<DatabaseTarget> namedServer() const;
+    // The sending thread works on `file` from now on.
+    void useLocalFile(const QString& file);
     // "Verlauf" found that the server wants a password: asked once per run.
     // True when one was given; the sending thread has it then.
     bool askPasswordForHistory();
@@ -94,10 +98,13 @@ private:
     bool m_passwordRefused = false; // until the settings are confirmed again
     bool m_passwordMissing = false; // the question was cancelled
     bool m_uploadScheduled = false;
+    bool m_started = false;       // the first settings are applied
+    bool m_switchPending = false; // another server, once no measurement runs
     bool m_uploadRunning = false;
     bool m_uploadAgain = false;
     QThread* m_uploadThread = nullptr;
     QTimer m_retryTimer;
+    QTimer m_pollTimer; // while the server's announcements are not heard
     int m_retryDelayMs = 0;
     QString m_lastCause;
     QSet<int> m_said;                                       // the failures said in this run

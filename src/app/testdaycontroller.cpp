@@ -3,14 +3,14 @@
 #include "daycontroller.h"
 #include "historycontroller.h"
 #include "measurementkeeper.h"
-#include "singlejumppage.h"
 #include "resultstyle.h"
+#include "singlejumppage.h"
 #include "testdayfiles.h"
 #include "testdaywindow.h"
 #include "userreport.h"
 
-#include <QDate>
 #include <QComboBox>
+#include <QDate>
 #include <QGroupBox>
 #include <QSpinBox>
 
@@ -37,6 +37,14 @@ TestDayController::TestDayController(HistoryController& history, DayController& 
         updateTryCount();
         refill();
     });
+    // Tries kept or corrected on other laptops of the club, or another
+    // server's database.
+    for (auto changed :
+         {&HistoryController::serverChangesTaken, &HistoryController::databaseSwitched})
+        connect(&m_history, changed, this, [this] {
+            updateTryCount();
+            refill();
+        });
     connect(&m_single, &SingleJumpPage::jumpKindChanged, this, &TestDayController::updateTryCount);
     // Connected after the history's own handler: the jump is kept by then.
     connect(&m_single, &SingleJumpPage::measurementFinished, this,
@@ -85,7 +93,7 @@ TestDayWindow* TestDayController::testDayWindow()
 void TestDayController::showTestDay()
 {
     HistoryDatabase& local = m_history.local();
-    if (!local.isOpen() && !local.open(DatabaseTarget::sqlite(m_history.databaseFile))) {
+    if (!local.isOpen() && !local.open(DatabaseTarget::sqlite(m_history.currentFile()))) {
         testDayWindow()->showError(local.lastError());
         return;
     }

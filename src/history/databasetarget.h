@@ -21,7 +21,11 @@ struct DatabaseTarget
     QString password; // empty: libpq's password file or no password
     int connectTimeoutSeconds = 3;
     // A statement that takes longer is cancelled by the server.
-    int statementTimeoutSeconds = 30;
+    int statementTimeoutSeconds = 15;
+    // A call that gets no answer for this long is given up by the laptop
+    // (HistoryDatabase::CallBound): longer than the statement timeout, so
+    // a server that still works cancels its own statement first.
+    int answerDeadlineSeconds = 20;
 
     static DatabaseTarget sqlite(const QString& file);
     // A readable description for messages, without the password.
@@ -46,6 +50,7 @@ enum class ServerFailure
     ItemRefused,      // the server refused one measurement (its data)
     Other,            // any other error the server reported
     Busy,             // another laptop's connection held the server too long: try again later
+    Stalled,          // a call got no answer within its deadline: the connection was cut
 };
 
 // The kind of failure of a server error (`error` as in lastError(),

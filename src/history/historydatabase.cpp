@@ -1,7 +1,9 @@
 #include "historydatabase.h"
 
+#include "callwatchdog.h"
 #include "historyschema.h"
 #include "historysql.h"
+#include "postgreshandle.h"
 #include "writegate.h"
 
 #include <QAtomicInteger>
@@ -12,6 +14,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <libpq-fe.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -61,6 +65,7 @@ bool HistoryDatabase::isOpen() const
 
 void HistoryDatabase::close()
 {
+    disarmDeadline();   // before the socket goes
     m_reusable.clear(); // before the connection they belong to
     if (m_db.isValid() && m_holdsGate)
         rollbackWrite();
@@ -82,6 +87,14 @@ bool HistoryDatabase::fail(const QString& what, const QSqlError& error)
     m_lastFailure = m_target.kind == DatabaseTarget::Kind::PostgreSQL
                         ? ClassifyServerError(m_lastError, m_lastSqlState)
                         : ServerFailure::Other;
+    if (m_deadlineTicket != 0 && CallWatchdog::instance().fired(m_deadlineTicket)) {
+        // Cut by the deadline: libpq's words would only say the connection broke.
+        m_lastError = Texts::tr("%1: Der Vereinsserver hat %2 s lang nicht geantwortet; die "
+                                "Verbindung wurde getrennt.")
+                          .arg(what)
+                          .arg(m_target.answerDeadlineSeconds);
+        m_lastFailure = ServerFailure::Stalled;
+    }
     return false;
 }
 
@@ -89,8 +102,50 @@ bool HistoryDatabase::answers()
 {
     if (!isOpen())
         return false;
+    const CallBound bound(*this);
     QSqlQuery probe(m_db);
     return probe.exec(QStringLiteral("SELECT 1")) && probe.next();
+}
+
+HistoryDatabase::CallBound::CallBound(HistoryDatabase& database) : m_database(database)
+{
+    if (++m_database.m_callBounds == 1)
+        m_database.armDeadline();
+}
+
+HistoryDatabase::CallBound::~CallBound()
+{
+    if (--m_database.m_callBounds == 0)
+        m_database.disarmDeadline();
+}
+
+void HistoryDatabase::armDeadline()
+{
+    if (m_deadlineTicket != 0 || m_callBounds == 0 || !isOpen() ||
+        m_target.kind != DatabaseTarget::Kind::PostgreSQL)
+        return;
+    PGconn* connection = PostgresHandle(m_db);
+    const int socket = connection ? PQsocket(connection) : -1;
+    if (socket < 0)
+        return;
+    m_deadlineTicket = CallWatchdog::instance().arm(
+        socket, CallWatchdog::Clock::now() + std::chrono::seconds(m_target.answerDeadlineSeconds));
+}
+
+void HistoryDatabase::disarmDeadline()
+{
+    if (m_deadlineTicket == 0)
+        return;
+    CallWatchdog::instance().disarm(m_deadlineTicket);
+    m_deadlineTicket = 0;
+}
+
+void HistoryDatabase::answerCame()
+{
+    if (m_deadlineTicket != 0)
+        CallWatchdog::instance().rearm(m_deadlineTicket,
+                                       CallWatchdog::Clock::now() +
+                                           std::chrono::seconds(m_target.answerDeadlineSeconds));
 }
 
 bool HistoryDatabase::insertNumberedRows(
@@ -164,8 +219,10 @@ bool HistoryDatabase::insertJumps(const MeasurementRecord& record, const QString
 
 bool HistoryDatabase::execute(QSqlQuery& query, const QString& what)
 {
-    if (query.exec())
+    if (query.exec()) {
+        answerCame();
         return true;
+    }
     return fail(what, query.lastError());
 }
 
@@ -249,6 +306,9 @@ bool HistoryDatabase::open(const DatabaseTarget& target)
         close();
         return false;
     }
+    // Connecting is bounded by the connect timeout; from here on, calls are.
+    ++m_connectionNumber;
+    armDeadline();
     if (sqlite) {
         QSqlQuery pragma(m_db);
         // The write-ahead log keeps a committed measurement through a crash;
@@ -268,7 +328,11 @@ bool HistoryDatabase::open(const DatabaseTarget& target)
     QString error;
     if (!MigrateSchema(m_db, &error)) {
         m_lastError = error;
-        if (!sqlite)
+        if (m_deadlineTicket != 0 && CallWatchdog::instance().fired(m_deadlineTicket))
+            fail(Texts::tr("Die Verlaufsdatenbank %1 lässt sich nicht öffnen")
+                     .arg(target.description()),
+                 QSqlError());
+        else if (!sqlite)
             m_lastFailure = ReadSchemaVersion(m_db, nullptr) > HistorySchemaVersion
                                 ? ServerFailure::NewerSchema
                                 : ClassifyServerError(error, QString());

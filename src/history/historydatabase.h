@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -56,9 +57,29 @@ public:
     const QString& lastError() const override { return m_lastError; }
     // The kind of the last failure (None after a success).
     ServerFailure lastFailure() const { return m_lastFailure; }
+    // Counts the connections this object has opened: a new number is a new
+    // connection (to listen on afresh).
+    std::uint64_t connectionNumber() const { return m_connectionNumber; }
     // True when the connection still answers (a failed statement on a
     // connection that answers was refused by the server).
     bool answers();
+
+    // While a CallBound of a server connection lives, a call on it that
+    // gets no answer for the target's answerDeadlineSeconds is given up:
+    // the connection is cut, the call fails and lastFailure() says
+    // Stalled. Each answer starts the wait anew, so a long pull of many
+    // statements is bounded per statement. Nothing for SQLite.
+    class CallBound
+    {
+    public:
+        explicit CallBound(HistoryDatabase& database);
+        ~CallBound();
+        CallBound(const CallBound&) = delete;
+        CallBound& operator=(const CallBound&) = delete;
+
+    private:
+        HistoryDatabase& m_database;
+    };
 
     // Adds the measurement with its jumps and raw changes in one
     // transaction. A measurement whose id is already there is left as it is
@@ -239,6 +260,10 @@ private:
     bool finishWrite(bool written, const QString& what);
     void releaseGate();
     static constexpr int GateTimeoutMs = 5000;
+    // The deadline of the CallBounds alive on the open server connection.
+    void armDeadline();
+    void disarmDeadline();
+    void answerCame();
     // Runs `work` in one transaction; false (and rolled back) when it fails.
     bool inTransaction(const QString& what, const std::function<bool()>& work);
 
@@ -254,4 +279,7 @@ private:
     QString m_lastError;
     QString m_lastSqlState;
     ServerFailure m_lastFailure = ServerFailure::None;
+    int m_callBounds = 0;               // CallBounds alive
+    std::uint64_t m_deadlineTicket = 0; // the watchdog's, while armed
+    std::uint64_t m_connectionNumber = 0;
 };

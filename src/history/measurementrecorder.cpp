@@ -22,6 +22,7 @@ void MeasurementRecorder::setServer(const std::optional<DatabaseTarget>& server)
 {
     m_serverTarget = server;
     m_server.close();
+    m_takenOver = -1;
 }
 
 bool MeasurementRecorder::flush()
@@ -180,7 +181,10 @@ bool MeasurementRecorder::serverFailed()
     const QString serverError = m_server.lastError();
     removeSent();
     m_lastError = serverError;
-    m_lastFailure = m_server.answers() ? m_server.lastFailure() : ServerFailure::Unreachable;
+    const ServerFailure failure = m_server.lastFailure();
+    m_lastFailure = failure == ServerFailure::Stalled || m_server.answers()
+                        ? failure
+                        : ServerFailure::Unreachable;
     m_server.close();
     return false;
 }
@@ -202,6 +206,8 @@ bool MeasurementRecorder::upload()
     m_restoredServerNoticed = false;
     if (!m_serverTarget)
         return true;
+    // No call of this upload waits for a silent server without a bound.
+    const HistoryDatabase::CallBound bound(m_server);
     if (!openServerConnection())
         return false;
     const QString key = serverKey(*m_serverTarget);
@@ -209,7 +215,7 @@ bool MeasurementRecorder::upload()
     if (!seen)
         return localFailed();
     std::optional<qint64> current = SyncServer(m_server).revision();
-    if (!current && !m_server.answers()) {
+    if (!current && m_server.lastFailure() != ServerFailure::Stalled && !m_server.answers()) {
         // The kept connection has broken (the server restarted, or the
         // network dropped it): a new one at once.
         m_server.close();
@@ -295,6 +301,7 @@ bool MeasurementRecorder::upload()
         int(changes->athletes.size() + changes->measurements.size() + changes->tombstones.size());
     if (!m_local.applyServerChanges(*changes, key))
         return localFailed();
+    m_takenOver = changes->upTo;
     // Set-aside changes no longer wait: the rest has arrived.
     if (!m_setAside.isEmpty()) {
         m_lastFailure = ServerFailure::ItemRefused;
@@ -306,7 +313,9 @@ bool MeasurementRecorder::upload()
 bool MeasurementRecorder::sendAlone(const SyncOperation& operation)
 {
     Sent sent = sendOne(operation);
-    if (sent == Sent::ServerFailed && !m_server.answers()) {
+    // A stalled server is tried again later, not at once.
+    if (sent == Sent::ServerFailed && m_server.lastFailure() != ServerFailure::Stalled &&
+        !m_server.answers()) {
         m_server.close();
         if (!openServerConnection()) {
             removeSent();

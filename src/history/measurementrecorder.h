@@ -53,6 +53,8 @@ public:
     bool restoredServerNoticed() const { return m_restoredServerNoticed; }
     // The rows the last upload took over from the server.
     int lastPulled() const { return m_lastPulled; }
+    // The newest revision of the server taken over here (-1: none yet).
+    qint64 takenOverRevision() const { return m_takenOver; }
     // The key under which the laptop keeps how far it has synced a server.
     static QString serverKey(const DatabaseTarget& target);
 
@@ -105,6 +107,7 @@ private:
     QList<SetAsideMeasurement> m_setAside;
     bool m_restoredServerNoticed = false;
     int m_lastPulled = 0;
+    qint64 m_takenOver = -1;
     QList<QUuid> m_sent; // applied by the server, still in the outbox
     // New measurements of this upload that the server holds exactly as
     // sent, with their revisions: the pull brings only those revisions.

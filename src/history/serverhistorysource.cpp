@@ -76,7 +76,11 @@ bool ServerHistorySource::run(const std::function<bool(HistoryDatabase&)>& work)
     QMetaObject::invokeMethod(
         m_reader,
         [reader = m_reader, outcome, work] {
-            const bool ok = work(reader->database);
+            bool ok = false;
+            {
+                const HistoryDatabase::CallBound bound(reader->database);
+                ok = work(reader->database);
+            }
             {
                 const std::lock_guard lock(outcome->mutex);
                 outcome->ok = ok;
@@ -148,9 +152,8 @@ bool ServerHistorySource::deleteMeasurement(const QUuid& id)
 {
     // As an operation of its own, so that the server keeps a tombstone.
     return run([id](HistoryDatabase& database) {
-        return SyncServer(database).apply(
-            NewOperation(OperationKind::DeleteMeasurement, id), std::nullopt,
-            std::nullopt);
+        return SyncServer(database).apply(NewOperation(OperationKind::DeleteMeasurement, id),
+                                          std::nullopt, std::nullopt);
     });
 }
 

@@ -196,8 +196,25 @@ bool SyncServer::apply(const SyncOperation& operation,
                        const std::optional<MeasurementRecord>& record,
                        const std::optional<Athlete>& athlete)
 {
-    return m_db.inTransaction(Texts::tr("Der Vereinsserver hat die Änderung nicht übernommen"),
-                              [&] { return applyInTransaction(operation, record, athlete); });
+    return m_db.inTransaction(
+        Texts::tr("Der Vereinsserver hat die Änderung nicht übernommen"),
+        [&] { return applyInTransaction(operation, record, athlete) && announce(); });
+}
+
+bool SyncServer::announce()
+{
+    // Delivered with the commit, and only then; one per transaction.
+    if (!m_announce || m_db.m_target.kind != DatabaseTarget::Kind::PostgreSQL)
+        return true;
+    QSqlQuery* query =
+        m_db.runReusable(QStringLiteral("SELECT pg_notify(?, current_schema() || ' ' || ?)"),
+                         {QString::fromLatin1(ChangesChannel), QString::number(*m_announce)},
+                         Texts::tr("Der Vereinsserver hat die Änderung nicht übernommen"));
+    if (!query)
+        return false;
+    query->finish();
+    m_announce.reset();
+    return true;
 }
 
 bool SyncServer::begin()
@@ -208,6 +225,10 @@ bool SyncServer::begin()
 
 bool SyncServer::commit()
 {
+    if (!announce()) {
+        rollback();
+        return false;
+    }
     if (m_db.commitWrite())
         return true;
     const QSqlError error = m_db.m_db.lastError();
@@ -242,6 +263,7 @@ bool SyncServer::applyInTransaction(const SyncOperation& operation,
     const std::optional<qint64> revision = nextRevision();
     if (!revision)
         return false;
+    m_announce = revision;
     std::optional<Tombstone> tombstone;
     if (!findTombstone(operation.subject, &tombstone))
         return false;

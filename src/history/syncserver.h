@@ -13,6 +13,12 @@
 #include <functional>
 #include <optional>
 
+// The channel on which a PostgreSQL server announces each transaction that
+// changed it; the payload is the schema of the tables and the newest
+// revision ("public 1234"), so laptops of another schema in the same
+// database can tell the announcement is not theirs.
+inline constexpr const char* ChangesChannel = "plenvik_changes";
+
 // The club server's side of the sync, on an open server connection.
 //
 // Every operation a laptop sends is applied once (its id is kept in
@@ -81,6 +87,9 @@ private:
                           const std::function<void(MeasurementRecord&, const TextRow&)>& take,
                           ServerChanges* changes);
     std::optional<qint64> nextRevision();
+    // Within the transaction: tells the listening laptops of its newest
+    // revision, delivered at the commit (PostgreSQL's NOTIFY).
+    bool announce();
     // The tombstone of `id`, if there is one; false when it cannot be read.
     bool findTombstone(const QUuid& id, std::optional<Tombstone>* found);
     // Where a measurement of `athlete` belongs: merged athletes lead to the
@@ -102,4 +111,5 @@ private:
 
     HistoryDatabase& m_db;
     std::optional<qint64> m_exactRevision;
+    std::optional<qint64> m_announce; // the newest revision of this transaction
 };

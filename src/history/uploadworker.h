@@ -1,11 +1,14 @@
 #pragma once
 
+#include "changelistener.h"
 #include "historydatabase.h"
 #include "historyrecords.h"
 #include "measurementrecorder.h"
 
 #include <QObject>
 #include <QString>
+
+class QTimer;
 
 #include <optional>
 
@@ -19,6 +22,11 @@
 //
 // Its functions are called on the worker's thread (through queued
 // invocations); it answers with the queued signal uploaded().
+//
+// Between uploads it listens on its server connection for the server's
+// announcements of changes (ChangeListener) and asks for an upload when
+// another laptop changed something; a listening connection is checked now
+// and then, since a server process that stopped would never announce.
 
 // What one upload achieved, for the window's thread.
 struct UploadResult
@@ -26,9 +34,10 @@ struct UploadResult
     bool complete = false; // the server has every measurement that waits
     QString error;         // why not (German, with the database's own words)
     ServerFailure failure = ServerFailure::None;
-    int setAside = 0;      // changes the server refused in this upload
+    int setAside = 0;            // changes the server refused in this upload
     bool restoredServer = false; // the server was found restored from an older dump
-    int pulled = 0;        // rows taken over from the server
+    int pulled = 0;              // rows taken over from the server
+    bool listening = false;      // the server's announcements of changes are heard
 };
 Q_DECLARE_METATYPE(UploadResult)
 class UploadWorker : public QObject
@@ -40,17 +49,27 @@ public:
     // The server to send to (its password included), or none. Takes effect
     // at the next upload; an open connection to another server is closed.
     void setServer(const std::optional<DatabaseTarget>& server);
+    // The laptop's database in use from now on (another server was chosen).
+    void setLocalFile(const QString& localFile);
     // Sends everything that waits, oldest first; then uploaded().
     void upload();
+    // How often a listening connection is checked.
+    void setListenCheckInterval(int milliseconds);
 
 signals:
     // After each upload.
     void uploaded(const UploadResult& result);
+    // Another laptop changed the server, or the listening connection broke:
+    // an upload takes the changes over (and listens again).
+    void changesAnnounced();
 
 private:
     bool openLocal();
+    void checkListening();
 
     QString m_localFile;
     HistoryDatabase m_local;
     MeasurementRecorder m_recorder;
+    ChangeListener m_listener;
+    QTimer* m_listenCheck;
 };

@@ -17,11 +17,11 @@
 #include "syncserver.h"
 
 #include <QElapsedTimer>
-#include <QScopeGuard>
 #include <QFile>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -120,8 +120,8 @@ public:
         // Short, so that a test sees retries without waiting long.
         controller->firstRetryMs = 300;
         controller->longestRetryMs = 1200;
-        finished = std::make_unique<QSignalSpy>(controller.get(),
-                                                &HistoryController::uploadFinished);
+        finished =
+            std::make_unique<QSignalSpy>(controller.get(), &HistoryController::uploadFinished);
     }
 
     // Waits until the sending thread has answered every request made so far.
@@ -151,13 +151,25 @@ public:
     }
 
     // Measurements on the server (in `schema`); -1 when they cannot be counted.
-    int onServer(const QString& schema = QStringLiteral("public"))
+    int onServer(const QString& schema = QStringLiteral("public"), QString database = QString())
     {
         QList<QVariant> count;
-        const QString error = adminExec(
-            server.databaseName,
-            {QStringLiteral("SELECT COUNT(*) FROM %1.measurements").arg(schema)}, &count);
+        const QString error =
+            adminExec(database.isEmpty() ? server.databaseName : database,
+                      {QStringLiteral("SELECT COUNT(*) FROM %1.measurements").arg(schema)}, &count);
         return error.isEmpty() && count.size() == 1 ? count[0].toInt() : -1;
+    }
+    // The server process of this laptop's connection (there is one while idle).
+    int laptopBackend()
+    {
+        QList<QVariant> pids;
+        const QString error =
+            adminExec(QStringLiteral("plenvik"),
+                      {QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = '%1' AND "
+                                      "application_name = 'Plenvik'")
+                           .arg(server.databaseName)},
+                      &pids);
+        return error.isEmpty() && pids.size() == 1 ? pids[0].toInt() : -1;
     }
 
     QTemporaryDir dir;
@@ -171,6 +183,23 @@ public:
     int questions = 0;
     std::optional<QString> answer;
     bool measuring = false;
+};
+
+// Another laptop of the club, on the rig's server.
+struct OtherLaptop
+{
+    explicit OtherLaptop(const Rig& rig) : settings(rig.settings)
+    {
+        controller = std::make_unique<HistoryController>(settings, report, &window);
+        controller->databaseFile = dir.filePath(QStringLiteral("verlauf.sqlite"));
+        controller->busy = [] { return false; };
+        controller->pollWithoutListeningMs = 600000; // only the server's announcements count
+    }
+    QTemporaryDir dir;
+    AppSettings settings;
+    RecordingReport report;
+    QWidget window;
+    std::unique_ptr<HistoryController> controller;
 };
 
 } // namespace
@@ -261,9 +290,8 @@ private slots:
         QTest::newRow("server schema of a newer program")
             << Trouble::NewerSchema << u"plenvik"_qs << 0 << 0
             << u"Bitte das Programm aktualisieren"_qs;
-        QTest::newRow("database missing")
-            << Trouble::MissingDatabase << u"plenvik"_qs << -1 << 0
-            << u"gibt es die Datenbank „fehlt_hier“ nicht"_qs;
+        QTest::newRow("database missing") << Trouble::MissingDatabase << u"plenvik"_qs << -1 << 0
+                                          << u"gibt es die Datenbank „fehlt_hier“ nicht"_qs;
         QTest::newRow("password question cancelled")
             << Trouble::NoPassword << u"plenvik_passwort"_qs << -1 << 0
             << u"Kein Passwort eingegeben"_qs;
@@ -326,8 +354,7 @@ private slots:
         rig.controller->startUp();
         QVERIFY(rig.settled());
         const Athlete anna{QUuid::createUuid(), QStringLiteral("Anna Berger"), 2009, QString()};
-        const Athlete lukasz{QUuid::createUuid(), QStringLiteral("Łukasz Wójcik"), 2010,
-                             QString()};
+        const Athlete lukasz{QUuid::createUuid(), QStringLiteral("Łukasz Wójcik"), 2010, QString()};
         QVERIFY(local.saveAthlete(anna) && local.saveAthlete(lukasz));
         rig.controller->setAthlete(anna);
         QVERIFY(rig.keepAndSettle());
@@ -369,8 +396,7 @@ private slots:
             QCOMPARE(rig.report.errors.size(), 1);
             QVERIFY2(rig.report.errors[0].contains(said), qPrintable(rig.report.errors[0]));
             // The tooltip of "Wartend" names the cause while it lasts.
-            const QString cause =
-                setAside > 0 ? QStringLiteral("Zurückgestellte Messungen") : said;
+            const QString cause = setAside > 0 ? QStringLiteral("Zurückgestellte Messungen") : said;
             QVERIFY2(rig.controller->waitingToolTip().contains(cause),
                      qPrintable(rig.controller->waitingToolTip()));
         }
@@ -490,7 +516,8 @@ private slots:
         QSqlQuery hold(holder.connection());
         QVERIFY(hold.exec(QStringLiteral("UPDATE revision_counter SET revision = revision + 1")));
         // The other laptop lets go a while after this one has given up waiting.
-        QTimer::singleShot((LockTimeoutSeconds + 2) * 1000, [&] { holder.connection().rollback(); });
+        QTimer::singleShot((LockTimeoutSeconds + 2) * 1000,
+                           [&] { holder.connection().rollback(); });
         bool arrivedWhileShown = false;
         rig.report.whileErrorShown = [&](const QString&) {
             arrivedWhileShown = QTest::qWaitFor([&] { return rig.onServer() == 2; }, 30000);
@@ -503,6 +530,144 @@ private slots:
         QVERIFY2(!rig.report.errors.first().contains(u"55P03"_s),
                  qPrintable(rig.report.errors.first()));
         QVERIFY(arrivedWhileShown);
+    }
+
+    // A laptop that does nothing takes over what another laptop keeps,
+    // renames or deletes, as the server announces it: no send, no window
+    // opened, no timer of its own.
+    void changesMadeElsewhereArriveWithoutAnyAction()
+    {
+        Rig rig;
+        QVERIFY2(rig.serverError.isEmpty(), qPrintable(rig.serverError));
+        rig.settings.Datenbank.user = QStringLiteral("plenvik");
+        rig.controller->pollWithoutListeningMs = 600000;
+        rig.controller->startUp();
+        QVERIFY(rig.settled());
+        OtherLaptop other(rig);
+        HistoryController& idle = *other.controller;
+        QSignalSpy taken(&idle, &HistoryController::serverChangesTaken);
+        idle.startUp();
+        QVERIFY(QTest::qWaitFor([&] { return !idle.uploading(); }, 30000));
+
+        Athlete anna{QUuid::createUuid(), u"Anna Berger"_s, 2008, QString()};
+        QVERIFY(rig.controller->local().saveAthlete(anna, true));
+        rig.controller->setAthlete(anna);
+        QVERIFY(rig.keepAndSettle());
+        QTRY_COMPARE_WITH_TIMEOUT(idle.local().measurementCount(anna.id), 1, 20000);
+        QVERIFY(!taken.isEmpty());
+
+        idle.setAthlete(*idle.local().athlete(anna.id));
+        anna.name = u"Anna Lind"_s;
+        QVERIFY(rig.controller->local().saveAthlete(anna, true));
+        rig.controller->upload();
+        QTRY_COMPARE_WITH_TIMEOUT(idle.athleteText(), u"Athlet: Anna Lind"_s, 20000);
+
+        const QUuid gone = rig.controller->local().summaries(anna.id)->first().id;
+        QVERIFY(rig.controller->local().deleteMeasurement(gone, true));
+        rig.controller->upload();
+        QTRY_COMPARE_WITH_TIMEOUT(idle.local().measurementCount(anna.id), 0, 20000);
+        QVERIFY(other.report.errors.isEmpty());
+    }
+
+    // The server process of this laptop's connection stops while its
+    // machine answers: the send is given up after the deadline, said in the
+    // tooltip (no box), and the next try gets through on a new connection.
+    void stalledServerProcessIsGivenUpAndSaidInTheToolTip()
+    {
+        Rig rig;
+        QVERIFY2(rig.serverError.isEmpty(), qPrintable(rig.serverError));
+        rig.settings.Datenbank.user = QStringLiteral("plenvik");
+        rig.controller->answerDeadlineSeconds = 2;
+        rig.controller->firstRetryMs = 5000; // the stall is seen before the retry
+        rig.controller->startUp();
+        QVERIFY(rig.keepAndSettle());
+        const int backend = rig.laptopBackend();
+        QVERIFY(backend > 0);
+        QCOMPARE(::kill(backend, SIGSTOP), 0);
+        const auto resume = qScopeGuard([&] { ::kill(backend, SIGCONT); });
+
+        QVERIFY(rig.keepAndSettle());
+        QCOMPARE(rig.controller->waitingText(), u"Wartend: 1"_s);
+        QVERIFY2(rig.controller->waitingToolTip().contains(u"antwortet nicht"_s),
+                 qPrintable(rig.controller->waitingToolTip()));
+        QVERIFY(rig.report.errors.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.onServer(), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.controller->waitingText(), u"Wartend: 0"_s, 30000);
+    }
+
+    // A laptop of club A used with the database of club B and back: B gets
+    // none of A's rows unless asked to copy them, A none of B's, no false
+    // "restored" message; measured alone meanwhile and then started with a
+    // server written into the settings by hand, A gets that too.
+    void switchingServersKeepsEachOnesRows()
+    {
+        Rig rig;
+        QVERIFY2(rig.serverError.isEmpty(), qPrintable(rig.serverError));
+        rig.settings.Datenbank.user = QStringLiteral("plenvik");
+        QString error;
+        const DatabaseTarget other =
+            freshTestDatabase(QStringLiteral("club_zwei"), QString(), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const DatabaseTarget third =
+            freshTestDatabase(QStringLiteral("club_drei"), QString(), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        int copyQuestions = 0;
+        bool copy = false;
+        auto answerCopy = [&](HistoryController& controller) {
+            controller.askCopyRows = [&](const DatabaseTarget&, const QString& from) {
+                ++copyQuestions;
+                return from.contains(u"club_controller"_s) && copy;
+            };
+        };
+        answerCopy(*rig.controller);
+        rig.controller->startUp();
+        const Athlete anna{QUuid::createUuid(), u"Anna Berger"_s, 2008, QString()};
+        QVERIFY(rig.controller->local().saveAthlete(anna, true));
+        rig.controller->setAthlete(anna);
+        QVERIFY(rig.keepAndSettle());
+        QCOMPARE(rig.onServer(), 1);
+
+        auto choose = [&](const QString& database, bool server = true) {
+            rig.settings.Datenbank.server = server;
+            rig.settings.Datenbank.name = database;
+            rig.controller->applySettings();
+            return rig.settled();
+        };
+        QVERIFY(choose(other.databaseName));
+        QCOMPARE(copyQuestions, 1);
+        QVERIFY(!rig.controller->athlete());
+        QCOMPARE(rig.controller->local().athletes()->size(), 0);
+        QVERIFY(rig.keepAndSettle());
+        QCOMPARE(rig.onServer(u"public"_s, other.databaseName), 1);
+
+        QVERIFY(choose(rig.server.databaseName));
+        QCOMPARE(copyQuestions, 1);
+        QCOMPARE(rig.onServer(), 1);
+        QCOMPARE(rig.controller->local().measurementCount(anna.id), 1);
+        QCOMPARE(rig.controller->waitingText(), u"Wartend: 0"_s);
+
+        // Copied when asked: the third server gets A's athlete and measurement.
+        copy = true;
+        QVERIFY(choose(third.databaseName));
+        QCOMPARE(copyQuestions, 2);
+        QCOMPARE(rig.onServer(u"public"_s, third.databaseName), 1);
+        QCOMPARE(rig.controller->local().measurementCount(anna.id), 1);
+
+        // Back to A, alone for a while, then A written into the settings.
+        QVERIFY(choose(rig.server.databaseName));
+        QVERIFY(choose(rig.server.databaseName, false));
+        QVERIFY(rig.controller->keep(rig.single()));
+        rig.settings.Datenbank.server = true;
+        rig.makeController();
+        answerCopy(*rig.controller);
+        rig.controller->startUp();
+        QVERIFY(rig.settled());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.onServer(), 2, 20000);
+        QCOMPARE(rig.onServer(u"public"_s, other.databaseName), 1);
+        QCOMPARE(copyQuestions, 2);
+        QVERIFY2(rig.report.errors.isEmpty(), qPrintable(rig.report.errors.join(u'\n')));
+        for (const QString& message : rig.report.messages)
+            QVERIFY2(!message.contains(u"Sicherung zurückgespielt"_s), qPrintable(message));
     }
 
     void athleteDialogTakesOverChangesMadeElsewhere()
@@ -525,8 +690,8 @@ private slots:
             HistoryDatabase server;
             QVERIFY2(server.open(elsewhere), qPrintable(server.lastError()));
             SyncServer sync(server);
-            QVERIFY(sync.apply(NewOperation(OperationKind::AddAthlete, kept.id, kept),
-                               std::nullopt, std::nullopt));
+            QVERIFY(sync.apply(NewOperation(OperationKind::AddAthlete, kept.id, kept), std::nullopt,
+                               std::nullopt));
             QVERIFY(sync.apply(NewOperation(OperationKind::MergeAthletes, anna.id, kept),
                                std::nullopt, std::nullopt));
         }

@@ -3,12 +3,16 @@
 #include "syncserver.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 // Keeping measurements through failures: a locked local database, a killed
-// program, and a club server that stops and starts again.
+// program, a club server that stops and starts again, and a server process
+// that stops answering while its machine still does.
 class TestMeasurementRecorder : public QObject
 {
     Q_OBJECT
@@ -183,10 +187,53 @@ private slots:
         // Athletes entered on another laptop come to this one.
         const Athlete elsewhere{QUuid::createUuid(), QStringLiteral("Mo"), std::nullopt, QString()};
         QVERIFY(SyncServer(server).apply(
-            NewOperation(OperationKind::SaveAthlete, elsewhere.id, elsewhere),
-            std::nullopt, std::nullopt));
+            NewOperation(OperationKind::SaveAthlete, elsewhere.id, elsewhere), std::nullopt,
+            std::nullopt));
         QVERIFY(recorder.upload());
         QCOMPARE(local.athletes()->size(), 2);
+    }
+
+    void stalledServerProcessIsGivenUpAndSentToLater()
+    {
+        if (!testingPostgres())
+            QSKIP("needs the PostgreSQL test server");
+        QString error;
+        DatabaseTarget serverTarget =
+            freshTestDatabase(QStringLiteral("stalled"), QString(), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        serverTarget.answerDeadlineSeconds = 2;
+        HistoryDatabase local;
+        QVERIFY(local.open(DatabaseTarget::sqlite(localFile("stalled-laptop"))));
+        MeasurementRecorder recorder(local);
+        recorder.setServer(serverTarget);
+        const MeasurementRecord first = sampleSeries(QUuid::createUuid(), QUuid(), 5);
+        const MeasurementRecord second = sampleSeries(QUuid::createUuid(), QUuid(), 6);
+        QVERIFY(recorder.record(first));
+        QVERIFY2(recorder.upload(), qPrintable(recorder.lastError()));
+
+        // The server process of this laptop's connection stops: the kernel
+        // still acknowledges, so neither keepalives nor the server's own
+        // statement timeout end the wait.
+        QSqlQuery backend(recorder.openServer()->connection());
+        QVERIFY(backend.exec(QStringLiteral("SELECT pg_backend_pid()")) && backend.next());
+        const pid_t process = pid_t(backend.value(0).toLongLong());
+        backend.finish();
+        QCOMPARE(::kill(process, SIGSTOP), 0);
+        auto resume = qScopeGuard([process] { ::kill(process, SIGCONT); });
+
+        QVERIFY(recorder.record(second));
+        QVERIFY(!recorder.upload());
+        QCOMPARE(recorder.lastFailure(), ServerFailure::Stalled);
+        QVERIFY2(recorder.lastError().contains(QStringLiteral("2 s lang nicht geantwortet")),
+                 qPrintable(recorder.lastError()));
+        QCOMPARE(recorder.waitingForServer(), 1);
+
+        // The next attempt takes a new connection, served by another process.
+        QVERIFY2(recorder.upload(), qPrintable(recorder.lastError()));
+        QCOMPARE(recorder.waitingForServer(), 0);
+        HistoryDatabase server;
+        QVERIFY2(server.open(serverTarget), qPrintable(server.lastError()));
+        QVERIFY(*server.measurement(second.id) == second);
     }
 };
 

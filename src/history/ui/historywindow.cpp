@@ -11,11 +11,11 @@
 #include <QChartView>
 #include <QDateTimeAxis>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
-#include <QFontMetrics>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -250,6 +250,16 @@ void HistoryWindow::reloadKeeping(const QUuid& measurement)
     choose(measurement);
 }
 
+void HistoryWindow::reloadFollowing()
+{
+    if (!isVisible())
+        return;
+    const QList<QUuid> ids = selectedIds();
+    if (ids.size() == 1)
+        m_chooseOnReload = ids.first();
+    reload(m_athlete);
+}
+
 void HistoryWindow::setDatabases(HistorySource* shown, HistorySource* local,
                                  const QString& sourceText)
 {
@@ -315,8 +325,8 @@ bool HistoryWindow::reload(const QUuid& athlete)
     // accents rise above its ascent, and the list's rows would cut them off.
     const QFontMetrics metrics(ListAthleten->font());
     const int rowHeight =
-        std::max(metrics.height(),
-                 metrics.boundingRect(QStringLiteral("ÅÄÖÜÉÎgjpqy|")).height()) + 4;
+        std::max(metrics.height(), metrics.boundingRect(QStringLiteral("ÅÄÖÜÉÎgjpqy|")).height()) +
+        4;
     for (qsizetype row = 0; row < m_athletes.size(); ++row) {
         const Athlete& a = m_athletes[row];
         const QString name = OneLineText(a.name);
@@ -345,8 +355,9 @@ void HistoryWindow::showAthlete(int row)
         const std::optional<QList<MeasurementSummary>> summaries = m_shown->summaries(m_athlete);
         if (summaries) {
             m_summaries = *summaries;
-            m_summaries.removeIf(
-                [this](const MeasurementSummary& summary) { return m_deleted.contains(summary.id); });
+            m_summaries.removeIf([this](const MeasurementSummary& summary) {
+                return m_deleted.contains(summary.id);
+            });
         } else
             sayError(m_shown->lastError());
     }

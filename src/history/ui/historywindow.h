@@ -44,6 +44,9 @@ public:
     bool reload(const QUuid& athlete);
     // Reads the shown athlete's measurements again, keeping `measurement` chosen.
     void reloadKeeping(const QUuid& measurement);
+    // Reads the list and the shown athlete again (changed on another
+    // laptop), the one measurement chosen staying chosen; only when shown.
+    void reloadFollowing();
     // The next reload chooses `measurement` in the table.
     void chooseOnReload(const QUuid& measurement) { m_chooseOnReload = measurement; }
     // The athlete shown (null: the measurements without athlete).
