@@ -772,6 +772,42 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
         <source>Grund</source>
         <translation>Reason</translation>
     </message>
+    <message>
+        <source>Anderer Vereinsserver</source>
+        <translation>Another club server</translation>
+    </message>
+    <message>
+        <source>Dieser Rechner hat noch keinen Verlauf für den Vereinsserver %1.
+
+Sollen die Athleten und Messungen des bisherigen Servers %2 auf %1 kopiert werden?
+
+Ohne Kopie beginnt dieser Rechner für %1 mit dem, was der Server hat; der Verlauf von %2 bleibt auf diesem Rechner und ist wieder da, sobald %2 gewählt wird.</source>
+        <translation>This computer has no history for the club server %1 yet.
+
+Should the athletes and measurements of the previous server %2 be copied to %1?
+
+Without a copy, this computer starts for %1 with what the server has; the history of %2 stays on this computer and is back as soon as %2 is chosen.</translation>
+    </message>
+    <message>
+        <source>Kopieren</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Nicht kopieren</source>
+        <translation>Do not copy</translation>
+    </message>
+    <message>
+        <source>Eine Änderung für den Vereinsserver %1 wartet weiter auf diesem Rechner; sie wird gesendet, sobald %1 wieder gewählt ist.</source>
+        <translation>One change for the club server %1 keeps waiting on this computer; it is sent as soon as %1 is chosen again.</translation>
+    </message>
+    <message>
+        <source>%1 Änderungen für den Vereinsserver %2 warten weiter auf diesem Rechner; sie werden gesendet, sobald %2 wieder gewählt ist.</source>
+        <translation>%1 changes for the club server %2 keep waiting on this computer; they are sent as soon as %2 is chosen again.</translation>
+    </message>
+    <message>
+        <source>Der Vereinsserver %1 antwortet nicht: eine Anfrage blieb %2 s ohne Antwort, die Verbindung wurde getrennt. %3 Plenvik versucht es selbständig wieder; bleibt es so, bitte den Server prüfen.</source>
+        <translation>The club server %1 does not answer: a request got no answer for %2 s, the connection was closed. %3 Plenvik tries again by itself; if it stays so, please check the server.</translation>
+    </message>
 </context>
 <context>
     <name>HistoryDatabase</name>
@@ -974,6 +1010,18 @@ It has been set aside; the other measurements are still sent. “Athletes → Se
     <message>
         <source>Die Verlaufsdatenbank lässt sich nicht lesen</source>
         <translation>The history database cannot be read</translation>
+    </message>
+    <message>
+        <source>Die Kopie %1 lässt sich nicht einrichten: %2</source>
+        <translation>The copy %1 cannot be set up: %2</translation>
+    </message>
+    <message>
+        <source>Der Stand des Abgleichs lässt sich nicht lesen.</source>
+        <translation>The state of the synchronisation cannot be read.</translation>
+    </message>
+    <message>
+        <source>%1: Der Vereinsserver hat %2 s lang nicht geantwortet; die Verbindung wurde getrennt.</source>
+        <translation>%1: The club server did not answer for %2 s; the connection was closed.</translation>
     </message>
 </context>
 <context>
