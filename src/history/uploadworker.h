@@ -27,6 +27,7 @@ struct UploadResult
     QString error;         // why not (German, with the database's own words)
     ServerFailure failure = ServerFailure::None;
     int setAside = 0;      // changes the server refused in this upload
+    SetAsideMeasurement refused; // the last of them, as the laptop lists it (no id: unknown)
     bool restoredServer = false; // the server was found restored from an older dump
     int pulled = 0;        // rows taken over from the server
 };
@@ -49,6 +50,7 @@ signals:
 
 private:
     bool openLocal();
+    SetAsideMeasurement listedSetAside(const SetAsideMeasurement& refused);
 
     QString m_localFile;
     HistoryDatabase m_local;
