@@ -364,7 +364,8 @@ stop
 
 # --- Fourth run: a throw-away club server (the tests' PostgreSQL cluster on a
 # Unix socket): a name that a LATIN1 database refuses, listed in
-# "Zurückgestellte Messungen", and the message after a restore from a dump.
+# "Zurückgestellte Messungen" with the question of "Verwerfen…", and the
+# message after a restore from a dump.
 pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
 bash "$root/tests/history/postgres-server.sh" setup "$work/pgstate"
 socket=$(head -n 1 "$work/pgstate")
@@ -419,6 +420,13 @@ menu 3 2
 setaside=$(window "Zur.*ckgestellte Messungen")
 park
 shot "$setaside" zurueckgestellt.png
+# The first row (the athlete) chosen, then "Verwerfen…": its question (No).
+click "$setaside" 200 90
+eval "$(xdotool getwindowgeometry --shell "$setaside")"
+click "$setaside" 150 $((HEIGHT - 23))
+sleep 0.5
+shot_question "Zur.*ckgestellte Messungen" zurueckgestellt-verwerfen.png
+focus "$setaside"
 xdotool key Escape
 stop
 

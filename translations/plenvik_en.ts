@@ -673,14 +673,6 @@ The password file %1 is not read because other users may read it. Remedy: chmod 
         <translation>The user “%1” lacks the necessary rights on the club server. Please give this user the database on the server (createdb --owner) or grant the rights (GRANT). %2</translation>
     </message>
     <message>
-        <source>Der Vereinsserver %1 hat eine Messung abgelehnt: %2
-
-Sie ist zurückgestellt; die anderen Messungen werden weiter gesendet. „Athleten → Zurückgestellte Messungen…“ zeigt sie mit dem Grund und sendet sie erneut.</source>
-        <translation>The club server %1 refused a measurement: %2
-
-It has been set aside; the other measurements are still sent. “Athletes → Set-aside measurements…” shows it with the reason and sends it again.</translation>
-    </message>
-    <message>
         <source>Der Vereinsserver %1 hat einen Fehler gemeldet. %2</source>
         <translation>The club server %1 reported an error. %2</translation>
     </message>
@@ -1022,6 +1014,18 @@ Without a copy, this computer starts for %1 with what the server has; the histor
     <message>
         <source>%1: Der Vereinsserver hat %2 s lang nicht geantwortet; die Verbindung wurde getrennt.</source>
         <translation>%1: The club server did not answer for %2 s; the connection was closed.</translation>
+    </message>
+    <message>
+        <source>Die zurückgestellte Änderung lässt sich nicht verwerfen</source>
+        <translation>The set-aside change cannot be discarded</translation>
+    </message>
+    <message>
+        <source>Sie ist nicht mehr zurückgestellt.</source>
+        <translation>It is no longer set aside.</translation>
+    </message>
+    <message>
+        <source>Der Vereinsserver %1 hat das Passwort aus der Passwortdatei %2 abgelehnt. Bitte die Zeile für %3 dort berichtigen (Zeile %4, aufgebaut als Server:Port:Datenbank:Benutzer:Passwort). Plenvik fragt jetzt nach dem Passwort und behält es nur bis zum Ende des Programms.</source>
+        <translation>The club server %1 refused the password from the password file %2. Please correct the line for %3 there (line %4, made up as host:port:database:user:password). Plenvik now asks for the password and keeps it only until the program ends.</translation>
     </message>
 </context>
 <context>
@@ -1377,6 +1381,26 @@ Without a copy, this computer starts for %1 with what the server has; the histor
         <source>Ergebnisse: %1</source>
         <translation>Results: %1</translation>
     </message>
+    <message>
+        <source>„%1“ wurde an einem anderen Rechner gelöscht. Von den angezeigten Messungen ist ein Teil ohne Athlet gespeichert, die anderen sind mit dem Athleten gelöscht.</source>
+        <translation>“%1” was deleted on another computer. Of the measurements shown, some are kept without athlete, the others were deleted with the athlete.</translation>
+    </message>
+    <message>
+        <source>„%1“ wurde an einem anderen Rechner gelöscht; die Messungen sind ohne Athlet gespeichert.</source>
+        <translation>“%1” was deleted on another computer; the measurements are kept without athlete.</translation>
+    </message>
+    <message>
+        <source>„%1“ wurde an einem anderen Rechner gelöscht; die Messung ist ohne Athlet gespeichert.</source>
+        <translation>“%1” was deleted on another computer; the measurement is kept without athlete.</translation>
+    </message>
+    <message>
+        <source>„%1“ wurde an einem anderen Rechner mit seinen Messungen gelöscht; die angezeigten Ergebnisse sind nicht mehr gespeichert.</source>
+        <translation>“%1” was deleted on another computer together with their measurements; the results shown are no longer kept.</translation>
+    </message>
+    <message>
+        <source>„%1“ wurde an einem anderen Rechner gelöscht.</source>
+        <translation>“%1” was deleted on another computer.</translation>
+    </message>
 </context>
 <context>
     <name>SavePath</name>
@@ -1570,24 +1594,8 @@ Without a copy, this computer starts for %1 with what the server has; the histor
 <context>
     <name>SetAsideDialog</name>
     <message>
-        <source>Einzelsprung</source>
-        <translation>Single jump</translation>
-    </message>
-    <message>
-        <source>Kontakt</source>
-        <translation>Contact</translation>
-    </message>
-    <message>
-        <source>Serie</source>
-        <translation>Series</translation>
-    </message>
-    <message>
         <source>Zurückgestellte Messungen</source>
         <translation>Set-aside measurements</translation>
-    </message>
-    <message>
-        <source>Diese Messungen hat der Vereinsserver abgelehnt. Sie bleiben auf diesem Rechner; „Erneut senden“ schickt die gewählten (ohne Wahl alle) noch einmal, z. B. nachdem ein Name geändert oder die Datenbank umgestellt wurde.</source>
-        <translation>The club server refused these measurements. They stay on this computer; “Send again” sends the chosen ones (all when none is chosen) once more, e.g. after a name was changed or the database was converted.</translation>
     </message>
     <message>
         <source>Datum</source>
@@ -1618,6 +1626,45 @@ Without a copy, this computer starts for %1 with what the server has; the histor
         <translation>–</translation>
     </message>
     <message>
+        <source>Diese Änderungen hat der Vereinsserver abgelehnt. Sie bleiben auf diesem Rechner; „Erneut senden“ schickt die gewählten (ohne Wahl alle) noch einmal, z. B. nachdem ein Name geändert oder die Datenbank umgestellt wurde. „Verwerfen…“ nimmt die gewählte aus der Liste: Der Vereinsserver bekommt sie nie.</source>
+        <translation>The club server refused these changes. They stay on this computer; “Send again” sends the chosen ones (all when none is chosen) once more, e.g. after a name was changed or the database was converted. “Discard…” takes the chosen one out of the list: the club server never gets it.</translation>
+    </message>
+    <message>
+        <source>Verwerfen…</source>
+        <translation>Discard…</translation>
+    </message>
+    <message>
+        <source>Verwerfen</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>Nimmt die gewählte Änderung aus der Liste; der Vereinsserver bekommt sie nie</source>
+        <translation>Takes the chosen change out of the list; the club server never gets it</translation>
+    </message>
+</context>
+<context>
+    <name>SetAsideTexts</name>
+    <message>
+        <source>Einzelsprung</source>
+        <translation>Single jump</translation>
+    </message>
+    <message>
+        <source>Kontakt</source>
+        <translation>Contact</translation>
+    </message>
+    <message>
+        <source>Serie</source>
+        <translation>Series</translation>
+    </message>
+    <message>
+        <source>Athlet gespeichert</source>
+        <translation>Athlete saved</translation>
+    </message>
+    <message>
+        <source>Athlet angelegt</source>
+        <translation>Athlete added</translation>
+    </message>
+    <message>
         <source>Messung gelöscht</source>
         <translation>Measurement deleted</translation>
     </message>
@@ -1634,12 +1681,92 @@ Without a copy, this computer starts for %1 with what the server has; the histor
         <translation>Measurement corrected</translation>
     </message>
     <message>
-        <source>Athlet gespeichert</source>
-        <translation>Athlete saved</translation>
+        <source>ohne Athlet</source>
+        <translation>without athlete</translation>
     </message>
     <message>
-        <source>Athlet angelegt</source>
-        <translation>Athlete added</translation>
+        <source>%1 vom %2, %3</source>
+        <translation>%1 of %2, %3</translation>
+    </message>
+    <message>
+        <source>Messung: %1</source>
+        <translation>Measurement: %1</translation>
+    </message>
+    <message>
+        <source>Eine Messung</source>
+        <translation>A measurement</translation>
+    </message>
+    <message>
+        <source>Korrektur der Messung: %1</source>
+        <translation>Correction of the measurement: %1</translation>
+    </message>
+    <message>
+        <source>Korrektur einer Messung</source>
+        <translation>Correction of a measurement</translation>
+    </message>
+    <message>
+        <source>Athlet „%1“</source>
+        <translation>Athlete “%1”</translation>
+    </message>
+    <message>
+        <source>Löschung einer Messung</source>
+        <translation>Deletion of a measurement</translation>
+    </message>
+    <message>
+        <source>Löschung eines Athleten</source>
+        <translation>Deletion of an athlete</translation>
+    </message>
+    <message>
+        <source>Zusammenführung in den Athleten „%1“</source>
+        <translation>Merge into the athlete “%1”</translation>
+    </message>
+    <message>
+        <source>Sie ist zurückgestellt; die anderen Änderungen werden weiter gesendet. „Athleten → Zurückgestellte Messungen…“ zeigt sie mit dem Grund, sendet sie erneut oder verwirft sie.</source>
+        <translation>It has been set aside; the other changes are still sent. “Athletes → Set-aside measurements…” shows it with the reason, sends it again or discards it.</translation>
+    </message>
+    <message>
+        <source>Der Vereinsserver %1 hat eine Änderung abgelehnt: %2</source>
+        <translation>The club server %1 refused a change: %2</translation>
+    </message>
+    <message>
+        <source>Der Vereinsserver %1 hat eine Messung abgelehnt (%2): %3</source>
+        <translation>The club server %1 refused a measurement (%2): %3</translation>
+    </message>
+    <message>
+        <source>Der Vereinsserver %1 hat eine Messung abgelehnt: %2</source>
+        <translation>The club server %1 refused a measurement: %2</translation>
+    </message>
+    <message>
+        <source>Der Vereinsserver %1 hat eine Korrektur abgelehnt (%2): %3</source>
+        <translation>The club server %1 refused a correction (%2): %3</translation>
+    </message>
+    <message>
+        <source>Der Vereinsserver %1 hat den Athleten „%2“ abgelehnt: %3</source>
+        <translation>The club server %1 refused the athlete “%2”: %3</translation>
+    </message>
+    <message>
+        <source>Wird der Athlet geändert (etwa sein Name), geht die neue Fassung an ihrer Stelle.</source>
+        <translation>When the athlete is edited (their name, say), the new version goes in its place.</translation>
+    </message>
+    <message>
+        <source>Der Vereinsserver %1 hat eine Löschung abgelehnt (%2): %3</source>
+        <translation>The club server %1 refused a deletion (%2): %3</translation>
+    </message>
+    <message>
+        <source>Der Vereinsserver %1 hat eine Zusammenführung abgelehnt (%2): %3</source>
+        <translation>The club server %1 refused a merge (%2): %3</translation>
+    </message>
+    <message>
+        <source>Diese zurückgestellte Änderung verwerfen?
+
+%1
+
+Auf diesem Rechner bleibt sie, wie sie ist; der Vereinsserver bekommt sie nie.</source>
+        <translation>Discard this set-aside change?
+
+%1
+
+On this computer it stays as it is; the club server never gets it.</translation>
     </message>
 </context>
 <context>

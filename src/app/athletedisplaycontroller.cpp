@@ -57,29 +57,59 @@ AthleteDisplayController::AthleteDisplayController(SingleJumpPage& single, Conta
     });
     connect(m_contact.BitBtnStartKontakt, &QPushButton::pressed, this,
             [this] { m_contactAthlete = m_history.athlete(); });
-    connect(&m_history, &HistoryController::athleteChanged, this, [this](bool sameAthlete) {
-        if (sameAthlete) {
-            // Renamed: the reading shown stays, the new name where the old one was.
-            const std::optional<Athlete>& chosen = m_history.athlete();
-            if (chosen && chosen->id == m_shownAthlete)
-                m_last.athlete = chosen->name;
-            if (chosen && chosen->id == m_shownNext)
-                m_last.nextAthlete = chosen->name;
-            showReading(m_last);
-            return;
-        }
-        if (m_seriesTimer.isActive())
-            return; // the running series stays its athlete's
-        DisplayReading waiting;
-        waiting.athlete = athleteName();
-        shownFor(m_history.athlete());
-        showReading(waiting);
-    });
+    connect(&m_history, &HistoryController::athleteChanged, this,
+            [this](bool sameAthlete, const std::optional<Athlete>& goneElsewhere) {
+                if (goneElsewhere) {
+                    followGoneAthlete(*goneElsewhere);
+                    return;
+                }
+                if (sameAthlete) {
+                    // Renamed: the reading shown stays, the new name where the old one was.
+                    const std::optional<Athlete>& chosen = m_history.athlete();
+                    if (chosen && chosen->id == m_shownAthlete)
+                        m_last.athlete = chosen->name;
+                    if (chosen && chosen->id == m_shownNext)
+                        m_last.nextAthlete = chosen->name;
+                    showReading(m_last);
+                    return;
+                }
+                if (m_seriesTimer.isActive())
+                    return; // the running series stays its athlete's
+                DisplayReading waiting;
+                waiting.athlete = athleteName();
+                shownFor(m_history.athlete());
+                showReading(waiting);
+            });
 }
 
 AthleteDisplayController::~AthleteDisplayController()
 {
     delete m_window;
+}
+
+void AthleteDisplayController::followGoneAthlete(const Athlete& gone)
+{
+    // Merged or deleted on another laptop: the reading stays, under the
+    // athlete kept (none after a deletion), and so do the tries running.
+    const std::optional<Athlete>& kept = m_history.athlete();
+    const QUuid keptId = kept ? kept->id : QUuid();
+    const QString keptName = kept ? kept->name : QString();
+    for (std::optional<Athlete>* measured : {&m_jumpAthlete, &m_contactAthlete, &m_seriesAthlete})
+        if (*measured && (*measured)->id == gone.id)
+            *measured = kept;
+    if (m_shownAthlete == gone.id) {
+        m_shownAthlete = keptId;
+        m_last.athlete = keptName;
+    }
+    if (m_shownNext == gone.id) {
+        m_shownNext = keptId;
+        m_last.nextAthlete = keptName;
+    }
+    if (!m_shownNext.isNull() && m_shownNext == m_shownAthlete) {
+        m_shownNext = QUuid();
+        m_last.nextAthlete.clear();
+    }
+    showReading(m_last);
 }
 
 void AthleteDisplayController::open()

@@ -64,6 +64,8 @@ private:
     // The reading about to be shown is `athlete`'s (and names the one chosen
     // as next when that is another): a rename follows them.
     void shownFor(const std::optional<Athlete>& athlete);
+    // The chosen athlete `gone` was merged or deleted on another laptop.
+    void followGoneAthlete(const Athlete& gone);
     std::optional<double> bestSingleJumpToday(const std::optional<Athlete>& athlete);
 
     SingleJumpPage& m_single;

@@ -225,14 +225,15 @@ QString HistoryController::failureMessage(ServerFailure failure, const DatabaseT
     return ServerLink::failureMessage(failure, target, detail);
 }
 
-void HistoryController::setAthlete(const std::optional<Athlete>& athlete)
+void HistoryController::setAthlete(const std::optional<Athlete>& athlete,
+                                   const std::optional<Athlete>& goneElsewhere)
 {
     const bool other = (m_athlete ? m_athlete->id : QUuid()) != (athlete ? athlete->id : QUuid());
     const bool edited = !other && athlete && *athlete != *m_athlete;
     m_athlete = athlete;
     emit statusChanged();
     if (other || edited)
-        emit athleteChanged(edited);
+        emit athleteChanged(edited, goneElsewhere);
 }
 
 QString HistoryController::athleteText() const
@@ -267,8 +268,11 @@ void HistoryController::followServerChanges()
         if (const std::optional<Athlete> now = m_local.athlete(m_athlete->id)) {
             if (*now != *m_athlete)
                 setAthlete(now);
-        } else if (const std::optional<QUuid> kept = m_local.mergedInto(m_athlete->id)) {
-            setAthlete(kept->isNull() ? std::nullopt : m_local.athlete(*kept));
+        } else if (m_local.mergedInto(m_athlete->id)) {
+            // Through every merge to the athlete kept; none when deleted.
+            const Athlete gone = *m_athlete;
+            const QUuid kept = m_local.athleteHere(gone.id).value_or(QUuid());
+            setAthlete(kept.isNull() ? std::nullopt : m_local.athlete(kept), gone);
         }
     }
     m_windows.followServerChanges();

@@ -92,7 +92,10 @@ public:
     std::function<bool(int oldJumps, int newJumps, int debounceMs)> confirmEvaluation;
 
     const std::optional<Athlete>& athlete() const { return m_athlete; }
-    void setAthlete(const std::optional<Athlete>& athlete);
+    // `goneElsewhere`: the athlete chosen before was merged into `athlete`
+    // (none: deleted) on another laptop; no choice of the user.
+    void setAthlete(const std::optional<Athlete>& athlete,
+                    const std::optional<Athlete>& goneElsewhere = std::nullopt);
     // "Athlet: name", or "Athlet: –" without one.
     QString athleteText() const;
     // "Wartend: n" while a server is set, otherwise empty; with the number
@@ -151,8 +154,11 @@ public slots:
 signals:
     void statusChanged();
     // Another athlete (or none) is chosen; sameAthlete: the chosen one was
-    // edited (here or on another laptop), and shows its new name.
-    void athleteChanged(bool sameAthlete = false);
+    // edited (here or on another laptop), and shows its new name;
+    // goneElsewhere: the one chosen before was merged or deleted on another
+    // laptop, and the choice followed (the results shown stay).
+    void athleteChanged(bool sameAthlete = false,
+                        const std::optional<Athlete>& goneElsewhere = std::nullopt);
     // "In Serie laden": a series of the history and the name of its athlete
     // (empty without one).
     void loadSeries(const MeasurementRecord& series, const QString& athleteName);

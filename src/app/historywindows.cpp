@@ -209,7 +209,7 @@ bool HistoryWindows::openServerView(ServerHistorySource*& source)
     m_serverView = source;
     bool open = source->open();
     if (!open && !source->cancelled() && ServerWantsPassword(source->lastError()) &&
-        m_server.askPasswordForHistory()) {
+        m_server.askPasswordForHistory(source->lastError())) {
         delete source;
         source = connectSource();
         m_serverView = source;
@@ -257,6 +257,10 @@ void HistoryWindows::showSetAside()
     }
     SetAsideDialog dialog(m_local, m_window);
     connect(&dialog, &SetAsideDialog::sentAgain, &m_server, &ServerLink::sendSetAsideAgain);
+    connect(&dialog, &SetAsideDialog::discarded, this, &HistoryWindows::statusChanged);
+    // The sending thread works while the list is open: what it sent, or set
+    // aside anew, shows at once.
+    connect(&m_server, &ServerLink::uploadFinished, &dialog, &SetAsideDialog::reload);
     if (!dialog.reload()) {
         m_report.error(m_local.lastError());
         return;

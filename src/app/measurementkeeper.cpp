@@ -144,8 +144,16 @@ QString MeasurementKeeper::seriesAthleteName()
         return QString();
     // Renamed since: the laptop's history knows the name it has now.
     HistoryDatabase& local = m_history.local();
-    if (local.isOpen())
-        if (const std::optional<Athlete> now = local.athlete(m_seriesAthlete->id))
-            return now->name;
+    if (!local.isOpen())
+        return m_seriesAthlete->name;
+    if (const std::optional<Athlete> now = local.athlete(m_seriesAthlete->id))
+        return now->name;
+    // Merged or deleted since (here or on another laptop).
+    if (local.mergedInto(m_seriesAthlete->id)) {
+        const QUuid kept = local.athleteHere(m_seriesAthlete->id).value_or(QUuid());
+        const std::optional<Athlete> keptAthlete =
+            kept.isNull() ? std::nullopt : local.athlete(kept);
+        return keptAthlete ? keptAthlete->name : QString();
+    }
     return m_seriesAthlete->name;
 }

@@ -37,9 +37,14 @@ public:
                       UserReport& report, SingleJumpPage& singleJump, ContactTimePage& contact,
                       SeriesPage& series, GraphPage& graph, QObject* parent = nullptr);
 
-    // The name of the series' athlete as it is now (renamed ones included);
-    // empty when the series has none.
+    // The name of the series' athlete as it is now (renamed ones included,
+    // merged ones as the athlete kept); empty when the series has none, or
+    // its athlete was deleted.
     QString seriesAthleteName();
+    // The athlete the series shown was measured or loaded for (null: none),
+    // and the series as the history keeps it (null: not kept).
+    QUuid seriesAthleteId() const { return m_seriesAthlete ? m_seriesAthlete->id : QUuid(); }
+    QUuid seriesMeasurement() const { return m_seriesId; }
     const SeriesFacts& seriesFacts() const { return m_seriesFacts; }
 
 public slots:

@@ -8,16 +8,19 @@
 #include "resultstyle.h"
 #include "seriespage.h"
 #include "singlejumppage.h"
+#include "userreport.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 ResultsOwners::ResultsOwners(HistoryController& history, MeasurementKeeper& keeper,
                              const DayController& day, SingleJumpPage& single,
-                             ContactTimePage& contact, SeriesPage& series, QObject* parent)
+                             ContactTimePage& contact, SeriesPage& series, UserReport& report,
+                             QObject* parent)
     : QObject(parent), m_history(history), m_keeper(keeper), m_day(day), m_single(single),
-      m_contact(contact), m_series(series)
+      m_contact(contact), m_series(series), m_report(report)
 {
     connect(&m_history, &HistoryController::athleteChanged, this, &ResultsOwners::athleteChanged);
     connect(&m_history, &HistoryController::measurementCorrected, this,
@@ -38,6 +41,14 @@ ResultsOwners::ResultsOwners(HistoryController& history, MeasurementKeeper& keep
             });
     connect(&m_keeper, &MeasurementKeeper::seriesOwnerChanged, this,
             &ResultsOwners::showSeriesOwner);
+    // After the keeper's handlers: a measurement that ran is kept by then.
+    const auto afterMeasurement = [this] {
+        if (!m_gone.isEmpty())
+            QTimer::singleShot(0, this, &ResultsOwners::sayGoneAthletes);
+    };
+    connect(&m_single, &SingleJumpPage::measurementFinished, this, afterMeasurement);
+    connect(&m_contact, &ContactTimePage::measurementFinished, this, afterMeasurement);
+    connect(&m_series, &SeriesPage::measurementFinished, this, afterMeasurement);
 }
 
 QGroupBox* ResultsOwners::boxOf(MeasurementKind kind) const
@@ -53,8 +64,12 @@ QGroupBox* ResultsOwners::boxOf(MeasurementKind kind) const
     return nullptr;
 }
 
-void ResultsOwners::athleteChanged(bool sameAthlete)
+void ResultsOwners::athleteChanged(bool sameAthlete, const std::optional<Athlete>& goneElsewhere)
 {
+    if (goneElsewhere) {
+        followGoneAthlete(*goneElsewhere);
+        return;
+    }
     if (sameAthlete) {
         // Renamed: the results shown stay, under the new name.
         const std::optional<Athlete>& athlete = m_history.athlete();
@@ -76,6 +91,70 @@ void ResultsOwners::athleteChanged(bool sameAthlete)
         m_shown.remove(results);
         showOwner(results, m_history.athlete());
     }
+}
+
+void ResultsOwners::followGoneAthlete(const Athlete& gone)
+{
+    // Not the user's choice: the results shown stay. Those of the athlete
+    // gone are the kept athlete's now (the pull moved them), or nobody's.
+    const std::optional<Athlete>& kept = m_history.athlete();
+    GoneAthlete deleted{gone.name, {}, m_keeper.seriesAthleteId() == gone.id};
+    for (QGroupBox* results : {m_single.GroupBox1, m_contact.GroupBox6}) {
+        if (results->property(ResultsOwnerProperty).toUuid() != gone.id)
+            continue;
+        showOwner(results, kept);
+        deleted.boxes.append(results);
+    }
+    showSeriesOwner();
+    if (kept)
+        return;
+    m_gone.append(deleted);
+    // After the pull's handling: the message box waits for its "Ok".
+    QTimer::singleShot(0, this, &ResultsOwners::sayGoneAthletes);
+}
+
+QString ResultsOwners::goneText(const GoneAthlete& gone)
+{
+    // The measurements shown that were the athlete's: kept without athlete
+    // (the other laptop had not seen them), or deleted with it.
+    int keptWithout = 0;
+    int deletedToo = 0;
+    HistoryDatabase& local = m_history.local();
+    auto count = [&](const QUuid& measurement) {
+        if (!measurement.isNull())
+            ++(local.measurement(measurement) ? keptWithout : deletedToo);
+    };
+    for (QGroupBox* results : gone.boxes)
+        count(m_shown.value(results));
+    if (gone.series)
+        count(m_keeper.seriesMeasurement());
+    const QString name = OneLineText(gone.name);
+    if (keptWithout > 0 && deletedToo > 0)
+        return tr("„%1“ wurde an einem anderen Rechner gelöscht. Von den angezeigten Messungen "
+                  "ist ein Teil ohne Athlet gespeichert, die anderen sind mit dem Athleten "
+                  "gelöscht.")
+            .arg(name);
+    if (keptWithout > 1)
+        return tr("„%1“ wurde an einem anderen Rechner gelöscht; die Messungen sind ohne Athlet "
+                  "gespeichert.")
+            .arg(name);
+    if (keptWithout == 1)
+        return tr("„%1“ wurde an einem anderen Rechner gelöscht; die Messung ist ohne Athlet "
+                  "gespeichert.")
+            .arg(name);
+    if (deletedToo > 0)
+        return tr("„%1“ wurde an einem anderen Rechner mit seinen Messungen gelöscht; die "
+                  "angezeigten Ergebnisse sind nicht mehr gespeichert.")
+            .arg(name);
+    return tr("„%1“ wurde an einem anderen Rechner gelöscht.").arg(name);
+}
+
+void ResultsOwners::sayGoneAthletes()
+{
+    if (measuring())
+        return; // said once it has ended
+    while (!m_gone.isEmpty())
+        m_report.message(goneText(m_gone.takeFirst()));
 }
 
 void ResultsOwners::measurementCorrected(const QUuid& measurement)

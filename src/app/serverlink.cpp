@@ -4,6 +4,8 @@
 #include "historycontroller.h"
 #include "leftbehindthreads.h"
 #include "measurementrecorder.h"
+#include "passwordfile.h"
+#include "setasidetexts.h"
 #include "uploadworker.h"
 #include "userreport.h"
 
@@ -231,12 +233,13 @@ void ServerLink::uploaded(const UploadResult& result)
                         .arg(target->description()));
         emit sentCompletely();
         if (result.setAside > 0 && target) {
-            m_lastCause = failureMessage(ServerFailure::ItemRefused, *target, result.error);
+            m_lastCause = SetAsideTexts::refusal(target->description(), result.refused);
             sayOnce(ServerFailure::ItemRefused, m_lastCause);
         }
     } else if (ServerWantsPassword(result.error)) {
         if (!m_passwordAsked) {
             m_passwordTrouble = PasswordTrouble::Wanted;
+            m_passwordError = result.error;
         } else if (!m_password.isEmpty()) {
             m_passwordTrouble = PasswordTrouble::Refused;
             m_passwordError = result.error;
@@ -365,12 +368,11 @@ QString ServerLink::failureMessage(ServerFailure failure, const DatabaseTarget& 
                    "ihm die Rechte erteilen (GRANT). %2")
                    .arg(target.user, waits);
         break;
-    case ServerFailure::ItemRefused:
-        return HistoryController::tr(
-                   "Der Vereinsserver %1 hat eine Messung abgelehnt: %2\n\nSie ist "
-                   "zurückgestellt; die anderen Messungen werden weiter gesendet. „Athleten → "
-                   "Zurückgestellte Messungen…“ zeigt sie mit dem Grund und sendet sie erneut.")
-            .arg(server, detail);
+    case ServerFailure::ItemRefused: {
+        SetAsideMeasurement change; // not known more closely
+        change.reason = detail;
+        return SetAsideTexts::refusal(server, change);
+    }
     case ServerFailure::Other:
         text = HistoryController::tr("Der Vereinsserver %1 hat einen Fehler gemeldet. %2")
                    .arg(server, waits);
@@ -411,6 +413,7 @@ void ServerLink::settlePassword()
         if (m_passwordAsked)
             return;
         m_passwordAsked = true;
+        sayPasswordFileRefused(m_passwordError);
         if (const std::optional<QString> password = m_history.askPassword(*m_recorder.server())) {
             m_password = *password;
             m_recorder.setServer(serverTarget());
@@ -462,11 +465,22 @@ QString ServerLink::waitingToolTip()
     return text;
 }
 
-bool ServerLink::askPasswordForHistory()
+void ServerLink::sayPasswordFileRefused(const QString& error)
+{
+    // libpq sent the file's password: the question alone would not say why.
+    const std::optional<DatabaseTarget> target = serverTarget();
+    if (!target || ClassifyServerError(error, QString()) != ServerFailure::PasswordRefused)
+        return;
+    if (const std::optional<PasswordFileLine> line = PasswordFileLineFor(*target))
+        m_report.error(PasswordFileRefusedMessage(*target, *line));
+}
+
+bool ServerLink::askPasswordForHistory(const QString& error)
 {
     if (m_passwordAsked)
         return false;
     m_passwordAsked = true;
+    sayPasswordFileRefused(error);
     if (const std::optional<QString> password = m_history.askPassword(*serverTarget())) {
         m_password = *password;
         m_recorder.setServer(serverTarget());

@@ -43,9 +43,10 @@ public:
     std::optional<DatabaseTarget> namedServer() const;
     // The sending thread works on `file` from now on.
     void useLocalFile(const QString& file);
-    // "Verlauf" found that the server wants a password: asked once per run.
-    // True when one was given; the sending thread has it then.
-    bool askPasswordForHistory();
+    // "Verlauf" found that the server wants a password (`error`: its
+    // words): asked once per run. True when one was given; the sending
+    // thread has it then.
+    bool askPasswordForHistory(const QString& error);
     // The set-aside measurements go again: a new refusal is said again.
     void sendSetAsideAgain();
     bool uploading() const { return m_uploadRunning; }
@@ -75,6 +76,9 @@ private:
     void uploaded(const UploadResult& result);
     // A password question or refusal that came during a measurement, now.
     void settlePassword();
+    // Before the question: the server refused the password libpq took from
+    // its password file (`error`: the refusal), said with the file's line.
+    void sayPasswordFileRefused(const QString& error);
     // Says a failure once per run (when no measurement runs).
     void sayOnce(ServerFailure failure, const QString& text);
     void sayPending();

@@ -270,7 +270,7 @@ void TFormMain::connectControllers()
     // Chosen by name, the athlete is measured next: Space starts.
     connect(m_day, &DayController::chosenFromBox, this, &TFormMain::focusStartButton);
     auto* owners = new ResultsOwners(*m_history, *m_keeper, *m_day, *TabSheetEinzel,
-                                     *TabSheetKontaktzeit, *TabSheetSerie, this);
+                                     *TabSheetKontaktzeit, *TabSheetSerie, m_report, this);
     owners->measuring = [this] { return anyMeasurementRunning(); };
     // After the history's and the owners' handlers, so that it counts the jump just kept.
     m_testDay = new TestDayController(*m_history, *m_day, *m_keeper, *TabSheetEinzel, this);

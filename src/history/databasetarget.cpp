@@ -3,9 +3,14 @@
 
 #include "databasetarget.h"
 
+#include "passwordfile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QUuid>
 
 #include <arpa/inet.h>
 #include <condition_variable>
@@ -131,9 +136,7 @@ ServerFailure ClassifyServerError(const QString& error, const QString& sqlState)
 
 QString IgnoredPasswordFile()
 {
-    QString file = qEnvironmentVariable("PGPASSFILE");
-    if (file.isEmpty())
-        file = QDir::home().filePath(QStringLiteral(".pgpass"));
+    const QString file = PasswordFilePath();
     struct stat status
     {
     };
@@ -200,4 +203,45 @@ std::optional<QString> PostgresConnectOptions(const DatabaseTarget& target, QStr
         options.append(QStringLiteral("hostaddr=%1").arg(*address));
     }
     return options.join(QLatin1Char(';'));
+}
+
+bool DatabaseMissingBehindPassword(const DatabaseTarget& target, QString* serverWords)
+{
+    // Only when libpq had no password of its own for the database named.
+    if (target.kind != DatabaseTarget::Kind::PostgreSQL || PasswordFileLineFor(target))
+        return false;
+    const std::optional<PasswordFileLine> line = PasswordFileLineFor(target, true);
+    if (!line || line->password.isEmpty())
+        return false;
+    QString error;
+    const std::optional<QString> options = PostgresConnectOptions(target, &error);
+    if (!options)
+        return false;
+    const QString name =
+        QStringLiteral("plenvik-database-check-") + QUuid::createUuid().toString(QUuid::Id128);
+    bool missing = false;
+    {
+        QSqlDatabase trial = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        trial.setHostName(target.host);
+        trial.setPort(target.port);
+        trial.setDatabaseName(target.databaseName);
+        trial.setUserName(target.user);
+        trial.setPassword(line->password);
+        trial.setConnectOptions(*options);
+        if (!trial.open()) {
+            const QSqlError refusal = trial.lastError();
+            QString words = refusal.databaseText().trimmed();
+            if (words.isEmpty())
+                words = refusal.text().trimmed();
+            missing = ClassifyServerError(words, refusal.nativeErrorCode()) ==
+                      ServerFailure::DatabaseMissing;
+            if (missing)
+                *serverWords = Texts::tr("Die Verlaufsdatenbank %1 lässt sich nicht öffnen")
+                                   .arg(target.description()) +
+                               QStringLiteral(": ") + words;
+        }
+        trial.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return missing;
 }

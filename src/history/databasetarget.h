@@ -61,6 +61,17 @@ ServerFailure ClassifyServerError(const QString& error, const QString& sqlState)
 // ignored by libpq because others may read it; empty otherwise.
 QString IgnoredPasswordFile();
 
+// PostgreSQL authenticates a connection before it looks up its database:
+// with a mistyped database name, a server whose pg_hba.conf line covers
+// every database asks for a password, and libpq's password file, whose line
+// names the right database, has none for the wrong one. When libpq had no
+// password for `target` but the file has a line for its host, port and user
+// under another database, that password is tried once on the database
+// `target` names. True (with the server's words in `serverWords`) when the
+// server then says that this database does not exist; false for any other
+// outcome.
+bool DatabaseMissingBehindPassword(const DatabaseTarget& target, QString* serverWords);
+
 // How long a server connection waits for a row another connection holds, and
 // how long the server keeps a connection that sits idle inside a transaction.
 inline constexpr int LockTimeoutSeconds = 5;

@@ -182,6 +182,10 @@ public:
     int setAsideCount();
     // Puts set-aside operations back in line for the server.
     bool sendAgain(const QList<QUuid>& operationIds);
+    // Takes a set-aside operation out of the outbox: the server never gets
+    // that change, and this laptop keeps its rows as they are. False when
+    // it is no longer set aside.
+    bool discardSetAside(const QUuid& operationId);
 
     // The last revision of `server` taken over here; -1 before the first.
     std::optional<qint64> syncedRevision(const QString& server);
@@ -227,6 +231,9 @@ private:
                            qint64 revision = 0);
     // Within a transaction: the operation into the outbox, after the others.
     bool enqueue(const SyncOperation& operation);
+    // Within a transaction: the save of `athlete` for the server, in place
+    // of an older save of it still waiting or set aside.
+    bool queueAthleteSave(const Athlete& athlete);
 
     // Within a transaction: the measurement with its jumps and raw changes,
     // and its waiting new-measurement operation.

@@ -155,8 +155,7 @@ bool HistoryDatabase::saveAthlete(const Athlete& athlete, bool queueForUpload)
         query.addBindValue(birthYearValue(athlete));
         query.addBindValue(notNull(athlete.note));
         return execute(query, Texts::tr("Der Athlet lässt sich nicht speichern")) &&
-               (!queueForUpload ||
-                enqueue(NewOperation(OperationKind::SaveAthlete, athlete.id, athlete)));
+               (!queueForUpload || queueAthleteSave(athlete));
     });
 }
 
@@ -261,9 +260,7 @@ bool HistoryDatabase::mergeAthletes(const QUuid& away, const Athlete& kept, bool
             fill.addBindValue(birthYearValue(merged));
             fill.addBindValue(notNull(merged.note));
             fill.addBindValue(idText(merged.id));
-            if (!execute(fill, what) ||
-                (queueForUpload &&
-                 !enqueue(NewOperation(OperationKind::SaveAthlete, merged.id, merged))))
+            if (!execute(fill, what) || (queueForUpload && !queueAthleteSave(merged)))
                 return false;
         }
         QSqlQuery move(m_db);

@@ -53,18 +53,6 @@ QString payloadOf(const SyncOperation& operation)
     return QString::fromUtf8(QJsonDocument(athlete).toJson(QJsonDocument::Compact));
 }
 
-Athlete athleteFromPayload(const QString& payload)
-{
-    const QJsonObject object = QJsonDocument::fromJson(payload.toUtf8()).object();
-    Athlete athlete;
-    athlete.id = QUuid::fromString(object.value(QStringLiteral("id")).toString());
-    athlete.name = object.value(QStringLiteral("name")).toString();
-    athlete.note = object.value(QStringLiteral("note")).toString();
-    if (object.contains(QStringLiteral("birthYear")))
-        athlete.birthYear = object.value(QStringLiteral("birthYear")).toInt();
-    return athlete;
-}
-
 // Reads what payloadOf() wrote into `operation`.
 void readPayload(const QString& payload, SyncOperation& operation)
 {
@@ -216,6 +204,22 @@ bool HistoryDatabase::queueMeasurementUpdate(const QUuid& id, const QString& fie
     join.addBindValue(payloadOf(update));
     join.addBindValue(idText(update.id));
     return execute(join, what);
+}
+
+bool HistoryDatabase::queueAthleteSave(const Athlete& athlete)
+{
+    const QString what = Texts::tr("Die Änderung lässt sich nicht zum Senden vormerken");
+    // The server needs only the newest whole row: an older save waiting
+    // (and never picked up by a send) or set aside gives way to it. One a
+    // send has picked up stays, as that send may be applying it; the new
+    // one goes after it, so that the older row never comes last.
+    QSqlQuery older(m_db);
+    older.prepare(QStringLiteral("DELETE FROM outbox WHERE subject = ? AND kind = ?"
+                                 " AND (refused IS NOT NULL OR taken = 0)"));
+    older.addBindValue(idText(athlete.id));
+    older.addBindValue(int(OperationKind::SaveAthlete));
+    return execute(older, what) &&
+           enqueue(NewOperation(OperationKind::SaveAthlete, athlete.id, athlete));
 }
 
 std::optional<QList<SyncOperation>> HistoryDatabase::pendingOperations()
@@ -416,69 +420,4 @@ int HistoryDatabase::uploadQueueLength()
         return -1;
     }
     return query.value(0).toInt();
-}
-
-bool HistoryDatabase::setAside(const QUuid& operationId, const QString& reason)
-{
-    m_lastError.clear();
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("UPDATE outbox SET refused = ? WHERE id = ?"));
-    query.addBindValue(notNull(reason));
-    query.addBindValue(idText(operationId));
-    return execute(query, Texts::tr("Die abgelehnte Messung lässt sich nicht zurückstellen"));
-}
-
-std::optional<QList<SetAsideMeasurement>> HistoryDatabase::setAsideMeasurements()
-{
-    m_lastError.clear();
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "SELECT o.id, o.kind, m.started_utc, m.kind, a.name, o.payload, o.refused FROM outbox o"
-        " LEFT JOIN measurements m ON m.id = o.subject"
-        " LEFT JOIN athletes a ON a.id = COALESCE(m.athlete_id, o.subject)"
-        " WHERE o.refused IS NOT NULL ORDER BY o.position"));
-    if (!execute(query, Texts::tr("Die zurückgestellten Messungen lassen sich nicht lesen")))
-        return std::nullopt;
-    QList<SetAsideMeasurement> result;
-    while (query.next()) {
-        SetAsideMeasurement item;
-        item.id = idFrom(query.value(0));
-        item.operation = OperationKind(query.value(1).toInt());
-        if (!query.value(2).isNull())
-            item.startedUtc = timeFrom(query.value(2));
-        item.kind = MeasurementKind(std::max(1, query.value(3).toInt()));
-        item.athleteName = query.value(4).toString();
-        if (item.athleteName.isEmpty() && !query.value(5).toString().isEmpty() &&
-            item.operation != OperationKind::DeleteAthlete)
-            item.athleteName = athleteFromPayload(query.value(5).toString()).name;
-        item.reason = query.value(6).toString();
-        result.append(item);
-    }
-    return result;
-}
-
-int HistoryDatabase::setAsideCount()
-{
-    QSqlQuery query(m_db);
-    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE refused IS NOT NULL")) ||
-        !query.next()) {
-        fail(Texts::tr("Die zurückgestellten Messungen lassen sich nicht lesen"),
-             query.lastError());
-        return -1;
-    }
-    return query.value(0).toInt();
-}
-
-bool HistoryDatabase::sendAgain(const QList<QUuid>& operationIds)
-{
-    m_lastError.clear();
-    for (const QUuid& id : operationIds) {
-        QSqlQuery query(m_db);
-        query.prepare(QStringLiteral("UPDATE outbox SET refused = NULL WHERE id = ?"));
-        query.addBindValue(idText(id));
-        if (!execute(query, Texts::tr("Die Messung lässt sich nicht erneut vormerken")))
-            return false;
-    }
-    return true;
 }

@@ -6,6 +6,8 @@
 #include "historyrecords.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlQuery>
 #include <QString>
 #include <QUuid>
@@ -49,6 +51,20 @@ inline QDateTime timeFrom(const QVariant& value)
 {
     QDateTime time = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
     return time.toUTC();
+}
+
+// The athlete an outbox operation carries (SaveAthlete, AddAthlete,
+// MergeAthletes), as historyoutbox.cpp writes it.
+inline Athlete athleteFromPayload(const QString& payload)
+{
+    const QJsonObject object = QJsonDocument::fromJson(payload.toUtf8()).object();
+    Athlete athlete;
+    athlete.id = QUuid::fromString(object.value(QStringLiteral("id")).toString());
+    athlete.name = object.value(QStringLiteral("name")).toString();
+    athlete.note = object.value(QStringLiteral("note")).toString();
+    if (object.contains(QStringLiteral("birthYear")))
+        athlete.birthYear = object.value(QStringLiteral("birthYear")).toInt();
+    return athlete;
 }
 
 // A measurement's own row (without id, jumps and raw changes), in the

@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include <memory>
 #include <mutex>
 
 class ServerHistorySource::Reader : public QObject
@@ -112,7 +113,23 @@ bool ServerHistorySource::run(const std::function<bool(HistoryDatabase&)>& work)
 bool ServerHistorySource::open()
 {
     const DatabaseTarget target = m_target;
-    return run([target](HistoryDatabase& database) { return database.open(target); });
+    if (run([target](HistoryDatabase& database) { return database.open(target); }))
+        return true;
+    if (m_lastFailure != ServerFailure::PasswordMissing)
+        return false;
+    // A mistyped database name looks like a missing password at first.
+    const QString wanted = m_lastError;
+    auto words = std::make_shared<QString>();
+    if (run([target, words](HistoryDatabase&) {
+            return DatabaseMissingBehindPassword(target, words.get());
+        })) {
+        m_lastError = *words;
+        m_lastFailure = ServerFailure::DatabaseMissing;
+    } else if (!m_cancelled) {
+        m_lastError = wanted;
+        m_lastFailure = ServerFailure::PasswordMissing;
+    }
+    return false;
 }
 
 std::optional<QList<Athlete>> ServerHistorySource::athletes()

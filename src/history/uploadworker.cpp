@@ -36,6 +36,16 @@ void UploadWorker::setListenCheckInterval(int milliseconds)
     m_listenCheck->setInterval(milliseconds);
 }
 
+SetAsideMeasurement UploadWorker::listedSetAside(const SetAsideMeasurement& refused)
+{
+    // With what the laptop knows of it (date, kind, athlete) for the message.
+    if (const std::optional<QList<SetAsideMeasurement>> listed = m_local.setAsideMeasurements())
+        for (const SetAsideMeasurement& item : *listed)
+            if (item.id == refused.id)
+                return item;
+    return refused;
+}
+
 void UploadWorker::upload()
 {
     UploadResult result;
@@ -48,7 +58,13 @@ void UploadWorker::upload()
     result.complete = m_recorder.upload();
     result.error = m_recorder.lastError();
     result.failure = m_recorder.lastFailure();
+    // A mistyped database name looks like a missing password at first.
+    if (result.failure == ServerFailure::PasswordMissing && m_recorder.server() &&
+        DatabaseMissingBehindPassword(*m_recorder.server(), &result.error))
+        result.failure = ServerFailure::DatabaseMissing;
     result.setAside = int(m_recorder.lastSetAside().size());
+    if (result.setAside > 0)
+        result.refused = listedSetAside(m_recorder.lastSetAside().constLast());
     result.restoredServer = m_recorder.restoredServerNoticed();
     result.pulled = m_recorder.lastPulled();
     // Listens on the connection the upload left open (a new one afresh).

@@ -34,7 +34,8 @@ struct UploadResult
     bool complete = false; // the server has every measurement that waits
     QString error;         // why not (German, with the database's own words)
     ServerFailure failure = ServerFailure::None;
-    int setAside = 0;            // changes the server refused in this upload
+    int setAside = 0;      // changes the server refused in this upload
+    SetAsideMeasurement refused; // the last of them, as the laptop lists it (no id: unknown)
     bool restoredServer = false; // the server was found restored from an older dump
     int pulled = 0;              // rows taken over from the server
     bool listening = false;      // the server's announcements of changes are heard
@@ -66,6 +67,7 @@ signals:
 private:
     bool openLocal();
     void checkListening();
+    SetAsideMeasurement listedSetAside(const SetAsideMeasurement& refused);
 
     QString m_localFile;
     HistoryDatabase m_local;

@@ -13,6 +13,7 @@
 #include "historytestsupport.h"
 #include "historywindow.h"
 #include "leftbehindthreads.h"
+#include "setasidedialog.h"
 #include "simulatedtime.h"
 #include "syncserver.h"
 
@@ -26,6 +27,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -33,6 +35,7 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -148,6 +151,23 @@ public:
         record.flightTime = 0.5;
         record.height = 30.65625;
         return record;
+    }
+
+    // libpq's password file with one line for the server's database.
+    bool passwordFile(const QString& user, const QString& password)
+    {
+        const QString path = dir.filePath(QStringLiteral("pgpass"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        file.write(QStringLiteral("%1:%2:%3:%4:%5\n")
+                       .arg(server.host)
+                       .arg(server.port)
+                       .arg(server.databaseName, user, password)
+                       .toUtf8());
+        file.close();
+        qputenv("PGPASSFILE", QFile::encodeName(path));
+        return ::chmod(QFile::encodeName(path).constData(), 0600) == 0;
     }
 
     // Measurements on the server (in `schema`); -1 when they cannot be counted.
@@ -286,7 +306,7 @@ private slots:
             << Trouble::PerUserSchema << u"verein"_qs << 3 << 0 << QString();
         QTest::newRow("LATIN1 database refuses one name")
             << Trouble::Latin1Database << u"plenvik"_qs << 2 << 1
-            << u"hat eine Messung abgelehnt"_qs;
+            << u"hat eine Messung abgelehnt (Einzelsprung vom "_qs;
         QTest::newRow("server schema of a newer program")
             << Trouble::NewerSchema << u"plenvik"_qs << 0 << 0
             << u"Bitte das Programm aktualisieren"_qs;
@@ -405,6 +425,8 @@ private slots:
             const std::optional<QList<SetAsideMeasurement>> items = laptop.setAsideMeasurements();
             QVERIFY(items && items->size() == 1);
             QCOMPARE(items->at(0).athleteName, lukasz.name);
+            // The message names the measurement refused by its athlete too.
+            QVERIFY2(rig.report.errors[0].contains(lukasz.name), qPrintable(rig.report.errors[0]));
             QVERIFY2(items->at(0).reason.contains(QStringLiteral("LATIN1")),
                      qPrintable(items->at(0).reason));
             QCOMPARE(rig.controller->waitingText(),
@@ -427,6 +449,143 @@ private slots:
                      QString());
             QCOMPARE(schemas, QList<QVariant>{QStringLiteral("verein")});
         }
+    }
+
+    // libpq's password file, whose line names the database: a password
+    // from it that the server refuses is said with the file's line before
+    // the question; a mistyped database name, which the server checks only
+    // after the password, is said as missing instead of asking.
+    void passwordFileAndDatabaseName_data()
+    {
+        QTest::addColumn<QString>("fileUser");
+        QTest::addColumn<QString>("filePassword");
+        QTest::addColumn<QString>("database"); // in the settings; empty: the server's
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<int>("saidBeforeQuestion");
+        QTest::addColumn<QStringList>("said"); // a part of each message, in order
+        QTest::addColumn<int>("arrived");      // -1: none (no tables there)
+
+        const QString user = u"plenvik_passwort"_s;
+        const QString right = u"Sprung-2026"_s;
+        const QString wrong = u"Sprung-2025"_s;
+        QTest::newRow("the file's password refused: said with the file, then asked")
+            << user << wrong << QString() << 1 << 1
+            << QStringList{u"hat das Passwort aus der Passwortdatei"_s} << 1;
+        QTest::newRow("the file's line for another user: asked without a word")
+            << u"gast"_s << right << QString() << 1 << 0 << QStringList{} << 1;
+        QTest::newRow("database mistyped, the file right for the real one: said, not asked")
+            << user << right << u"fehlt_hier"_s << 0 << 0
+            << QStringList{u"gibt es die Datenbank „fehlt_hier“ nicht"_s} << -1;
+        QTest::newRow("database mistyped, the file's password wrong as well: asked")
+            << user << wrong << u"fehlt_hier"_s << 1 << 0
+            << QStringList{u"gibt es die Datenbank „fehlt_hier“ nicht"_s} << -1;
+    }
+
+    void passwordFileAndDatabaseName()
+    {
+        QFETCH(QString, fileUser);
+        QFETCH(QString, filePassword);
+        QFETCH(QString, database);
+        QFETCH(int, questions);
+        QFETCH(int, saidBeforeQuestion);
+        QFETCH(QStringList, said);
+        QFETCH(int, arrived);
+
+        Rig rig;
+        QVERIFY2(rig.serverError.isEmpty(), qPrintable(rig.serverError));
+        QVERIFY(rig.passwordFile(fileUser, filePassword));
+        if (!database.isEmpty())
+            rig.settings.Datenbank.name = database;
+        rig.answer = u"Sprung-2026"_s;
+        int saidAtQuestion = -1;
+        rig.controller->askPassword = [&](const DatabaseTarget&) -> std::optional<QString> {
+            if (++rig.questions == 1)
+                saidAtQuestion = int(rig.report.errors.size());
+            return rig.answer;
+        };
+        rig.controller->startUp();
+        QVERIFY(rig.settled());
+        QVERIFY(rig.keepAndSettle());
+
+        QCOMPARE(rig.questions, questions);
+        if (questions > 0)
+            QCOMPARE(saidAtQuestion, saidBeforeQuestion);
+        QCOMPARE(rig.report.errors.size(), said.size());
+        for (qsizetype i = 0; i < said.size(); ++i) {
+            QVERIFY2(rig.report.errors[i].contains(said[i]), qPrintable(rig.report.errors[i]));
+            QVERIFY2(!rig.report.errors[i].contains(filePassword),
+                     qPrintable(rig.report.errors[i]));
+        }
+        if (saidBeforeQuestion > 0)
+            QVERIFY2(rig.report.errors[0].contains(rig.dir.filePath(u"pgpass"_s)),
+                     qPrintable(rig.report.errors[0]));
+        QCOMPARE(rig.onServer(), arrived);
+
+        // "Verlauf" reads the server on its own connection: no question there either.
+        HistoryWindow* history = rig.controller->historyWindow();
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, history, [history] {
+            if (history->isVisible() && !history->BusyServer->isVisible())
+                history->BtnSchliessen->click();
+        });
+        closer.start(50);
+        rig.controller->showHistory();
+        QCOMPARE(rig.questions, questions);
+        QCOMPARE(rig.report.errors.size(), said.size());
+    }
+
+    // An athlete whose name a LATIN1 database cannot hold is refused and set
+    // aside; renamed, the new row goes in its place and arrives. The list of
+    // set-aside changes, open meanwhile, follows the sending thread.
+    void refusedAthleteGivesWayToItsRename()
+    {
+        Rig rig;
+        QVERIFY2(rig.serverError.isEmpty(), qPrintable(rig.serverError));
+        rig.settings.Datenbank.user = QStringLiteral("plenvik");
+        const QString db = rig.server.databaseName;
+        QCOMPARE(adminExec(QStringLiteral("plenvik"),
+                           {QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(db),
+                            QStringLiteral("CREATE DATABASE %1 ENCODING 'LATIN1' LC_COLLATE 'C' "
+                                           "LC_CTYPE 'C' TEMPLATE template0")
+                                .arg(db)}),
+                 QString());
+        rig.controller->startUp();
+        QVERIFY(rig.settled());
+        HistoryDatabase& local = rig.controller->local();
+        Athlete lucja{QUuid::createUuid(), u"Łucja Nowak"_s, 2011, QString()};
+        const qsizetype before = rig.finished->count();
+        QVERIFY(local.saveAthlete(lucja, true)); // as "Athlet wählen" saves her
+        rig.controller->upload();
+        QVERIFY(QTest::qWaitFor([&] { return rig.finished->count() > before; }, 30000));
+        QVERIFY(rig.settled());
+        QCOMPARE(rig.controller->waitingText(), u"Wartend: 0, zurückgestellt: 1"_s);
+        QCOMPARE(rig.report.errors.size(), 1);
+        QVERIFY2(rig.report.errors[0].contains(u"hat den Athleten „Łucja Nowak“ abgelehnt"_s),
+                 qPrintable(rig.report.errors[0]));
+
+        int listedAtFirst = -1;
+        bool emptiedWhileOpen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = rig.window.findChild<SetAsideDialog*>();
+            if (!dialog)
+                return;
+            listedAtFirst = dialog->TabelleZurueckgestellt->rowCount();
+            lucja.name = u"Lucja Nowak"_s;
+            local.saveAthlete(lucja, true);
+            rig.controller->upload();
+            emptiedWhileOpen = QTest::qWaitFor(
+                [&] { return dialog->TabelleZurueckgestellt->rowCount() == 0; }, 30000);
+            dialog->reject();
+        });
+        rig.controller->showSetAside();
+        QCOMPARE(listedAtFirst, 1);
+        QVERIFY(emptiedWhileOpen);
+        QVERIFY(rig.settled());
+        QCOMPARE(rig.controller->waitingText(), u"Wartend: 0"_s);
+        QList<QVariant> names;
+        QCOMPARE(adminExec(db, {QStringLiteral("SELECT name FROM athletes")}, &names), QString());
+        QCOMPARE(names, QList<QVariant>{u"Lucja Nowak"_s});
+        QCOMPARE(rig.report.errors.size(), 1);
     }
 
     // A server whose backends are stopped (SIGSTOP) stands in for a network

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 // Two laptops and one club server, as a club uses them: edits, deletions
 // and merges made on either laptop, online or offline, end the same on the
 // server and on both laptops.
@@ -252,6 +254,67 @@ private slots:
         QVERIFY2(m_b.db.applyServerChanges(changes, QStringLiteral("elsewhere")),
                  qPrintable(m_b.db.lastError()));
         QCOMPARE(m_b.db.measurement(kept.id)->athleteId, QUuid());
+    }
+
+    // An edit of an athlete replaces its older save that still waits or was
+    // set aside (the server needs only the newest row), but never one a
+    // running send has picked up: the new save goes after that one. Steps:
+    // "save NAME" (the athlete edited on A), "take" (a send picks up what
+    // waits), "refuse" (that send has the oldest picked-up save refused).
+    void editReplacesTheOlderSaveOfTheAthlete_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("waiting"); // the names A's waiting saves carry, in order
+
+        QTest::newRow("set aside, then renamed")
+            << QStringList{u"save Łucja"_s, u"take"_s, u"refuse"_s, u"save Lucja"_s}
+            << QStringList{u"Lucja"_s};
+        QTest::newRow("renamed twice before a send")
+            << QStringList{u"save Anna"_s, u"save Anna B."_s, u"save Anna Berger"_s}
+            << QStringList{u"Anna Berger"_s};
+        QTest::newRow("picked up by a running send")
+            << QStringList{u"save Anna"_s, u"take"_s, u"save Anna Berger"_s}
+            << QStringList{u"Anna"_s, u"Anna Berger"_s};
+        QTest::newRow("refused by the send that had it, renamed twice meanwhile")
+            << QStringList{u"save Łucja"_s, u"take"_s, u"save Łucja N."_s, u"refuse"_s,
+                           u"save Lucja N."_s}
+            << QStringList{u"Lucja N."_s};
+    }
+    void editReplacesTheOlderSaveOfTheAthlete()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, waiting);
+
+        Athlete athlete{QUuid::createUuid(), QString(), 2011, QString()};
+        QList<QUuid> taken;
+        for (const QString& step : steps) {
+            if (step.startsWith(u"save "_s)) {
+                athlete.name = step.mid(5);
+                QVERIFY(m_a.db.saveAthlete(athlete, true));
+            } else if (step == u"take"_s) {
+                const std::optional<QList<SyncOperation>> picked = m_a.db.takeOperations();
+                QVERIFY(picked);
+                for (const SyncOperation& operation : *picked)
+                    taken.append(operation.id);
+            } else if (step == u"refuse"_s) {
+                QVERIFY(m_a.db.setAside(taken.takeFirst(), u"invalid byte sequence (22021)"_s));
+            }
+        }
+        QStringList names;
+        const std::optional<QList<SyncOperation>> pending = m_a.db.pendingOperations();
+        QVERIFY(pending);
+        for (const SyncOperation& operation : *pending) {
+            QCOMPARE(operation.kind, OperationKind::SaveAthlete);
+            names.append(operation.athlete.name);
+        }
+        QCOMPARE(names, waiting);
+        QCOMPARE(m_a.db.setAsideCount(), 0); // nothing left behind set aside for good
+
+        // Sent in order: the server and the other laptop end with the newest row.
+        QVERIFY(sync(m_a) && sync(m_b));
+        QCOMPARE(serverContents().athletes, QStringList{athlete.name + u"/2011/"_s});
+        QCOMPARE(contentsOf(m_b.db).athletes, QStringList{athlete.name + u"/2011/"_s});
+        QCOMPARE(m_a.db.uploadQueueLength() + m_a.db.setAsideCount(), 0);
     }
 
     // The reason of an invalid measurement goes with the mark to the server

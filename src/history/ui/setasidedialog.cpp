@@ -1,63 +1,29 @@
 #include "setasidedialog.h"
 
-#include "historydatabase.h"
+#include "setasidetexts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-QString kindText(MeasurementKind kind)
-{
-    switch (kind) {
-    case MeasurementKind::SingleJump:
-        return SetAsideDialog::tr("Einzelsprung");
-    case MeasurementKind::Contact:
-        return SetAsideDialog::tr("Kontakt");
-    case MeasurementKind::Series:
-        return SetAsideDialog::tr("Serie");
-    }
-    return QString();
-}
-
-// What a set-aside change is: a measurement's kind, or what was done.
-QString changeText(const SetAsideMeasurement& item)
-{
-    switch (item.operation) {
-    case OperationKind::NewMeasurement:
-        return kindText(item.kind);
-    case OperationKind::SaveAthlete:
-        return SetAsideDialog::tr("Athlet gespeichert"); // new or edited
-    case OperationKind::AddAthlete:
-        return SetAsideDialog::tr("Athlet angelegt");
-    case OperationKind::DeleteMeasurement:
-        return SetAsideDialog::tr("Messung gelöscht");
-    case OperationKind::DeleteAthlete:
-        return SetAsideDialog::tr("Athlet gelöscht");
-    case OperationKind::MergeAthletes:
-        return SetAsideDialog::tr("Athleten zusammengeführt");
-    case OperationKind::UpdateMeasurement:
-        return SetAsideDialog::tr("Messung korrigiert");
-    }
-    return QString();
-}
-
-} // namespace
+#include <algorithm>
 
 SetAsideDialog::SetAsideDialog(HistoryDatabase& local, QWidget* parent)
     : QDialog(parent), m_local(local)
 {
     setObjectName(QStringLiteral("FormZurueckgestellt"));
     setWindowTitle(tr("Zurückgestellte Messungen"));
-    LabelHinweis = new QLabel(tr("Diese Messungen hat der Vereinsserver abgelehnt. Sie bleiben "
-                                 "auf diesem Rechner; „Erneut senden“ schickt die gewählten "
-                                 "(ohne Wahl alle) noch einmal, z. B. nachdem ein Name geändert "
-                                 "oder die Datenbank umgestellt wurde."));
+    LabelHinweis = new QLabel(
+        tr("Diese Änderungen hat der Vereinsserver abgelehnt. Sie bleiben auf diesem Rechner; "
+           "„Erneut senden“ schickt die gewählten (ohne Wahl alle) noch einmal, z. B. nachdem "
+           "ein Name geändert oder die Datenbank umgestellt wurde. „Verwerfen…“ nimmt die "
+           "gewählte aus der Liste: Der Vereinsserver bekommt sie nie."));
     LabelHinweis->setObjectName(QStringLiteral("LabelHinweis"));
     LabelHinweis->setWordWrap(true);
     TabelleZurueckgestellt = new QTableWidget(0, 4);
@@ -72,11 +38,17 @@ SetAsideDialog::SetAsideDialog(HistoryDatabase& local, QWidget* parent)
     BtnErneutSenden = new QPushButton(tr("Erneut senden"));
     BtnErneutSenden->setObjectName(QStringLiteral("BtnErneutSenden"));
     BtnErneutSenden->setAccessibleName(tr("Erneut senden"));
+    BtnVerwerfen = new QPushButton(tr("Verwerfen…"));
+    BtnVerwerfen->setObjectName(QStringLiteral("BtnVerwerfen"));
+    BtnVerwerfen->setAccessibleName(tr("Verwerfen"));
+    BtnVerwerfen->setToolTip(
+        tr("Nimmt die gewählte Änderung aus der Liste; der Vereinsserver bekommt sie nie"));
     BtnSchliessen = new QPushButton(tr("Schließen"));
     BtnSchliessen->setObjectName(QStringLiteral("BtnSchliessen"));
     BtnSchliessen->setAccessibleName(tr("Schließen"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BtnErneutSenden);
+    buttons->addWidget(BtnVerwerfen);
     buttons->addStretch(1);
     buttons->addWidget(BtnSchliessen);
     auto* layout = new QVBoxLayout(this);
@@ -84,19 +56,31 @@ SetAsideDialog::SetAsideDialog(HistoryDatabase& local, QWidget* parent)
     layout->addWidget(TabelleZurueckgestellt, 1);
     layout->addLayout(buttons);
     resize(760, 360);
+    confirmDiscard = [this](const QString& question) {
+        return QMessageBox::question(this, windowTitle(), question,
+                                     QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
+    };
+    showError = [this](const QString& text) {
+        QMessageBox box(QMessageBox::Critical, windowTitle(), text, QMessageBox::Ok, this);
+        box.exec();
+    };
     connect(BtnErneutSenden, &QPushButton::clicked, this, &SetAsideDialog::BtnErneutSendenClick);
+    connect(BtnVerwerfen, &QPushButton::clicked, this, &SetAsideDialog::BtnVerwerfenClick);
     connect(BtnSchliessen, &QPushButton::clicked, this, &QDialog::accept);
+    connect(TabelleZurueckgestellt, &QTableWidget::itemSelectionChanged, this,
+            &SetAsideDialog::enableButtons);
 }
 
 bool SetAsideDialog::reload()
 {
+    const QList<QUuid> chosen = chosenIds();
     const std::optional<QList<SetAsideMeasurement>> items = m_local.setAsideMeasurements();
     TabelleZurueckgestellt->setRowCount(0);
-    if (!items)
-        return false;
-    TabelleZurueckgestellt->setRowCount(int(items->size()));
-    for (int row = 0; row < items->size(); ++row) {
-        const SetAsideMeasurement& item = (*items)[row];
+    m_items = items.value_or(QList<SetAsideMeasurement>{});
+    TabelleZurueckgestellt->setRowCount(int(m_items.size()));
+    for (int row = 0; row < m_items.size(); ++row) {
+        const SetAsideMeasurement& item = m_items[row];
         auto* date = new QTableWidgetItem(
             item.startedUtc.isValid()
                 ? QLocale().toString(item.startedUtc.toLocalTime(),
@@ -104,33 +88,72 @@ bool SetAsideDialog::reload()
                 : tr("–"));
         date->setData(Qt::UserRole, item.id);
         TabelleZurueckgestellt->setItem(row, 0, date);
-        TabelleZurueckgestellt->setItem(row, 1, new QTableWidgetItem(changeText(item)));
+        auto* change = new QTableWidgetItem(SetAsideTexts::change(item));
+        change->setToolTip(SetAsideTexts::description(item));
+        TabelleZurueckgestellt->setItem(row, 1, change);
         TabelleZurueckgestellt->setItem(
             row, 2, new QTableWidgetItem(item.athleteName.isEmpty() ? tr("–") : item.athleteName));
         auto* reason = new QTableWidgetItem(item.reason);
         reason->setToolTip(item.reason);
         TabelleZurueckgestellt->setItem(row, 3, reason);
+        if (chosen.contains(item.id))
+            TabelleZurueckgestellt->selectionModel()->select(
+                TabelleZurueckgestellt->model()->index(row, 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     TabelleZurueckgestellt->resizeColumnsToContents();
-    BtnErneutSenden->setEnabled(!items->isEmpty());
-    return true;
+    enableButtons();
+    return items.has_value();
+}
+
+QList<QUuid> SetAsideDialog::chosenIds() const
+{
+    QList<QUuid> ids;
+    for (const QModelIndex& index : TabelleZurueckgestellt->selectionModel()->selectedRows())
+        if (index.row() < m_items.size())
+            ids.append(m_items[index.row()].id);
+    return ids;
+}
+
+void SetAsideDialog::enableButtons()
+{
+    BtnErneutSenden->setEnabled(!m_items.isEmpty());
+    // One at a time: the question names what is lost.
+    BtnVerwerfen->setEnabled(chosenIds().size() == 1);
 }
 
 void SetAsideDialog::BtnErneutSendenClick()
 {
-    QList<QUuid> ids;
-    const QModelIndexList chosen = TabelleZurueckgestellt->selectionModel()->selectedRows();
-    for (int row = 0; row < TabelleZurueckgestellt->rowCount(); ++row) {
-        const bool wanted = chosen.isEmpty() || std::any_of(chosen.begin(), chosen.end(),
-                                                            [row](const QModelIndex& index) {
-                                                                return index.row() == row;
-                                                            });
-        if (wanted)
-            ids.append(TabelleZurueckgestellt->item(row, 0)->data(Qt::UserRole).toUuid());
-    }
+    QList<QUuid> ids = chosenIds();
+    if (ids.isEmpty())
+        for (const SetAsideMeasurement& item : std::as_const(m_items))
+            ids.append(item.id);
     if (ids.isEmpty())
         return;
     if (m_local.sendAgain(ids))
         emit sentAgain();
     reload();
+}
+
+void SetAsideDialog::BtnVerwerfenClick()
+{
+    const QList<QUuid> chosen = chosenIds();
+    if (chosen.size() != 1)
+        return;
+    const auto item =
+        std::find_if(m_items.cbegin(), m_items.cend(),
+                     [&](const SetAsideMeasurement& one) { return one.id == chosen[0]; });
+    if (!confirmDiscard(SetAsideTexts::discardQuestion(*item)))
+        return;
+    const SetAsideMeasurement discarding = *item;
+    const bool done = m_local.discardSetAside(discarding.id);
+    const QString error = m_local.lastError();
+    if (done)
+        emit discarded();
+    reload();
+    // Sent or replaced by a newer edit meanwhile, it has left the list anyway.
+    if (!done && std::any_of(m_items.cbegin(), m_items.cend(), [&](const SetAsideMeasurement& one) {
+            return one.id == discarding.id;
+        }))
+        showError(error);
 }
