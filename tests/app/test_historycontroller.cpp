@@ -712,8 +712,9 @@ private slots:
         QVERIFY(rig.controller->local().saveAthlete(anna, true));
         rig.controller->setAthlete(anna);
         QVERIFY(rig.keepAndSettle());
-        QTRY_COMPARE_WITH_TIMEOUT(idle.local().measurementCount(anna.id), 1, 20000);
-        QVERIFY(!taken.isEmpty());
+        // Told to its windows once it is in its database.
+        QTRY_VERIFY_WITH_TIMEOUT(!taken.isEmpty(), 20000);
+        QCOMPARE(idle.local().measurementCount(anna.id), 1);
 
         idle.setAthlete(*idle.local().athlete(anna.id));
         anna.name = u"Anna Lind"_s;
