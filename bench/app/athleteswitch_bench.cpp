@@ -13,13 +13,13 @@
 #include "eventwait.h"
 #include "historycontroller.h"
 #include "mataccess.h"
+#include "printingreport.h"
 #include "seriesstatistics.h"
 #include "seriesstore.h"
 #include "simulatedmatbackend.h"
 #include "stopwatch.h"
 #include "testdaydialog.h"
 #include "tformmain.h"
-#include "userreport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,23 +31,6 @@
 
 #include <cstdio>
 #include <vector>
-
-namespace {
-
-class PrintingReport : public UserReport
-{
-public:
-    void error(const QString& text) override
-    {
-        std::fprintf(stderr, "Fehler: %s\n", qUtf8Printable(text));
-    }
-    void message(const QString& text) override
-    {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(text));
-    }
-};
-
-} // namespace
 
 int main(int argc, char* argv[])
 {

@@ -14,7 +14,7 @@
 #include "appsettings.h"
 #include "benchfigures.h"
 #include "historycontroller.h"
-#include "userreport.h"
+#include "printingreport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,19 +35,6 @@
 #include <vector>
 
 namespace {
-
-class PrintingReport : public UserReport
-{
-public:
-    void error(const QString& text) override
-    {
-        std::fprintf(stderr, "Fehler: %s\n", qUtf8Printable(text));
-    }
-    void message(const QString& text) override
-    {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(text));
-    }
-};
 
 struct Laptop
 {

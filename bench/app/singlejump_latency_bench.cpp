@@ -8,13 +8,13 @@
 #include "appsettings.h"
 #include "eventwait.h"
 #include "mataccess.h"
+#include "printingreport.h"
 #include "seriesstatistics.h"
 #include "seriesstore.h"
 #include "simulatedmatbackend.h"
 #include "singlejumppage.h"
 #include "stopwatch.h"
 #include "tformmain.h"
-#include "userreport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,19 +27,6 @@
 #include <vector>
 
 namespace {
-
-class PrintingReport : public UserReport
-{
-public:
-    void error(const QString& text) override
-    {
-        std::fprintf(stderr, "Fehler: %s\n", qUtf8Printable(text));
-    }
-    void message(const QString& text) override
-    {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(text));
-    }
-};
 
 // The real wait, counting passes and the time spent in debounce waits.
 class CountingWait : public EventWait

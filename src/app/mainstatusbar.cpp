@@ -85,7 +85,13 @@ void MainStatusBar::showHistoryStatus()
 {
     const QString text = m_history.waitingText();
     waiting->setText(text);
-    waiting->setToolTip(m_history.waitingToolTip());
+    // As rich text, which a tooltip wraps: the causes are long sentences
+    // that would run off the screen on one line.
+    const QString tip = m_history.waitingToolTip();
+    waiting->setToolTip(tip.isEmpty() ? tip
+                                      : QStringLiteral("<p>%1</p>")
+                                            .arg(tip.toHtmlEscaped().replace(
+                                                QLatin1Char('\n'), QStringLiteral("<br>"))));
     waiting->setVisible(!text.isEmpty());
     fitAthletePanel();
 }
@@ -122,8 +128,7 @@ void MainStatusBar::fitAthletePanel()
         // With every panel shown (a waiting count, the tones off) the
         // warning shortens to its first word, so that nothing is cut off.
         const QString whole = tr("SIMULATION – keine echte Kontaktmatte");
-        const int wholeWidth =
-            simulation->fontMetrics().horizontalAdvance(whole) + PanelGap;
+        const int wholeWidth = simulation->fontMetrics().horizontalAdvance(whole) + PanelGap;
         const bool fits = room - wholeWidth >= MinimumAthleteRoom;
         const QString shownWarning = fits ? whole : tr("SIMULATION");
         simulation->setText(shownWarning);
