@@ -31,6 +31,8 @@ MeasurementKeeper::MeasurementKeeper(AppSettings& settings, SeriesStore& store,
         record.flightTime = double(r.flightTime);
         record.height = double(r.height);
         record.eka = double(r.eka);
+        record.contactUncertaintyNs = r.contactUncertaintyNs;
+        record.flightUncertaintyNs = r.flightUncertaintyNs;
         record.jumpKind = m_singleJump.jumpKind();
         record.fallHeightCm = m_singleJump.fallHeightCm();
         record.rawChanges = RawChangesFromRecord(m_singleJump.measurement().rawChanges());
@@ -42,6 +44,7 @@ MeasurementKeeper::MeasurementKeeper(AppSettings& settings, SeriesStore& store,
             return;
         MeasurementRecord record = NewMeasurementRecord(MeasurementKind::Contact);
         record.contactTime = double(contactTime);
+        record.contactUncertaintyNs = m_contact.measurement().contactUncertaintyNs();
         record.rawChanges = RawChangesFromRecord(m_contact.measurement().rawChanges());
         keep(&m_contact, record);
     });

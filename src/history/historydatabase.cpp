@@ -148,17 +148,18 @@ void HistoryDatabase::answerCame()
                                            std::chrono::seconds(m_target.answerDeadlineSeconds));
 }
 
+template <std::size_t N>
 bool HistoryDatabase::insertNumberedRows(
     const QString& head, const QString& measurementId, qsizetype count,
-    const std::array<const char*, 3>& arrayTypes,
-    const std::function<std::array<QVariant, 3>(qsizetype)>& rowValues, const QString& what)
+    const std::array<const char*, N>& arrayTypes,
+    const std::function<std::array<QVariant, N>(qsizetype)>& rowValues, const QString& what)
 {
     if (count == 0)
         return true;
     if (m_target.kind == DatabaseTarget::Kind::SQLite) {
         // SQLite has no round trips to save, and looks up bound parameters
         // by a linear search: one prepared row, executed for each.
-        QSqlQuery* query = reusable(multiRowInsert(head, 5, 1), what);
+        QSqlQuery* query = reusable(multiRowInsert(head, int(N) + 2, 1), what);
         if (!query)
             return false;
         for (qsizetype row = 0; row < count; ++row) {
@@ -175,24 +176,31 @@ bool HistoryDatabase::insertNumberedRows(
     // PostgreSQL: every row in one statement and one round trip, each
     // column bound as one array (numbers only; doubles written so that
     // they read back exactly), numbered by its position.
-    std::array<QString, 3> arrays;
+    std::array<QString, N> arrays;
     for (qsizetype row = 0; row < count; ++row) {
-        const std::array<QVariant, 3> values = rowValues(row);
-        for (int column = 0; column < 3; ++column) {
+        const std::array<QVariant, N> values = rowValues(row);
+        for (std::size_t column = 0; column < N; ++column) {
             arrays[column] += row == 0 ? QLatin1Char('{') : QLatin1Char(',');
             const QVariant& value = values[column];
-            arrays[column] += value.typeId() == QMetaType::Double
+            arrays[column] += value.isNull() ? QStringLiteral("NULL")
+                              : value.typeId() == QMetaType::Double
                                   ? QString::number(value.toDouble(), 'g', 17)
                                   : QString::number(value.toLongLong());
         }
     }
-    QSqlQuery* query =
-        reusable(head + QStringLiteral(" SELECT ?, t.n, t.a, t.b, t.c FROM unnest(CAST(? AS %1[]),"
-                                       " CAST(? AS %2[]), CAST(? AS %3[])) WITH ORDINALITY"
-                                       " AS t(a, b, c, n)")
-                            .arg(QLatin1String(arrayTypes[0]), QLatin1String(arrayTypes[1]),
-                                 QLatin1String(arrayTypes[2])),
-                 what);
+    QString unnested;
+    QString columns;
+    for (std::size_t column = 0; column < N; ++column) {
+        unnested += QStringLiteral(", CAST(? AS %1[])").arg(QLatin1String(arrayTypes[column]));
+        columns += QStringLiteral(", t.c%1").arg(column);
+    }
+    QString names;
+    for (std::size_t column = 0; column < N; ++column)
+        names += QStringLiteral("c%1, ").arg(column);
+    QSqlQuery* query = reusable(head + QStringLiteral(" SELECT ?, t.n%1 FROM unnest(%2)"
+                                                      " WITH ORDINALITY AS t(%3n)")
+                                           .arg(columns, unnested.mid(2), names),
+                                what);
     if (!query)
         return false;
     query->addBindValue(measurementId);
@@ -205,14 +213,16 @@ bool HistoryDatabase::insertNumberedRows(
 
 bool HistoryDatabase::insertJumps(const MeasurementRecord& record, const QString& what)
 {
-    return insertNumberedRows(
+    return insertNumberedRows<5>(
         QStringLiteral("INSERT INTO jumps (measurement_id, number, contact_time, flight_time,"
-                       " height)"),
+                       " height, contact_uncertainty_ns, flight_uncertainty_ns)"),
         idText(record.id), record.jumps.size(),
-        {"double precision", "double precision", "double precision"},
-        [&](qsizetype index) -> std::array<QVariant, 3> {
+        {"double precision", "double precision", "double precision", "bigint", "bigint"},
+        [&](qsizetype index) -> std::array<QVariant, 5> {
             const JumpRecord& jump = record.jumps[index];
-            return {jump.contactTime, jump.flightTime, jump.height};
+            return {jump.contactTime, jump.flightTime, jump.height,
+                    uncertaintyValue(jump.contactUncertaintyNs),
+                    uncertaintyValue(jump.flightUncertaintyNs)};
         },
         what);
 }
@@ -352,7 +362,8 @@ bool HistoryDatabase::insertMeasurement(const MeasurementRecord& record, bool qu
             "INSERT INTO measurements (id, athlete_id, kind, started_utc, computer, prell_serie,"
             " zeit_serie, contact_time, flight_time, height, eka, jump_count, best_height,"
             " mean_height, mean_contact_time, jump_kind, fall_height_cm, invalid, invalid_reason,"
-            " revision) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"
+            " contact_uncertainty_ns, flight_uncertainty_ns, worst_uncertainty_ns,"
+            " doubt_accepted, revision) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"
             " ON CONFLICT (id) DO NOTHING"),
         what);
     if (!reused)
@@ -377,6 +388,10 @@ bool HistoryDatabase::insertMeasurement(const MeasurementRecord& record, bool qu
     query.addBindValue(record.fallHeightCm);
     query.addBindValue(record.invalid ? 1 : 0);
     query.addBindValue(notNull(record.invalidReason));
+    query.addBindValue(uncertaintyValue(record.contactUncertaintyNs));
+    query.addBindValue(uncertaintyValue(record.flightUncertaintyNs));
+    query.addBindValue(uncertaintyValue(summary.worstUncertaintyNs));
+    query.addBindValue(record.doubtAccepted ? 1 : 0);
     query.addBindValue(revision);
     if (!execute(query, what))
         return false;
@@ -388,7 +403,7 @@ bool HistoryDatabase::insertMeasurement(const MeasurementRecord& record, bool qu
     const QString id = idText(record.id);
     if (!insertJumps(record, Texts::tr("Die Sprünge der Messung lassen sich nicht speichern")))
         return false;
-    const bool changesWritten = insertNumberedRows(
+    const bool changesWritten = insertNumberedRows<3>(
         QStringLiteral("INSERT INTO raw_changes (measurement_id, number, pressed, time_ns,"
                        " uncertainty_ns)"),
         id, record.rawChanges.size(), {"integer", "bigint", "bigint"},

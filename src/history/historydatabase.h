@@ -107,6 +107,8 @@ public:
     // means; marking it valid again undoes that and clears its reason
     // (marking it invalid again keeps the reason).
     bool setInvalid(const QUuid& id, bool invalid, bool queueForUpload = false);
+    // Counts a doubtful try anyway (or no longer).
+    bool setDoubtAccepted(const QUuid& id, bool accepted, bool queueForUpload = false);
     // Marks it invalid for `reason` (trimmed; empty: without one).
     bool setInvalidReason(const QUuid& id, const QString& reason, bool queueForUpload = false);
     // Gives the measurement to another athlete (a null id: to none).
@@ -219,11 +221,13 @@ private:
     // Runs reusable(sql) with `values`; nothing when it fails. A query's
     // rows are read (and the statement finished) before the next call.
     QSqlQuery* runReusable(const QString& sql, const QVariantList& values, const QString& what);
-    // Inserts `count` rows (measurement id, number from 1, then the three
-    // values `rowValues` gives for each; `arrayTypes` their SQL types).
+    // Inserts `count` rows (measurement id, number from 1, then the N
+    // values `rowValues` gives for each, a null one as SQL NULL;
+    // `arrayTypes` their SQL types).
+    template <std::size_t N>
     bool insertNumberedRows(const QString& head, const QString& measurementId, qsizetype count,
-                            const std::array<const char*, 3>& arrayTypes,
-                            const std::function<std::array<QVariant, 3>(qsizetype)>& rowValues,
+                            const std::array<const char*, N>& arrayTypes,
+                            const std::function<std::array<QVariant, N>(qsizetype)>& rowValues,
                             const QString& what);
     // The record's jumps, numbered from 1.
     bool insertJumps(const MeasurementRecord& record, const QString& what);

@@ -59,6 +59,13 @@ bool HistoryDatabase::setInvalidReason(const QUuid& id, const QString& reason, b
                                 QStringLiteral("invalid"));
 }
 
+bool HistoryDatabase::setDoubtAccepted(const QUuid& id, bool accepted, bool queueForUpload)
+{
+    return updateOneMeasurement(
+        id, QStringLiteral("doubt_accepted = ?"), {accepted ? 1 : 0}, queueForUpload,
+        Texts::tr("Der unsichere Versuch lässt sich nicht annehmen"), QStringLiteral("accepted"));
+}
+
 bool HistoryDatabase::moveToAthlete(const QUuid& id, const QUuid& athleteId, bool queueForUpload)
 {
     return updateOneMeasurement(
@@ -77,7 +84,8 @@ bool HistoryDatabase::replaceEvaluation(const MeasurementRecord& evaluation, boo
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral(
         "UPDATE measurements SET prell_serie = ?, contact_time = ?, flight_time = ?, height = ?,"
-        " eka = ?, jump_count = ?, best_height = ?, mean_height = ?, mean_contact_time = ?"
+        " eka = ?, jump_count = ?, best_height = ?, mean_height = ?, mean_contact_time = ?,"
+        " contact_uncertainty_ns = ?, flight_uncertainty_ns = ?, worst_uncertainty_ns = ?"
         " WHERE id = ?"));
     query.addBindValue(evaluation.prellSerie);
     query.addBindValue(evaluation.contactTime);
@@ -88,6 +96,9 @@ bool HistoryDatabase::replaceEvaluation(const MeasurementRecord& evaluation, boo
     query.addBindValue(summary.bestHeight);
     query.addBindValue(summary.meanHeight);
     query.addBindValue(summary.meanContactTime);
+    query.addBindValue(uncertaintyValue(evaluation.contactUncertaintyNs));
+    query.addBindValue(uncertaintyValue(evaluation.flightUncertaintyNs));
+    query.addBindValue(uncertaintyValue(summary.worstUncertaintyNs));
     query.addBindValue(idText(evaluation.id));
     QSqlQuery jumps(m_db);
     jumps.prepare(QStringLiteral("DELETE FROM jumps WHERE measurement_id = ?"));

@@ -104,7 +104,9 @@ bool HistoryDatabase::takeServerCopy(const MeasurementRecord& record, qint64 rev
                            " flight_time = ?, height = ?, eka = ?, jump_count = ?,"
                            " best_height = ?, mean_height = ?, mean_contact_time = ?,"
                            " jump_kind = ?, fall_height_cm = ?, invalid = ?,"
-                           " invalid_reason = ?, revision = ? WHERE id = ?"),
+                           " invalid_reason = ?, contact_uncertainty_ns = ?,"
+                           " flight_uncertainty_ns = ?, worst_uncertainty_ns = ?,"
+                           " doubt_accepted = ?, revision = ? WHERE id = ?"),
             {idValue(record.athleteId),
              int(record.kind),
              timeText(record.startedUtc),
@@ -123,6 +125,10 @@ bool HistoryDatabase::takeServerCopy(const MeasurementRecord& record, qint64 rev
              record.fallHeightCm,
              record.invalid ? 1 : 0,
              notNull(record.invalidReason),
+             uncertaintyValue(record.contactUncertaintyNs),
+             uncertaintyValue(record.flightUncertaintyNs),
+             uncertaintyValue(summary.worstUncertaintyNs),
+             record.doubtAccepted ? 1 : 0,
              revision,
              id},
             what);

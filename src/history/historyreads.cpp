@@ -32,6 +32,10 @@ void readJumpDetails(const QSqlQuery& query, int first, MeasurementSummary& summ
     summary.fallHeightCm = query.value(first + 2).toInt();
     summary.invalid = query.value(first + 3).toInt() != 0;
     summary.invalidReason = query.value(first + 5).toString();
+    summary.worstUncertaintyNs = uncertaintyFrom(query.value(first + 6));
+    summary.contactUncertaintyNs = uncertaintyFrom(query.value(first + 7));
+    summary.flightUncertaintyNs = uncertaintyFrom(query.value(first + 8));
+    summary.doubtAccepted = query.value(first + 9).toInt() != 0;
 }
 
 Athlete athleteFrom(const QSqlQuery& query)
@@ -68,14 +72,16 @@ std::optional<MeasurementRecord> HistoryDatabase::measurement(const QUuid& id)
 
     QSqlQuery jumps(m_db);
     jumps.setForwardOnly(true);
-    jumps.prepare(QStringLiteral("SELECT contact_time, flight_time, height FROM jumps"
+    jumps.prepare(QStringLiteral("SELECT contact_time, flight_time, height,"
+                                 " contact_uncertainty_ns, flight_uncertainty_ns FROM jumps"
                                  " WHERE measurement_id = ? ORDER BY number"));
     jumps.addBindValue(idText(id));
     if (!execute(jumps, Texts::tr("Die Sprünge der Messung lassen sich nicht lesen")))
         return std::nullopt;
     while (jumps.next())
-        record.jumps.append(
-            {jumps.value(0).toDouble(), jumps.value(1).toDouble(), jumps.value(2).toDouble()});
+        record.jumps.append({jumps.value(0).toDouble(), jumps.value(1).toDouble(),
+                             jumps.value(2).toDouble(), uncertaintyFrom(jumps.value(3)),
+                             uncertaintyFrom(jumps.value(4))});
 
     QSqlQuery changes(m_db);
     changes.setForwardOnly(true);
@@ -97,7 +103,8 @@ std::optional<QList<MeasurementSummary>> HistoryDatabase::summaries(const QUuid&
     query.setForwardOnly(true);
     const QString columns = QStringLiteral(
         "SELECT id, kind, started_utc, jump_count, best_height, mean_height, mean_contact_time,"
-        " eka, jump_kind, fall_height_cm, invalid, flight_time, invalid_reason"
+        " eka, jump_kind, fall_height_cm, invalid, flight_time, invalid_reason,"
+        " worst_uncertainty_ns, contact_uncertainty_ns, flight_uncertainty_ns, doubt_accepted"
         " FROM measurements");
     if (athleteId.isNull()) {
         query.prepare(columns +
@@ -132,7 +139,9 @@ std::optional<QList<MeasurementSummary>> HistoryDatabase::summariesOn(const QDat
     query.setForwardOnly(true);
     query.prepare(QStringLiteral(
         "SELECT id, kind, started_utc, jump_count, best_height, mean_height, mean_contact_time,"
-        " eka, jump_kind, fall_height_cm, invalid, flight_time, invalid_reason, athlete_id"
+        " eka, jump_kind, fall_height_cm, invalid, flight_time, invalid_reason,"
+        " worst_uncertainty_ns, contact_uncertainty_ns, flight_uncertainty_ns, doubt_accepted,"
+        " athlete_id"
         " FROM measurements WHERE started_utc >= ? AND started_utc < ? ORDER BY started_utc, id"));
     // The day as this computer's clock has it; the stamps are kept in UTC.
     query.addBindValue(timeText(day.startOfDay()));
@@ -150,7 +159,7 @@ std::optional<QList<MeasurementSummary>> HistoryDatabase::summariesOn(const QDat
         summary.meanHeight = query.value(5).toDouble();
         summary.meanContactTime = query.value(6).toDouble();
         readJumpDetails(query, 7, summary);
-        summary.athleteId = idFrom(query.value(13));
+        summary.athleteId = idFrom(query.value(17));
         result.append(summary);
     }
     return result;

@@ -1,5 +1,7 @@
 #include "historyrecords.h"
 
+#include "uncertainty.h"
+
 #include <QSysInfo>
 #include <QTimeZone>
 
@@ -23,6 +25,10 @@ MeasurementSummary SummaryOf(const MeasurementRecord& record)
     summary.fallHeightCm = record.fallHeightCm;
     summary.invalid = record.invalid;
     summary.invalidReason = record.invalidReason;
+    summary.contactUncertaintyNs = record.contactUncertaintyNs;
+    summary.flightUncertaintyNs = record.flightUncertaintyNs;
+    summary.doubtAccepted = record.doubtAccepted;
+    summary.worstUncertaintyNs = WorstUncertainty(record);
     switch (record.kind) {
     case MeasurementKind::SingleJump:
         summary.jumpCount = 1;
@@ -50,6 +56,41 @@ MeasurementSummary SummaryOf(const MeasurementRecord& record)
         break;
     }
     return summary;
+}
+
+qint64 WorstUncertainty(const MeasurementRecord& record)
+{
+    // Unknown as soon as one value is: a value loaded from a file says
+    // nothing of how sure it is.
+    qint64 worst = UnknownUncertainty;
+    bool unknown = false;
+    auto take = [&](qint64 uncertainty) {
+        unknown = unknown || uncertainty < 0;
+        worst = std::max(worst, uncertainty);
+    };
+    switch (record.kind) {
+    case MeasurementKind::SingleJump:
+        if (record.contactTime > 0)
+            take(record.contactUncertaintyNs);
+        take(record.flightUncertaintyNs);
+        break;
+    case MeasurementKind::Contact:
+        take(record.contactUncertaintyNs);
+        break;
+    case MeasurementKind::Series:
+        for (const JumpRecord& jump : record.jumps) {
+            take(jump.contactUncertaintyNs);
+            take(jump.flightUncertaintyNs);
+        }
+        break;
+    }
+    return unknown ? UnknownUncertainty : worst;
+}
+
+bool IsDoubtfulTry(const MeasurementSummary& summary, qint32 limitUs)
+{
+    return summary.kind != MeasurementKind::Series && !summary.doubtAccepted &&
+           IsDoubtful(summary.worstUncertaintyNs, limitUs);
 }
 
 MeasurementRecord NewMeasurementRecord(MeasurementKind kind)

@@ -33,12 +33,19 @@ enum class MeasurementKind
     Series = 3,
 };
 
+// How far a timed value may be off: the sum of the uncertainties of the
+// two changes of the mat that bound it (ns). Unknown for values kept before
+// the program kept it, and for values loaded from a file.
+inline constexpr qint64 UnknownUncertainty = -1;
+
 // One jump of a series: the contact and the flight that follows it.
 struct JumpRecord
 {
     double contactTime = 0; // s
     double flightTime = 0;  // s
     double height = 0;      // cm
+    qint64 contactUncertaintyNs = UnknownUncertainty;
+    qint64 flightUncertaintyNs = UnknownUncertainty;
 
     bool operator==(const JumpRecord&) const = default;
 };
@@ -78,6 +85,13 @@ struct MeasurementRecord
     bool invalid = false;
     // Why, when the user gave a reason; empty for a valid measurement.
     QString invalidReason;
+    // The uncertainties of a single jump's or a contact's contact time and
+    // of a single jump's flight time.
+    qint64 contactUncertaintyNs = UnknownUncertainty;
+    qint64 flightUncertaintyNs = UnknownUncertainty;
+    // A doubtful try (a value less sure than the laptop's limit) counts
+    // once the coach accepted it.
+    bool doubtAccepted = false;
     QList<JumpRecord> jumps;
     QList<RawChange> rawChanges;
 
@@ -101,6 +115,12 @@ struct MeasurementSummary
     int fallHeightCm = 0;
     bool invalid = false;
     QString invalidReason;
+    // The least sure of its timed values (a series: of all its jumps), as
+    // in MeasurementRecord; a single jump's or contact's own two values.
+    qint64 worstUncertaintyNs = UnknownUncertainty;
+    qint64 contactUncertaintyNs = UnknownUncertainty;
+    qint64 flightUncertaintyNs = UnknownUncertainty;
+    bool doubtAccepted = false;
 
     // Reactive strength index: mean height in m / mean contact time in s;
     // nothing without a contact time or a height.
@@ -109,6 +129,14 @@ struct MeasurementSummary
 
 // The figures of the summary, computed from a record's own values.
 MeasurementSummary SummaryOf(const MeasurementRecord& record);
+// The uncertainty of the least sure timed value of `record` (UnknownUncertainty
+// when one of them is unknown, or it has none).
+qint64 WorstUncertainty(const MeasurementRecord& record);
+// A try (a single jump or a contact) whose least sure value is less sure
+// than `limitUs` allows and that the coach has not accepted: it is shown
+// marked, counts for nothing best or mean, and a testing day offers it
+// again. A series is never a doubtful try; its values are marked one by one.
+bool IsDoubtfulTry(const MeasurementSummary& summary, qint32 limitUs);
 
 // A new record with a fresh id, stamped now, on this computer.
 MeasurementRecord NewMeasurementRecord(MeasurementKind kind);

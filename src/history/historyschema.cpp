@@ -135,11 +135,13 @@ QStringList migration(int version)
         return {
             // The kind of a single jump (0: free jump, as every older row
             // was) and a drop jump's fall height in cm.
-            QStringLiteral("ALTER TABLE measurements ADD COLUMN jump_kind INTEGER NOT NULL DEFAULT 0"),
+            QStringLiteral(
+                "ALTER TABLE measurements ADD COLUMN jump_kind INTEGER NOT NULL DEFAULT 0"),
             QStringLiteral(
                 "ALTER TABLE measurements ADD COLUMN fall_height_cm INTEGER NOT NULL DEFAULT 0"),
             // Marked invalid afterwards: kept, left out of bests and means.
-            QStringLiteral("ALTER TABLE measurements ADD COLUMN invalid INTEGER NOT NULL DEFAULT 0"),
+            QStringLiteral(
+                "ALTER TABLE measurements ADD COLUMN invalid INTEGER NOT NULL DEFAULT 0"),
             // The measurements of one day, for the team's table.
             QStringLiteral("CREATE INDEX measurements_by_time ON measurements(started_utc)"),
         };
@@ -163,6 +165,20 @@ QStringList migration(int version)
             // (empty: no reason given, or valid).
             QStringLiteral(
                 "ALTER TABLE measurements ADD COLUMN invalid_reason TEXT NOT NULL DEFAULT ''"),
+        };
+    case 9:
+        return {
+            // How far each timed value may be off (ns; NULL: unknown, kept
+            // before this step): a single jump's or contact's own values,
+            // the least sure value for listing without jumps, each jump's.
+            QStringLiteral("ALTER TABLE measurements ADD COLUMN contact_uncertainty_ns BIGINT"),
+            QStringLiteral("ALTER TABLE measurements ADD COLUMN flight_uncertainty_ns BIGINT"),
+            QStringLiteral("ALTER TABLE measurements ADD COLUMN worst_uncertainty_ns BIGINT"),
+            // A doubtful try the coach counted anyway.
+            QStringLiteral(
+                "ALTER TABLE measurements ADD COLUMN doubt_accepted INTEGER NOT NULL DEFAULT 0"),
+            QStringLiteral("ALTER TABLE jumps ADD COLUMN contact_uncertainty_ns BIGINT"),
+            QStringLiteral("ALTER TABLE jumps ADD COLUMN flight_uncertainty_ns BIGINT"),
         };
     default:
         return {};
@@ -231,8 +247,9 @@ int ReadSchemaVersion(QSqlDatabase& db, QString* errorMessage)
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT MAX(version) FROM schema_version"))) {
         if (errorMessage)
-            *errorMessage = Texts::tr("Die Version der Verlaufsdatenbank lässt sich nicht lesen: %1")
-                                .arg(describe(query.lastError()));
+            *errorMessage =
+                Texts::tr("Die Version der Verlaufsdatenbank lässt sich nicht lesen: %1")
+                    .arg(describe(query.lastError()));
         return -1;
     }
     return query.next() ? query.value(0).toInt() : 0;
@@ -252,11 +269,12 @@ bool MigrateSchema(QSqlDatabase& db, QString* errorMessage, int target)
         return false;
     if (current > HistorySchemaVersion) {
         if (errorMessage)
-            *errorMessage = Texts::tr("Die Verlaufsdatenbank stammt von einer neueren Programmversion "
-                               "(Schema %1, dieses Programm kennt Schema %2). Bitte das Programm "
-                               "aktualisieren; die Datenbank bleibt unverändert.")
-                                .arg(current)
-                                .arg(HistorySchemaVersion);
+            *errorMessage =
+                Texts::tr("Die Verlaufsdatenbank stammt von einer neueren Programmversion "
+                          "(Schema %1, dieses Programm kennt Schema %2). Bitte das Programm "
+                          "aktualisieren; die Datenbank bleibt unverändert.")
+                    .arg(current)
+                    .arg(HistorySchemaVersion);
         return false;
     }
     for (int version = current + 1; version <= target; ++version) {
@@ -280,10 +298,11 @@ bool MigrateSchema(QSqlDatabase& db, QString* errorMessage, int target)
                 query.finish();
                 db.rollback();
                 if (errorMessage)
-                    *errorMessage = Texts::tr("Die Verlaufsdatenbank lässt sich nicht auf Schema %1 "
-                                       "bringen: %2")
-                                        .arg(version)
-                                        .arg(reason);
+                    *errorMessage =
+                        Texts::tr("Die Verlaufsdatenbank lässt sich nicht auf Schema %1 "
+                                  "bringen: %2")
+                            .arg(version)
+                            .arg(reason);
                 return false;
             }
         }

@@ -37,6 +37,17 @@ inline QVariant birthYearValue(const Athlete& athlete)
     return athlete.birthYear ? QVariant(*athlete.birthYear) : QVariant(QMetaType::fromType<int>());
 }
 
+// An uncertainty, or SQL NULL when it is unknown.
+inline QVariant uncertaintyValue(qint64 uncertaintyNs)
+{
+    return uncertaintyNs < 0 ? QVariant(QMetaType::fromType<qint64>()) : QVariant(uncertaintyNs);
+}
+
+inline qint64 uncertaintyFrom(const QVariant& value)
+{
+    return value.isNull() ? UnknownUncertainty : value.toLongLong();
+}
+
 inline QUuid idFrom(const QVariant& value)
 {
     return value.isNull() ? QUuid() : QUuid::fromString(value.toString());
@@ -73,7 +84,8 @@ inline QString measurementRowColumns()
 {
     return QStringLiteral("athlete_id, kind, started_utc, computer, prell_serie, zeit_serie,"
                           " contact_time, flight_time, height, eka, jump_kind, fall_height_cm,"
-                          " invalid, invalid_reason");
+                          " invalid, invalid_reason, contact_uncertainty_ns,"
+                          " flight_uncertainty_ns, doubt_accepted");
 }
 
 // Reads the columns of measurementRowColumns() from `first` on into `record`.
@@ -93,6 +105,9 @@ inline void readMeasurementRow(const QSqlQuery& query, int first, MeasurementRec
     record.fallHeightCm = query.value(first + 11).toInt();
     record.invalid = query.value(first + 12).toInt() != 0;
     record.invalidReason = query.value(first + 13).toString();
+    record.contactUncertaintyNs = uncertaintyFrom(query.value(first + 14));
+    record.flightUncertaintyNs = uncertaintyFrom(query.value(first + 15));
+    record.doubtAccepted = query.value(first + 16).toInt() != 0;
 }
 
 } // namespace HistorySql

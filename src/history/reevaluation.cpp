@@ -23,6 +23,8 @@ std::optional<MeasurementRecord> EvaluatedAgain(const MeasurementRecord& record,
         result.flightTime = double(jump->flightTime);
         result.height = double(jump->height);
         result.eka = double(jump->eka);
+        result.contactUncertaintyNs = jump->contactUncertaintyNs;
+        result.flightUncertaintyNs = jump->flightUncertaintyNs;
         return result;
     }
     // Three arrays of 1001 long doubles: not for the stack.

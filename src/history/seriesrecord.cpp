@@ -9,7 +9,8 @@ QList<JumpRecord> JumpsFromStore(const SeriesStore& store)
     jumps.reserve(std::max(0, count));
     for (int i = 1; i <= count; ++i)
         jumps.append({double(store.SeriesContact[i]), double(store.SeriesFlight[i]),
-                      double(store.SeriesHeight[i])});
+                      double(store.SeriesHeight[i]), store.SeriesContactUncertainty[i],
+                      store.SeriesFlightUncertainty[i]});
     return jumps;
 }
 
@@ -80,5 +81,7 @@ void LoadSeriesRecord(const QList<JumpRecord>& jumps, double finalContact, Strin
         store.SeriesContact[i] = jumps[i - 1].contactTime;
         store.SeriesFlight[i] = jumps[i - 1].flightTime;
         store.SeriesHeight[i] = jumps[i - 1].height;
+        store.SeriesContactUncertainty[i] = jumps[i - 1].contactUncertaintyNs;
+        store.SeriesFlightUncertainty[i] = jumps[i - 1].flightUncertaintyNs;
     }
 }

@@ -133,8 +133,12 @@ bool SyncServer::takeCorrectedFields(const QStringList& fields, MeasurementRecor
         current->flightTime = corrected->flightTime;
         current->height = corrected->height;
         current->eka = corrected->eka;
+        current->contactUncertaintyNs = corrected->contactUncertaintyNs;
+        current->flightUncertaintyNs = corrected->flightUncertaintyNs;
         current->jumps = corrected->jumps;
     }
+    if (fields.contains(QStringLiteral("accepted")))
+        current->doubtAccepted = corrected->doubtAccepted;
     *corrected = *current;
     return true;
 }

@@ -80,9 +80,10 @@ private:
     // numbers) of the measurements of `changes` at the positions `wanted`;
     // `everyOneInRange` when those are all measurements changed after
     // `after` up to `upTo`. `take` gets each row's values as text.
-    using TextRow = std::array<QByteArrayView, 3>;
-    bool readNumberedRows(const std::array<const char*, 3>& columns, const QString& table,
-                          qint64 after, qint64 upTo, const QHash<QString, qsizetype>& index,
+    // Up to five columns; the ones not asked for stay empty.
+    using TextRow = std::array<QByteArrayView, 5>;
+    bool readNumberedRows(const QList<const char*>& columns, const QString& table, qint64 after,
+                          qint64 upTo, const QHash<QString, qsizetype>& index,
                           const QList<qsizetype>& wanted, bool everyOneInRange,
                           const std::function<void(MeasurementRecord&, const TextRow&)>& take,
                           ServerChanges* changes);

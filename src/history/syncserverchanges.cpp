@@ -45,10 +45,19 @@ template <typename T> T Number(QByteArrayView text)
     return value;
 }
 
+// An uncertainty as the database writes it: empty (SQLite) or NULL (in a
+// server's array) when it is unknown.
+qint64 Uncertainty(QByteArrayView text)
+{
+    if (text.isEmpty() || text == "NULL")
+        return UnknownUncertainty;
+    return Number<qint64>(text);
+}
+
 } // namespace
 
 bool SyncServer::readNumberedRows(
-    const std::array<const char*, 3>& columns, const QString& table, qint64 after, qint64 upTo,
+    const QList<const char*>& columns, const QString& table, qint64 after, qint64 upTo,
     const QHash<QString, qsizetype>& index, const QList<qsizetype>& wanted, bool everyOneInRange,
     const std::function<void(MeasurementRecord&, const TextRow&)>& take, ServerChanges* changes)
 {
@@ -93,16 +102,17 @@ bool SyncServer::readNumberedRows(
         const qsizetype at = index.value(rows.value(0).toString(), -1);
         if (at < 0 || !(byIds || everyOneInRange || taken.contains(at)))
             continue;
-        std::array<QByteArray, 3> texts;
-        std::array<QList<QByteArrayView>, 3> values;
-        for (int column = 0; column < 3; ++column) {
-            texts[column] = rows.value(column + 1).toString().toLatin1();
+        std::array<QByteArray, 5> texts;
+        std::array<QList<QByteArrayView>, 5> values;
+        for (qsizetype column = 0; column < columns.size(); ++column) {
+            texts[column] = rows.value(int(column) + 1).toString().toLatin1();
             const QByteArrayView text(texts[column]);
             values[column] = server ? SplitArray(text.sliced(1, text.size() - 2)) : QList{text};
         }
         for (qsizetype row = 0; row < values[0].size(); ++row)
             take(changes->measurements[at],
-                 {values[0].value(row), values[1].value(row), values[2].value(row)});
+                 {values[0].value(row), values[1].value(row), values[2].value(row),
+                  values[3].value(row), values[4].value(row)});
     }
     return true;
 }
@@ -219,11 +229,13 @@ std::optional<ServerChanges> SyncServer::readChangesAfter(qint64 after,
 
     const bool everyOneInRange = changes.exactHere.isEmpty();
     if (!readNumberedRows(
-            {"contact_time", "flight_time", "height"}, QStringLiteral("jumps"), after, *upTo, index,
-            withJumps, everyOneInRange,
+            {"contact_time", "flight_time", "height", "contact_uncertainty_ns",
+             "flight_uncertainty_ns"},
+            QStringLiteral("jumps"), after, *upTo, index, withJumps, everyOneInRange,
             [](MeasurementRecord& record, const TextRow& row) {
-                record.jumps.append(
-                    {Number<double>(row[0]), Number<double>(row[1]), Number<double>(row[2])});
+                record.jumps.append({Number<double>(row[0]), Number<double>(row[1]),
+                                     Number<double>(row[2]), Uncertainty(row[3]),
+                                     Uncertainty(row[4])});
             },
             &changes) ||
         !readNumberedRows(

@@ -27,6 +27,8 @@ bool ContactTimeMeasurement::run()
     m_stopRequested = false;
     m_observer.panelStateChanged(MatPanelState::Armed);
     m_contactTime = 0;
+    m_contactUncertaintyNs = -1;
+    qint64 startUncertaintyNs = 0;
     m_stopwatch.ClockInit();
     m_mat.rearmReadReports();
     m_mat.beginRecord();
@@ -39,12 +41,14 @@ bool ContactTimeMeasurement::run()
             if (change->pressed) {
                 // The contact is timed from here; this restarts the shared stopwatch.
                 m_stopwatch.ClockStartAt(change->tNs);
+                startUncertaintyNs = change->uncertaintyNs;
                 onMat = true;
                 m_observer.panelStateChanged(MatPanelState::OnMat);
                 // The debounce wait follows the start of the contact.
                 changes.setReady(change->tNs + debounceNs(m_settings));
             } else {
                 m_contactTime = m_stopwatch.elapsedAt(change->tNs);
+                m_contactUncertaintyNs = startUncertaintyNs + change->uncertaintyNs;
                 m_observer.panelStateChanged(MatPanelState::ContactEnded);
                 m_stopRequested = true;
                 break;

@@ -29,6 +29,8 @@ public:
     bool stopRequested() const { return m_stopRequested; }
     // Seconds; 0 unless the release was seen.
     long double contactTime() const { return m_contactTime; }
+    // How far it may be off: the uncertainties of its two changes (ns; -1 untimed).
+    qint64 contactUncertaintyNs() const { return m_contactUncertaintyNs; }
     // The raw changes of the latest measurement (before debounce).
     const MatRecord& rawChanges() const { return m_rawChanges; }
 
@@ -39,6 +41,7 @@ private:
     const AppSettings& m_settings;
     MeasurementObserver& m_observer;
     long double m_contactTime = 0;
+    qint64 m_contactUncertaintyNs = -1;
     MatRecord m_rawChanges;
     bool m_stopRequested = true; // ContactStopRequested
     bool m_running = false;

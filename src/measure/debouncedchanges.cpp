@@ -1,5 +1,7 @@
 #include "debouncedchanges.h"
 
+#include <algorithm>
+
 DebouncedChanges::DebouncedChanges(const MatRecord& record, qint64 readyNs)
     : m_record(record), m_readyNs(readyNs), m_state(record.initialPressed)
 {
@@ -19,7 +21,8 @@ std::optional<TakenChange> DebouncedChanges::next(bool loopPressed)
         const MatChange& change = changes[m_cursor++];
         m_state = change.pressed;
         if (change.pressed != loopPressed)
-            return TakenChange{change.pressed, change.tNs};
+            return TakenChange{change.pressed, change.tNs,
+                               std::min(change.uncertaintyNs, change.tNs - m_readyNs)};
     }
     return std::nullopt;
 }

@@ -11,6 +11,10 @@ struct TakenChange
 {
     bool pressed = false;
     qint64 tNs = 0;
+    // How much earlier the rule's time may lie: the change happened up to
+    // its stamp's uncertainty before it was seen, but never earlier than the
+    // ready moment counts for (a change taken at the ready moment is exact).
+    qint64 uncertaintyNs = 0;
 };
 
 // The one rule for time in the measuring loops: a change is taken at the

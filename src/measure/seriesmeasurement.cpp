@@ -102,6 +102,8 @@ void SeriesMeasurement::run()
     qint32 n = 0;
     qint64 pressNs = 0;
     qint64 releaseNs = 0;
+    qint64 pressUncertaintyNs = 0;
+    qint64 releaseUncertaintyNs = 0;
     // The series time counts from Start until the first contact, then from it.
     qint64 firstContactNs = m_stopwatch.startCount();
     long double firstContactTime = 0;
@@ -127,6 +129,7 @@ void SeriesMeasurement::run()
             const long double t = m_stopwatch.elapsedAt(change->tNs);
             if (change->pressed) {
                 pressNs = change->tNs;
+                pressUncertaintyNs = change->uncertaintyNs;
                 if (onEdgeStamped)
                     onEdgeStamped(true, t);
                 if (n == 0) {
@@ -138,6 +141,7 @@ void SeriesMeasurement::run()
                 } else {
                     m_store.SeriesFlight[n] = m_stopwatch.secondsBetween(releaseNs, pressNs);
                     m_store.SeriesHeight[n] = HeightFromFlightTime(m_store.SeriesFlight[n]);
+                    m_store.SeriesFlightUncertainty[n] = releaseUncertaintyNs + pressUncertaintyNs;
                     m_table.setCell(2, n, formatSeriesTime(m_store.SeriesFlight[n]));
                     m_table.setCell(3, n, formatSeriesHeight(m_store.SeriesHeight[n]));
                 }
@@ -152,10 +156,12 @@ void SeriesMeasurement::run()
                     m_stopRequested = true;
             } else {
                 releaseNs = change->tNs;
+                releaseUncertaintyNs = change->uncertaintyNs;
                 if (onEdgeStamped)
                     onEdgeStamped(false, t);
                 if (n <= SeriesCapacity) {
                     m_store.SeriesContact[n] = m_stopwatch.secondsBetween(pressNs, releaseNs);
+                    m_store.SeriesContactUncertainty[n] = pressUncertaintyNs + releaseUncertaintyNs;
                     m_table.setCell(1, n, formatSeriesTime(m_store.SeriesContact[n]));
                 }
                 inContact = false;

@@ -40,6 +40,8 @@ bool SingleJumpMeasurement::run()
     int touchdowns = 0;
     qint64 touchNs = 0;
     qint64 takeoffNs = 0;
+    qint64 touchUncertaintyNs = 0;
+    qint64 takeoffUncertaintyNs = 0;
     m_stopRequested = false;
     m_observer.panelStateChanged(MatPanelState::Armed);
     m_results = SingleJumpResults{};
@@ -74,11 +76,13 @@ bool SingleJumpMeasurement::run()
             }
             if (change->pressed) {
                 touchNs = change->tNs;
+                touchUncertaintyNs = change->uncertaintyNs;
                 if (onEdgeStamped)
                     onEdgeStamped(true, m_stopwatch.elapsedAt(touchNs));
                 if (touchdowns > 0) {
                     m_results.flightTime = m_stopwatch.secondsBetween(takeoffNs, touchNs);
                     m_results.height = HeightFromFlightTime(m_results.flightTime);
+                    m_results.flightUncertaintyNs = takeoffUncertaintyNs + touchUncertaintyNs;
                     m_results.complete = true;
                 }
                 onMat = true;
@@ -86,11 +90,14 @@ bool SingleJumpMeasurement::run()
                 ++touchdowns;
             } else {
                 takeoffNs = change->tNs;
+                takeoffUncertaintyNs = change->uncertaintyNs;
                 if (onEdgeStamped)
                     onEdgeStamped(false, m_stopwatch.elapsedAt(takeoffNs));
                 // From standing, the first contact is the stand: not timed.
-                if (KeepsContactTime(kind))
+                if (KeepsContactTime(kind)) {
                     m_results.contactTime = m_stopwatch.secondsBetween(touchNs, takeoffNs);
+                    m_results.contactUncertaintyNs = touchUncertaintyNs + takeoffUncertaintyNs;
+                }
                 onMat = false;
                 m_observer.panelStateChanged(MatPanelState::InAir);
             }

@@ -26,6 +26,10 @@ struct SingleJumpResults
     long double flightTime = 0;  // s
     long double height = 0;      // cm
     long double eka = 0;         // s: flight time squared / contact time, 0 without a contact time
+    // How far contact and flight time may be off: the sum of the
+    // uncertainties of the two changes bounding each (ns; -1 untimed).
+    qint64 contactUncertaintyNs = -1;
+    qint64 flightUncertaintyNs = -1;
     // The landing was taken: contact and flight are both timed. A jump
     // stopped in the air or ended by a failing read shows what it has but
     // is no whole jump.

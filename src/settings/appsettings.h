@@ -39,6 +39,9 @@ struct AppSettings
     // How the mat is read: 0 through the modem status (the default), else
     // sampled in the adapter on its own clock at this rate (Hz).
     qint32 Abtastung = 0;
+    // "Messunsicherheit höchstens" (µs): a timed value less sure than this
+    // is doubtful. Written only once it differs from the default.
+    qint32 Messunsicherheit = 1000;
     qint32 MainLeft = 10;
     qint32 MainTop = 10;
     // Section [Datenbank], written only once a server has been chosen.

@@ -1,5 +1,7 @@
 #include "settingsfile.h"
 
+#include <algorithm>
+
 #include "inifile.h"
 
 #include <QCoreApplication>
@@ -81,6 +83,9 @@ bool ReadSettings(AppSettings& settings, QString* errorMessage, const QString& f
     settings.SerieZeigeXGitter = SettingsBoolean(file.value(kGrafik, u"SerieZeigeXGitter"));
     settings.SerieZeigeCursor = SettingsBoolean(file.value(kGrafik, u"SerieZeigeCursor"));
     settings.Abtastung = AdapterSamplingRate(file.value(kMessung, u"Abtastung"));
+    settings.Messunsicherheit = std::clamp(
+        SettingsInteger(file.value(kMessung, u"Messunsicherheit"), defaults.Messunsicherheit),
+        LeastUncertaintyLimit, GreatestUncertaintyLimit);
     settings.MainLeft = SettingsInteger(file.value(kFenster, u"MainLeft"), defaults.MainLeft);
     settings.MainTop = SettingsInteger(file.value(kFenster, u"MainTop"), defaults.MainTop);
     DatabaseSettings& database = settings.Datenbank;
@@ -115,6 +120,12 @@ bool WriteSettings(const AppSettings& settings, QString* errorMessage, const QSt
             file.setValue(kMessung, u"Abtastung", QString::number(settings.Abtastung));
         else
             file.removeValue(kMessung, u"Abtastung");
+        // Likewise only a limit other than the default.
+        if (settings.Messunsicherheit != AppSettings{}.Messunsicherheit)
+            file.setValue(kMessung, u"Messunsicherheit",
+                          QString::number(settings.Messunsicherheit));
+        else
+            file.removeValue(kMessung, u"Messunsicherheit");
         file.setValue(kGrafik, u"SerieZeigeMW", booleanText(settings.SerieZeigeMW));
         file.setValue(kGrafik, u"SerieZeigeYGitter", booleanText(settings.SerieZeigeYGitter));
         file.setValue(kGrafik, u"SerieZeigeXGitter", booleanText(settings.SerieZeigeXGitter));

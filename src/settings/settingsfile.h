@@ -29,5 +29,8 @@ qint32 SettingsInteger(const std::optional<QString>& text, qint32 fallback);
 inline constexpr qint32 AdapterSamplingRates[] = {1'000, 5'000, 10'000, 20'000};
 // One of AdapterSamplingRates, else 0 (the modem status).
 qint32 AdapterSamplingRate(const std::optional<QString>& text);
+// The limit of a doubtful value (µs) in the range of the settings dialog.
+inline constexpr qint32 LeastUncertaintyLimit = 500;
+inline constexpr qint32 GreatestUncertaintyLimit = 20'000;
 // Missing or empty: false; otherwise true exactly when it begins with "1".
 bool SettingsBoolean(const std::optional<QString>& text);

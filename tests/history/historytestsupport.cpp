@@ -82,7 +82,11 @@ MeasurementRecord sampleSeries(const QUuid& id, const QUuid& athlete, int jumps)
         // Values whose decimal form is long, so that any rounding on the way shows.
         const double contact = 0.1 + i / 3.0e4;
         const double flight = 0.45 + std::sin(i) / 7.0;
-        record.jumps.append({contact, flight, flight * flight * 981.0 / 8.0});
+        // Uncertainties as measured (ns), one of each kind unknown, as a
+        // jump of a loaded series has them.
+        record.jumps.append({contact, flight, flight * flight * 981.0 / 8.0,
+                             i % 5 == 3 ? UnknownUncertainty : 1'251 + 100'003LL * i,
+                             i % 7 == 4 ? UnknownUncertainty : 90'000'017LL + i});
         record.rawChanges.append({true, qint64(i) * 1'000'000'007LL, 1'234 + i});
         record.rawChanges.append({false, qint64(i) * 1'000'000'007LL + 99'999'999'999LL, 17});
     }

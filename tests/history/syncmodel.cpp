@@ -87,27 +87,39 @@ Rows readRows(HistoryDatabase& db)
                 .join(QLatin1Char('/')));
     });
     QMap<QString, int> jumps;
+    QMap<QString, QString> jumpUncertainties;
     QMap<QString, int> raw;
-    each("SELECT measurement_id, COUNT(*) FROM jumps GROUP BY measurement_id",
-         [&] { jumps.insert(query.value(0).toString(), query.value(1).toInt()); });
+    each("SELECT measurement_id, COUNT(*), SUM(COALESCE(contact_uncertainty_ns, -1)),"
+         " SUM(COALESCE(flight_uncertainty_ns, -1)) FROM jumps GROUP BY measurement_id",
+         [&] {
+             jumps.insert(query.value(0).toString(), query.value(1).toInt());
+             jumpUncertainties.insert(query.value(0).toString(), query.value(2).toString() +
+                                                                     QLatin1Char('/') +
+                                                                     query.value(3).toString());
+         });
     each("SELECT measurement_id, COUNT(*) FROM raw_changes GROUP BY measurement_id",
          [&] { raw.insert(query.value(0).toString(), query.value(1).toInt()); });
-    each("SELECT id, athlete_id, invalid, invalid_reason, prell_serie, jump_count"
-         " FROM measurements",
+    each("SELECT id, athlete_id, invalid, invalid_reason, prell_serie, jump_count,"
+         " COALESCE(contact_uncertainty_ns, -1), COALESCE(flight_uncertainty_ns, -1),"
+         " COALESCE(worst_uncertainty_ns, -1), doubt_accepted FROM measurements",
          [&] {
              const QString key = query.value(0).toString();
              const QString validity =
                  validityText(query.value(2).toInt() != 0, query.value(3).toString());
              rows.validity.insert(key, validity);
              // In one pass: a reason is the user's text.
+             // The raw changes' count last: the check of lost ones reads it there.
              rows.measurements.insert(
-                 key, QStringLiteral("athlete %1 %2 debounce %3 count %4 jumps %5 raw %6")
-                          .arg(query.value(1).isNull() ? QStringLiteral("-")
-                                                       : query.value(1).toString(),
-                               validity, QString::number(query.value(4).toInt()),
-                               QString::number(query.value(5).toInt()),
-                               QString::number(jumps.value(key)),
-                               QString::number(raw.value(key))));
+                 key, QStringLiteral("athlete %1 %2 debounce %3 count %4 jumps %5")
+                              .arg(query.value(1).isNull() ? QStringLiteral("-")
+                                                           : query.value(1).toString(),
+                                   validity, QString::number(query.value(4).toInt()),
+                                   QString::number(query.value(5).toInt()),
+                                   QString::number(jumps.value(key))) +
+                          QStringLiteral(" uncertain %1/%2/%3 jumps %4 accepted %5 raw %6")
+                              .arg(query.value(6).toString(), query.value(7).toString(),
+                                   query.value(8).toString(), jumpUncertainties.value(key),
+                                   query.value(9).toString(), QString::number(raw.value(key))));
          });
     each("SELECT id FROM tombstones", [&] { rows.tombstones.insert(query.value(0).toString()); });
     return rows;
@@ -327,7 +339,11 @@ void Club::perform(const Step& step)
             // or given another one. Each reason is new, so that one lost on
             // the way shows as a state that no correction made.
             const bool withReason = record->invalid ? correction.b % 3 != 0 : correction.b % 2 != 0;
-            if (withReason) {
+            if (correction.b % 5 == 4) {
+                // A doubtful try counted anyway, or no longer.
+                require(db.setDoubtAccepted(*measurement, !record->doubtAccepted, queue),
+                        "accepted");
+            } else if (withReason) {
                 const QString reason = QStringLiteral("Fuß übergetreten %1").arg(++m_reasons);
                 require(db.setInvalidReason(*measurement, reason, queue), "reason");
                 m_validities[id(*measurement)].insert(validityText(true, reason));
@@ -392,6 +408,8 @@ void Club::perform(const Step& step)
             record.flightTime = 0.5;
             record.height = 30.65625;
             record.rawChanges = {{false, 1000, 10}, {true, 500'001'000, 12}};
+            // Now and then one less sure than a laptop allows.
+            record.flightUncertaintyNs = step.b % 4 == 0 ? 100'500'000 : 22;
         }
         m_recorded.insert(id(record.id));
         m_rawChanges.insert(id(record.id), int(record.rawChanges.size()));

@@ -95,16 +95,15 @@ private:
         QList<QUuid> owners{QUuid()};
         QStringList names{QStringLiteral("(ohne)")};
         for (const Athlete& a : athletes) {
-            contents.athletes.append(QStringLiteral("%1/%2/%3")
-                                         .arg(a.name)
-                                         .arg(a.birthYear.value_or(0))
-                                         .arg(a.note));
+            contents.athletes.append(
+                QStringLiteral("%1/%2/%3").arg(a.name).arg(a.birthYear.value_or(0)).arg(a.note));
             owners.append(a.id);
             names.append(a.name);
         }
         for (qsizetype i = 0; i < owners.size(); ++i) {
             QStringList ids;
-            for (const MeasurementSummary& s : db.summaries(owners[i]).value_or(QList<MeasurementSummary>{}))
+            for (const MeasurementSummary& s :
+                 db.summaries(owners[i]).value_or(QList<MeasurementSummary>{}))
                 ids.append(s.id.toString());
             ids.sort();
             if (!ids.isEmpty())
@@ -128,8 +127,8 @@ private:
         m_dump = m_dir.filePath(QStringLiteral("club-%1.dump").arg(m_round));
         if (!testingPostgres())
             return QFile::copy(m_server.sqliteFile, m_dump);
-        return runPg(QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"),
-                                                 m_dump, m_server.databaseName});
+        return runPg(QStringLiteral("pg_dump"),
+                     {QStringLiteral("-Fc"), QStringLiteral("-f"), m_dump, m_server.databaseName});
     }
     bool restoreServer()
     {
@@ -138,15 +137,16 @@ private:
         m_b.recorder->setServer(m_server);
         if (!testingPostgres())
             return QFile::remove(m_server.sqliteFile) && QFile::copy(m_dump, m_server.sqliteFile);
-        return runPg(QStringLiteral("dropdb"), {QStringLiteral("--force"), m_server.databaseName}) &&
+        return runPg(QStringLiteral("dropdb"),
+                     {QStringLiteral("--force"), m_server.databaseName}) &&
                runPg(QStringLiteral("createdb"), {m_server.databaseName}) &&
                runPg(QStringLiteral("pg_restore"),
                      {QStringLiteral("-d"), m_server.databaseName, m_dump});
     }
     bool runPg(const QString& program, QStringList arguments)
     {
-        const QStringList folders =
-            QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        const QStringList folders = QDir(QStringLiteral("/usr/lib/postgresql"))
+                                        .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         if (folders.isEmpty())
             return false;
         const QString bin = QStringLiteral("/usr/lib/postgresql/%1/bin/").arg(folders.last());
@@ -366,6 +366,37 @@ private slots:
             QCOMPARE(state(*db, series.id), QStringLiteral("0 "));
     }
 
+    // A doubtful try (its flight time 100,5 ms unsure) accepted on A while
+    // B marks it invalid: both corrections count everywhere, and the
+    // uncertainties arrive as measured.
+    void acceptedDoubtfulTryReachesTheOtherLaptop()
+    {
+        MeasurementRecord jump = NewMeasurementRecord(MeasurementKind::SingleJump);
+        jump.contactTime = 0.25;
+        jump.flightTime = 0.5321;
+        jump.height = 0.5321 * 0.5321 * 981.0 / 8.0;
+        jump.contactUncertaintyNs = 48'211;
+        jump.flightUncertaintyNs = 100'500'000;
+        QVERIFY(m_a.recorder->record(jump));
+        QVERIFY(sync(m_a) && sync(m_b));
+        HistoryDatabase server;
+        QVERIFY2(server.open(m_server), qPrintable(server.lastError()));
+        QVERIFY(*server.measurement(jump.id) == jump);
+        QVERIFY(*m_b.db.measurement(jump.id) == jump);
+
+        QVERIFY(m_a.db.setDoubtAccepted(jump.id, true, true));
+        QVERIFY(m_b.db.setInvalid(jump.id, true, true));
+        QVERIFY(sync(m_b) && sync(m_a) && sync(m_b));
+        for (HistoryDatabase* db : {&server, &m_a.db, &m_b.db}) {
+            const std::optional<MeasurementRecord> back = db->measurement(jump.id);
+            QVERIFY(back);
+            QVERIFY(back->doubtAccepted);
+            QVERIFY(back->invalid);
+            QCOMPARE(back->flightUncertaintyNs, jump.flightUncertaintyNs);
+            QCOMPARE(db->summaries(QUuid())->constFirst().worstUncertaintyNs, 100'500'000);
+        }
+    }
+
     // Each case works the two laptops, then both sync (A, B, A): the
     // server holds what the case expects, and both laptops show exactly
     // the server's rows.
@@ -576,9 +607,7 @@ private slots:
             QVERIFY(SyncServer(server).apply(outbox->first(), std::nullopt, std::nullopt));
             QCOMPARE(*SyncServer(server).revision(), revision);
             QVERIFY(m_b.db.saveAthlete(anna) && m_b.db.writeMeasurement(record, true));
-            expect = [=](const Contents& server) {
-                QVERIFY(server.measurements.isEmpty());
-            };
+            expect = [=](const Contents& server) { QVERIFY(server.measurements.isEmpty()); };
 
         } else if (story == QLatin1String("corrected")) {
             const Athlete ben = athlete("Ben Graf");

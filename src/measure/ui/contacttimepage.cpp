@@ -7,6 +7,7 @@
 #include "numberformat.h"
 #include "resultstyle.h"
 #include "userreport.h"
+#include "valuedoubt.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -15,7 +16,7 @@
 
 ContactTimePage::ContactTimePage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch,
                                  EventWait& wait, UserReport& report, QWidget* parent)
-    : QWidget(parent), m_mat(mat), m_report(report),
+    : QWidget(parent), m_settings(settings), m_mat(mat), m_report(report),
       m_measurement(mat, stopwatch, wait, settings, *this)
 {
     setObjectName(QStringLiteral("TabSheetKontaktzeit"));
@@ -64,8 +65,9 @@ void ContactTimePage::BitBtnStartKontaktClick()
     }
     if (!m_measurement.run())
         return;
-    LblKontaktzeitKontakt->setText(
-        tr("%1 [ms]").arg(formatFixed(m_measurement.contactTime() * 1000, 0)));
+    ShowTimedValue(LblKontaktzeitKontakt,
+                   tr("%1 [ms]").arg(formatFixed(m_measurement.contactTime() * 1000, 0)),
+                   m_measurement.contactUncertaintyNs(), m_settings);
     PanelMatteKontakt->setColour(matPanelColour(MatPanelState::Idle));
     emit measurementFinished();
 }
@@ -79,7 +81,7 @@ void ContactTimePage::BitBtnResetKontaktClick()
 {
     if (m_gate && m_gate->refuse(*this, m_report))
         return;
-    LblKontaktzeitKontakt->setText(tr("---- [ms]"));
+    ShowTimedValue(LblKontaktzeitKontakt, tr("---- [ms]"), -1, m_settings);
 }
 
 void ContactTimePage::panelStateChanged(MatPanelState state)

@@ -57,6 +57,7 @@ signals:
 private:
     void panelStateChanged(MatPanelState state) override;
 
+    const AppSettings& m_settings;
     Mat& m_mat;
     UserReport& m_report;
     const MeasurementGate* m_gate = nullptr;

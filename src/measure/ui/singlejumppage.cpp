@@ -7,6 +7,7 @@
 #include "numberformat.h"
 #include "resultstyle.h"
 #include "userreport.h"
+#include "valuedoubt.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,7 +19,7 @@
 
 SingleJumpPage::SingleJumpPage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch,
                                EventWait& wait, UserReport& report, QWidget* parent)
-    : QWidget(parent), m_mat(mat), m_report(report),
+    : QWidget(parent), m_settings(settings), m_mat(mat), m_report(report),
       m_measurement(mat, stopwatch, wait, settings, *this)
 {
     setObjectName(QStringLiteral("TabSheetEinzel"));
@@ -89,8 +90,8 @@ SingleJumpPage::SingleJumpPage(AppSettings& settings, Mat& mat, Stopwatch& stopw
     SpinFallhoehe->setValue(40);
     SpinFallhoehe->setSuffix(tr(" cm"));
     const int spinWidth = std::max(72, SpinFallhoehe->sizeHint().width());
-    const int comboWidth = std::min(std::max(150, ComboSprungart->sizeHint().width()),
-                                    584 - kindX - 8 - spinWidth);
+    const int comboWidth =
+        std::min(std::max(150, ComboSprungart->sizeHint().width()), 584 - kindX - 8 - spinWidth);
     ComboSprungart->setGeometry(kindX, 290, comboWidth, 30);
     SpinFallhoehe->setGeometry(kindX + comboWidth + 8, 290, spinWidth, 30);
     setTabOrder(BitBtnResetEinzel, ComboSprungart);
@@ -145,9 +146,9 @@ void SingleJumpPage::showKind()
 
 void SingleJumpPage::clearValues()
 {
-    LblKontaktzeitEinzel->setText(tr("---- [ms]"));
-    LblFlugzeitEinzel->setText(tr("---- [ms]"));
-    LblHoeheEinzel->setText(tr("---- [cm]"));
+    ShowTimedValue(LblKontaktzeitEinzel, tr("---- [ms]"), -1, m_settings);
+    ShowTimedValue(LblFlugzeitEinzel, tr("---- [ms]"), -1, m_settings);
+    ShowTimedValue(LblHoeheEinzel, tr("---- [cm]"), -1, m_settings);
     LblEKAEinzel->setText(tr("----"));
     LblRSIEinzel->setText(tr("----"));
 }
@@ -170,8 +171,8 @@ void SingleJumpPage::BitBtnStartEinzelClick()
     // A control that is disabled while it has the focus would hand it to the
     // next one in the chain (the athlete box in the menu bar): Start keeps it.
     const QWidget* focus = QApplication::focusWidget();
-    for (const QWidget* kindControl : {static_cast<QWidget*>(ComboSprungart),
-                                       static_cast<QWidget*>(SpinFallhoehe)})
+    for (const QWidget* kindControl :
+         {static_cast<QWidget*>(ComboSprungart), static_cast<QWidget*>(SpinFallhoehe)})
         if (focus && (focus == kindControl || kindControl->isAncestorOf(focus)))
             BitBtnStartEinzel->setFocus(Qt::OtherFocusReason);
     ComboSprungart->setEnabled(false);
@@ -182,16 +183,22 @@ void SingleJumpPage::BitBtnStartEinzelClick()
     if (!ran)
         return;
     const SingleJumpResults& r = m_measurement.results();
+    // A value less sure than the settings allow is marked "≈"; each says
+    // in its tooltip how sure it is.
     if (KeepsContactTime(m_measurement.kind())) {
-        LblKontaktzeitEinzel->setText(tr("%1 [ms]").arg(formatFixed(r.contactTime * 1000, 0)));
+        ShowTimedValue(LblKontaktzeitEinzel,
+                       tr("%1 [ms]").arg(formatFixed(r.contactTime * 1000, 0)),
+                       r.contactUncertaintyNs, m_settings);
         LblEKAEinzel->setText(formatFixed(r.eka, 3));
     } else {
         // From standing there is no contact to time.
-        LblKontaktzeitEinzel->setText(tr("---- [ms]"));
+        ShowTimedValue(LblKontaktzeitEinzel, tr("---- [ms]"), -1, m_settings);
         LblEKAEinzel->setText(tr("----"));
     }
-    LblFlugzeitEinzel->setText(tr("%1 [ms]").arg(formatFixed(r.flightTime * 1000, 0)));
-    LblHoeheEinzel->setText(tr("%1 [cm]").arg(formatFixed(r.height, 1)));
+    ShowTimedValue(LblFlugzeitEinzel, tr("%1 [ms]").arg(formatFixed(r.flightTime * 1000, 0)),
+                   r.flightUncertaintyNs, m_settings);
+    ShowHeightValue(LblHoeheEinzel, tr("%1 [cm]").arg(formatFixed(r.height, 1)),
+                    double(r.flightTime), r.flightUncertaintyNs, m_settings);
     const std::optional<double> rsi =
         ReactiveStrengthIndex(double(r.height), double(r.contactTime));
     LblRSIEinzel->setText(rsi ? formatFixed(*rsi, 2) : tr("----"));

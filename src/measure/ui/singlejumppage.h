@@ -85,6 +85,7 @@ private:
     void showKind();
     void clearValues();
 
+    const AppSettings& m_settings;
     Mat& m_mat;
     UserReport& m_report;
     const MeasurementGate* m_gate = nullptr;

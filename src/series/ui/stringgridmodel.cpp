@@ -26,9 +26,22 @@ int StringGridModel::columnCount(const QModelIndex& parent) const
 
 QVariant StringGridModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+    if (!index.isValid() ||
+        (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole))
         return {};
-    return m_grid.cell(index.column() + 1, index.row() + 1);
+    const QString text = m_grid.cell(index.column() + 1, index.row() + 1);
+    const CellNote note =
+        cellNote && !text.isEmpty() ? cellNote(index.column() + 1, index.row() + 1) : CellNote{};
+    if (role == Qt::ToolTipRole)
+        return note.toolTip.isEmpty() ? QVariant() : QVariant(note.toolTip);
+    return note.doubtful ? QStringLiteral("≈") + text : text;
+}
+
+void StringGridModel::notesChanged()
+{
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
 QVariant StringGridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -53,7 +66,8 @@ void StringGridModel::cellChanged(int column, int row)
     else if (column == 0)
         emit headerDataChanged(Qt::Vertical, row - 1, row - 1);
     else
-        emit dataChanged(index(row - 1, column - 1), index(row - 1, column - 1), {Qt::DisplayRole});
+        emit dataChanged(index(row - 1, column - 1), index(row - 1, column - 1),
+                         {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
 // The grid's counts include the header row and column; the model's do not.

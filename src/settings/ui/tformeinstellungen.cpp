@@ -8,12 +8,13 @@
 #include "programicon.h"
 #include "replacequestion.h"
 #include "savepath.h"
-#include "soundsettingspage.h"
 #include "settingsfile.h"
+#include "soundsettingspage.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -27,6 +28,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -139,8 +142,22 @@ TFormEinstellungen::TFormEinstellungen(AppSettings& settings, const MatAccess& m
     measureLayout->addWidget(labelAbtastung, 2, 0);
     measureLayout->addWidget(ComboBoxAbtastung, 2, 1);
     measureLayout->addWidget(ComboBoxAbtastrate, 2, 2, 1, 2, Qt::AlignLeft);
+    // A value less sure than this is marked and offered again.
+    SpinEditUnsicherheit = new QDoubleSpinBox;
+    SpinEditUnsicherheit->setObjectName(QStringLiteral("SpinEditUnsicherheit"));
+    SpinEditUnsicherheit->setRange(LeastUncertaintyLimit / 1000.0,
+                                   GreatestUncertaintyLimit / 1000.0);
+    SpinEditUnsicherheit->setDecimals(1);
+    SpinEditUnsicherheit->setSingleStep(0.5);
+    SpinEditUnsicherheit->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    SpinEditUnsicherheit->setAccessibleName(tr("Messunsicherheit höchstens [ms]"));
+    auto* labelUnsicherheit = new QLabel(tr("Messunsicherheit höchstens:"));
+    labelUnsicherheit->setBuddy(SpinEditUnsicherheit);
+    measureLayout->addWidget(labelUnsicherheit, 3, 0);
+    measureLayout->addWidget(SpinEditUnsicherheit, 3, 1);
+    measureLayout->addWidget(new QLabel(tr("[ms]")), 3, 2);
     measureLayout->setColumnStretch(3, 1);
-    measureLayout->setRowStretch(3, 1);
+    measureLayout->setRowStretch(4, 1);
     PageControl1->addTab(measurePage, tr("Messungen"));
     TabSheetDatenbank = new DatabaseSettingsPage;
     PageControl1->addTab(TabSheetDatenbank, tr("Datenbank"));
@@ -227,6 +244,7 @@ void TFormEinstellungen::FormShow()
     ComboBoxAbtastrate->setCurrentIndex(
         rateIndex >= 0 ? rateIndex : ComboBoxAbtastrate->findData(qint32(10'000)));
     ComboBoxAbtastrate->setEnabled(rateIndex >= 0);
+    SpinEditUnsicherheit->setValue(m_settings.Messunsicherheit / 1000.0);
     TabSheetDatenbank->load(m_settings.Datenbank);
     TabSheetKlang->load(m_settings.Klang);
 }
@@ -240,6 +258,8 @@ void TFormEinstellungen::BitBtnOkClick()
     m_settings.ZeitSerie = SpinEditSMZ->value();
     m_settings.Abtastung =
         ComboBoxAbtastung->currentIndex() == 1 ? ComboBoxAbtastrate->currentData().toInt() : 0;
+    SpinEditUnsicherheit->interpretText();
+    m_settings.Messunsicherheit = int(std::lround(SpinEditUnsicherheit->value() * 1000));
     TabSheetDatenbank->SpinEditPort->interpretText();
     m_settings.Datenbank = TabSheetDatenbank->value();
     m_settings.Klang = TabSheetKlang->value();

@@ -11,6 +11,7 @@ class SoundSettingsPage;
 class MatAccess;
 class QAction;
 class QComboBox;
+class QDoubleSpinBox;
 class QMenu;
 class QSpinBox;
 class QPushButton;
@@ -62,8 +63,9 @@ private:
     QAction* MenuItemUSBSave;
     QSpinBox* SpinEditPZ;
     QSpinBox* SpinEditSMZ;
-    QComboBox* ComboBoxAbtastung;  // modem status, or sampled in the adapter
-    QComboBox* ComboBoxAbtastrate; // the adapter's rate
+    QComboBox* ComboBoxAbtastung;         // modem status, or sampled in the adapter
+    QComboBox* ComboBoxAbtastrate;        // the adapter's rate
+    QDoubleSpinBox* SpinEditUnsicherheit; // "Messunsicherheit höchstens", ms
     DatabaseSettingsPage* TabSheetDatenbank;
     SoundSettingsPage* TabSheetKlang;
     QPushButton* BitBtnOk;
