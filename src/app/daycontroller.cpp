@@ -77,6 +77,13 @@ void DayController::followKeptTries(const MeasurementKeeper& keeper)
             });
 }
 
+void DayController::tryCounted(MeasurementKind kind, const std::optional<Athlete>& athlete)
+{
+    m_choosingNext = true;
+    measurementKept(kind, athlete);
+    m_choosingNext = false;
+}
+
 void DayController::refresh()
 {
     const std::optional<QList<Athlete>> all =
@@ -215,9 +222,11 @@ QHash<QUuid, int> DayController::triesSinceStart(TestDayKind kind)
         const std::optional<QList<MeasurementSummary>> kept = local.summaries(id);
         if (!kept)
             continue;
-        // An invalid try is made up for: it does not count.
+        // An invalid try is made up for: it does not count; nor does a
+        // doubtful one until it is accepted.
         for (const MeasurementSummary& summary : *kept)
-            if (!summary.invalid && TestDayKindOf(summary) == kind &&
+            if (!summary.invalid && !m_history.isDoubtfulTry(summary) &&
+                TestDayKindOf(summary) == kind &&
                 (!m_plan.startedUtc.isValid() || summary.startedUtc >= m_plan.startedUtc))
                 ++tries[id];
     }
@@ -235,8 +244,12 @@ void DayController::measurementKept(MeasurementKind kind, const std::optional<At
     TestDayKind dayKind = TestDayKindOf(kind, JumpKind::Free);
     if (const std::optional<QList<MeasurementSummary>> kept =
             m_history.local().summaries(athlete->id);
-        kept && !kept->isEmpty() && kept->constLast().kind == kind)
+        kept && !kept->isEmpty() && kept->constLast().kind == kind) {
+        // A doubtful try is made again by the same athlete, unless accepted.
+        if (m_history.isDoubtfulTry(kept->constLast()))
+            return;
         dayKind = TestDayKindOf(kept->constLast());
+    }
     const std::optional<int> next =
         NextAthleteOfTheDay(m_plan, dayKind, current, triesSinceStart(dayKind));
     if (!next)

@@ -40,6 +40,9 @@ public:
     void placeIn(QMenuBar& menuBar, QMenu& athletesMenu);
     // Each try `keeper` keeps hands the turn on (measurementKept).
     void followKeptTries(const MeasurementKeeper& keeper);
+    // A try that did not count (doubtful) counts now: the next athlete of
+    // the day is chosen as after any kept try.
+    void tryCounted(MeasurementKind kind, const std::optional<Athlete>& athlete);
     // True while the next athlete is chosen after a kept try: the results
     // shown stay with the athlete who made the try.
     bool choosingNextAfterTry() const { return m_choosingNext; }

@@ -299,6 +299,21 @@ bool HistoryController::markInvalid(const QUuid& measurement, bool invalid)
     return m_commands.markInvalid(measurement, invalid);
 }
 
+bool HistoryController::acceptDoubtful(const QUuid& measurement)
+{
+    return m_commands.acceptDoubtful(measurement);
+}
+
+qint32 HistoryController::uncertaintyLimitUs() const
+{
+    return m_settings.Messunsicherheit;
+}
+
+bool HistoryController::isDoubtfulTry(const MeasurementSummary& summary) const
+{
+    return IsDoubtfulTry(summary, m_settings.Messunsicherheit);
+}
+
 bool HistoryController::giveInvalidReason(const QUuid& measurement)
 {
     return m_commands.giveInvalidReason(measurement);

@@ -78,6 +78,12 @@ public:
     // False when nothing changed. An invalid one's reason is asked for
     // (prefilled with the one it has) and kept with the mark.
     bool markInvalid(const QUuid& measurement, bool invalid);
+    // A doubtful try (less sure than the settings' limit) counts after all.
+    bool acceptDoubtful(const QUuid& measurement);
+    // Whether a try is doubtful under the settings' limit (and not accepted).
+    bool isDoubtfulTry(const MeasurementSummary& summary) const;
+    // That limit (µs).
+    qint32 uncertaintyLimitUs() const;
     bool giveInvalidReason(const QUuid& measurement);
     bool moveToOtherAthlete(const QUuid& measurement);
     bool evaluateAgain(const QUuid& measurement);

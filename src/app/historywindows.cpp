@@ -140,6 +140,7 @@ void HistoryWindows::showHistory()
         return;
     }
     HistoryWindow* window = historyWindow();
+    window->uncertaintyLimitUs = m_history.uncertaintyLimitUs();
     const std::optional<QPair<QUuid, QUuid>> focus = std::exchange(m_historyFocus, std::nullopt);
     const QUuid shown = focus                 ? focus->first
                         : m_history.athlete() ? m_history.athlete()->id

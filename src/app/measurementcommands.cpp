@@ -57,6 +57,17 @@ bool MeasurementCommands::markInvalid(const QUuid& measurement, bool invalid)
     return true;
 }
 
+bool MeasurementCommands::acceptDoubtful(const QUuid& measurement)
+{
+    if (!m_local.setDoubtAccepted(measurement, true, m_recorder.server().has_value())) {
+        m_report.error(m_local.lastError());
+        return false;
+    }
+    emit corrected(measurement);
+    m_server.upload();
+    return true;
+}
+
 bool MeasurementCommands::giveInvalidReason(const QUuid& measurement)
 {
     const std::optional<MeasurementRecord> record = m_local.measurement(measurement);

@@ -28,6 +28,8 @@ public:
 
     bool keep(MeasurementRecord record, const std::optional<Athlete>& athlete);
     bool markInvalid(const QUuid& measurement, bool invalid);
+    // A doubtful try counts after all.
+    bool acceptDoubtful(const QUuid& measurement);
     bool giveInvalidReason(const QUuid& measurement);
     bool moveToOtherAthlete(const QUuid& measurement);
     bool evaluateAgain(const QUuid& measurement);

@@ -7,11 +7,13 @@
 #include "singlejumppage.h"
 #include "testdayfiles.h"
 #include "testdaywindow.h"
+#include "uncertainty.h"
 #include "userreport.h"
 
 #include <QComboBox>
 #include <QDate>
 #include <QGroupBox>
+#include <QLocale>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -69,7 +71,7 @@ std::optional<TestDayTable> TestDayController::tableOf(const QDate& day)
         plan.startedUtc.isValid() && plan.startedUtc.toLocalTime().date() == day;
     return BuildTestDayTable(
         TestDayAthletes(*athletes, *measurements, dayOfTheList ? plan.athletes : QList<QUuid>()),
-        *measurements);
+        *measurements, m_history.uncertaintyLimitUs());
 }
 
 TestDayWindow* TestDayController::testDayWindow()
@@ -160,13 +162,22 @@ void TestDayController::updateTryCount()
     chosen.kind = MeasurementKind::SingleJump;
     chosen.jumpKind = m_single.jumpKind();
     chosen.fallHeightCm = m_single.fallHeightCm();
+    // An invalid try is made up for, and so is a doubtful one until it is
+    // accepted; the newest being doubtful asks for it again.
     int valid = 0;
-    for (const MeasurementSummary& m : *today)
-        if (m.athleteId == athlete->id && !m.invalid && DisciplineOf(m) == chosen)
+    const MeasurementSummary* newest = nullptr;
+    for (const MeasurementSummary& m : *today) {
+        if (m.athleteId != athlete->id || DisciplineOf(m) != chosen)
+            continue;
+        newest = &m;
+        if (!m.invalid && !m_history.isDoubtfulTry(m))
             ++valid;
+    }
     // After a kept try the next athlete is chosen while the page still shows
     // the try made: the count then names whom it is for.
     const QUuid resultsOwner = m_single.GroupBox1->property(ResultsOwnerProperty).toUuid();
     const bool besideOthersResults = !resultsOwner.isNull() && resultsOwner != athlete->id;
     m_single.setTry(valid + 1, triesPerKind, besideOthersResults ? athlete->name : QString());
+    if (newest && !newest->invalid && m_history.isDoubtfulTry(*newest) && !besideOthersResults)
+        m_single.askToRepeat(UncertaintyText(newest->worstUncertaintyNs, QLocale()));
 }

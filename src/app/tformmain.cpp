@@ -1,25 +1,24 @@
 #include "tformmain.h"
 
 #include "appsettings.h"
+#include "athletedisplaycontroller.h"
 #include "contacttimepage.h"
 #include "daycontroller.h"
 #include "dialogfolder.h"
+#include "doubtfultries.h"
 #include "fileversion.h"
 #include "graphpage.h"
 #include "historycontroller.h"
-#include "testdaycontroller.h"
-#include "athletedisplaycontroller.h"
-#include "soundcontroller.h"
 #include "historyrecords.h"
-#include "resultsowners.h"
 #include "lasttrykeys.h"
 #include "mainstatusbar.h"
-#include "measurementkeeper.h"
-#include "reportcommands.h"
 #include "mataccess.h"
 #include "measurementgate.h"
+#include "measurementkeeper.h"
 #include "plenvikguide.h"
 #include "replacequestion.h"
+#include "reportcommands.h"
+#include "resultsowners.h"
 #include "savepath.h"
 #include "serieschartview.h"
 #include "seriespage.h"
@@ -28,7 +27,9 @@
 #include "seriestable.h"
 #include "settingsfile.h"
 #include "singlejumppage.h"
+#include "soundcontroller.h"
 #include "statisticspage.h"
+#include "testdaycontroller.h"
 #include "tformabout.h"
 #include "tformeinstellungen.h"
 #include "tformtest.h"
@@ -133,8 +134,8 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
     StatusPanelWartend = m_statusBar->waiting;
     StatusPanelAbtastung = m_statusBar->sampling;
     connectControllers();
-    m_sound = new SoundController(*TabSheetEinzel, *TabSheetKontaktzeit, *TabSheetSerie,
-                                  m_settings, StatusBar1, this);
+    m_sound = new SoundController(*TabSheetEinzel, *TabSheetKontaktzeit, *TabSheetSerie, m_settings,
+                                  StatusBar1, this);
     setFixedSize(600, 400);
 
     FormCreate();
@@ -176,8 +177,8 @@ void TFormMain::buildMenu()
                            &TFormMain::MItemBerichtPdfClick);
     MItemBerichtDrucken = item(MItemDatei, "MItemBerichtDrucken", tr("Bericht &drucken…"),
                                &TFormMain::MItemBerichtDruckenClick);
-    MItemSichern = item(MItemDatei, "MItemSichern", tr("Messungen &sichern…"),
-                        &TFormMain::MItemSichernClick);
+    MItemSichern =
+        item(MItemDatei, "MItemSichern", tr("Messungen &sichern…"), &TFormMain::MItemSichernClick);
     MItemClose = item(MItemDatei, "MItemClose", tr("&Beenden"), &TFormMain::MItemCloseClick);
     MItemMessung = menu("MItemMessung", tr("&Messung"));
     MItemMatteTest =
@@ -276,6 +277,8 @@ void TFormMain::connectControllers()
     m_testDay = new TestDayController(*m_history, *m_day, *m_keeper, *TabSheetEinzel, this);
     new LastTryKeys(*m_history, *m_keeper, *m_statusBar, *this,
                     [this] { return Hauptfenster->currentIndex() <= 2; });
+    new DoubtfulTries(*m_history, *m_keeper, *m_day, m_settings, *m_statusBar, *this,
+                      [this] { return Hauptfenster->currentIndex() <= 2; });
     m_statusBar->showHistoryStatus();
 }
 
@@ -592,6 +595,8 @@ void TFormMain::MItemEinstellungenClick()
 {
     FormEinstellungen->exec();
     m_history->applySettings();
+    // Another limit of doubtful values: the series table marks by it.
+    TabSheetSerie->uncertaintyLimitChanged();
     // A new way of reading the mat: the open mat is opened again with it.
     const MatSamplingChoice before = m_mat.sampling();
     applySamplingChoice();

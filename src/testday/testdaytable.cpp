@@ -38,9 +38,7 @@ QString disciplineWords(const Discipline& discipline, bool translated)
         translated ? JumpKindText(discipline.jumpKind) : JumpKindName(discipline.jumpKind);
     if (discipline.jumpKind != JumpKind::Drop)
         return name;
-    return text(QT_TRANSLATE_NOOP("Discipline", "%1 %2 cm"))
-        .arg(name)
-        .arg(discipline.fallHeightCm);
+    return text(QT_TRANSLATE_NOOP("Discipline", "%1 %2 cm")).arg(name).arg(discipline.fallHeightCm);
 }
 
 double mean(const QList<double>& values)
@@ -66,7 +64,8 @@ QString DisciplineText(const Discipline& discipline)
 bool ShowsRsi(const Discipline& discipline)
 {
     return discipline.kind == MeasurementKind::Series ||
-           (discipline.kind == MeasurementKind::SingleJump && discipline.jumpKind == JumpKind::Drop);
+           (discipline.kind == MeasurementKind::SingleJump &&
+            discipline.jumpKind == JumpKind::Drop);
 }
 
 std::optional<double> TryScore(const MeasurementSummary& m)
@@ -105,7 +104,7 @@ int ScoreDecimals(const Discipline& d)
     return d.kind == MeasurementKind::SingleJump && d.jumpKind == JumpKind::Drop ? 2 : 1;
 }
 
-DisciplineResult ResultOf(const QList<MeasurementSummary>& tries)
+DisciplineResult ResultOf(const QList<MeasurementSummary>& tries, qint32 uncertaintyLimitUs)
 {
     DisciplineResult result;
     result.tries = tries;
@@ -115,7 +114,7 @@ DisciplineResult ResultOf(const QList<MeasurementSummary>& tries)
     QList<double> indices;
     for (qsizetype i = 0; i < tries.size(); ++i) {
         const MeasurementSummary& m = tries[i];
-        if (m.invalid)
+        if (m.invalid || IsDoubtfulTry(m, uncertaintyLimitUs))
             continue;
         ++result.validTries;
         const std::optional<double> score = TryScore(m);
@@ -141,7 +140,8 @@ DisciplineResult ResultOf(const QList<MeasurementSummary>& tries)
 }
 
 TestDayTable BuildTestDayTable(const QList<Athlete>& athletes,
-                               const QList<MeasurementSummary>& measurements)
+                               const QList<MeasurementSummary>& measurements,
+                               qint32 uncertaintyLimitUs)
 {
     QHash<QUuid, qsizetype> rowOf;
     for (qsizetype i = 0; i < athletes.size(); ++i)
@@ -163,12 +163,13 @@ TestDayTable BuildTestDayTable(const QList<Athlete>& athletes,
         perAthlete[*row].append(m);
     }
     TestDayTable table;
+    table.uncertaintyLimitUs = uncertaintyLimitUs;
     for (const Athlete& athlete : athletes)
         table.rows.append({athlete, {}});
     for (const auto& [discipline, perAthlete] : tries) {
         table.disciplines.append(discipline);
         for (qsizetype i = 0; i < athletes.size(); ++i)
-            table.rows[i].results.append(ResultOf(perAthlete[i]));
+            table.rows[i].results.append(ResultOf(perAthlete[i], uncertaintyLimitUs));
     }
     return table;
 }

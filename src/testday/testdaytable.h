@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appsettings.h"
 #include "historyrecords.h"
 
 #include <QList>
@@ -37,7 +38,8 @@ std::optional<double> ShownScore(const MeasurementSummary& measurement);
 int ScoreDecimals(const Discipline& discipline);
 
 // The tries of one athlete in one discipline, oldest first, and what the
-// valid ones give. Invalid tries are listed but count for nothing.
+// valid ones give. Invalid tries are listed but count for nothing, and so
+// do doubtful ones (less sure than the limit allows) until accepted.
 struct DisciplineResult
 {
     QList<MeasurementSummary> tries;
@@ -50,7 +52,8 @@ struct DisciplineResult
     const MeasurementSummary* bestTry() const { return best >= 0 ? &tries[best] : nullptr; }
 };
 
-DisciplineResult ResultOf(const QList<MeasurementSummary>& tries);
+DisciplineResult ResultOf(const QList<MeasurementSummary>& tries,
+                          qint32 uncertaintyLimitUs = AppSettings{}.Messunsicherheit);
 
 struct TestDayRow
 {
@@ -64,12 +67,15 @@ struct TestDayTable
 {
     QList<Discipline> disciplines;
     QList<TestDayRow> rows;
+    // The limit its doubtful tries were judged by (µs).
+    qint32 uncertaintyLimitUs = AppSettings{}.Messunsicherheit;
 };
 
 // Measurements of athletes not in `athletes` (and those without athlete)
 // are left out.
 TestDayTable BuildTestDayTable(const QList<Athlete>& athletes,
-                               const QList<MeasurementSummary>& measurements);
+                               const QList<MeasurementSummary>& measurements,
+                               qint32 uncertaintyLimitUs = AppSettings{}.Messunsicherheit);
 
 // One place of a ranking: the athlete and the best try.
 struct RankedTry
@@ -79,5 +85,6 @@ struct RankedTry
     MeasurementSummary best;
 };
 
-// The athletes with a valid try in discipline `index`, best first (ties by name order in the table).
+// The athletes with a valid try in discipline `index`, best first (ties by name order in the
+// table).
 QList<RankedTry> Ranking(const TestDayTable& table, int index);

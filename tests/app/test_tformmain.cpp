@@ -1,7 +1,7 @@
 #include "appsettings.h"
+#include "athletebar.h"
 #include "athletedisplaycontroller.h"
 #include "colourpanel.h"
-#include "athletebar.h"
 #include "contacttimepage.h"
 #include "daycontroller.h"
 #include "fileversion.h"
@@ -19,22 +19,24 @@
 #include "settingsfile.h"
 #include "simulatedtime.h"
 #include "singlejumppage.h"
+#include "testdaycontroller.h"
+#include "testdaydialog.h"
 #include "tformabout.h"
 #include "tformeinstellungen.h"
 #include "tformmain.h"
-#include "testdaydialog.h"
-#include "testdaycontroller.h"
 #include "tformtest.h"
 
 #include <algorithm>
 
 #include <QAccessible>
 #include <QAction>
-#include <QComboBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QIcon>
 #include <QInputDialog>
 #include <QLabel>
@@ -48,6 +50,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QSqlQuery>
@@ -59,11 +62,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QGroupBox>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using Call = ScriptedFtBackend::Call;
 
@@ -247,6 +247,7 @@ private slots:
     void longNameInTheBoxShowsItsBeginning();
     void dayAndAthleteSurviveARestart();
     void nextAthleteOfTheDayAfterAKeptTry();
+    void doubtfulTryIsOfferedAgain();
     void jumpKindIsKeptAndTriesAreCounted();
     void correctionsOfAKeptSeries();
     void sittingOutAndTheTeamTableFollowTheDay();
@@ -315,8 +316,7 @@ void TestTFormMain::windowAndMenu()
         {QStringLiteral("MItemDatei|Datei"),
          {QStringLiteral("MItemBerichtPdf|Bericht als PDF…"),
           QStringLiteral("MItemBerichtDrucken|Bericht drucken…"),
-          QStringLiteral("MItemSichern|Messungen sichern…"),
-          QStringLiteral("MItemClose|Beenden")}},
+          QStringLiteral("MItemSichern|Messungen sichern…"), QStringLiteral("MItemClose|Beenden")}},
         {QStringLiteral("MItemMessung|Messung"),
          {QStringLiteral("MItemMatteTest|Test"), QStringLiteral("MItemEinzel|Einzel"),
           QStringLiteral("MenuItemKontakt|Kontaktzeit"), QStringLiteral("MItemSerie|Serie"),
@@ -1388,8 +1388,10 @@ void TestTFormMain::athleteChosenAtStartKeepsTheMeasurement()
     // A switch while nothing runs clears Jana's single-jump and contact
     // results from the pages; choosing the same athlete again keeps them.
     auto shown = [&] {
-        return QStringList{w.TabSheetEinzel->LblFlugzeitEinzel->text(),
-                           w.TabSheetKontaktzeit->findChild<QLabel*>(QStringLiteral("LblKontaktzeitKontakt"))->text()};
+        return QStringList{
+            w.TabSheetEinzel->LblFlugzeitEinzel->text(),
+            w.TabSheetKontaktzeit->findChild<QLabel*>(QStringLiteral("LblKontaktzeitKontakt"))
+                ->text()};
     };
     const QStringList measured = shown();
     w.history()->setAthlete(paul);
@@ -1456,9 +1458,11 @@ void TestTFormMain::athleteDisplayFollowsTheResults()
     QCOMPARE(afterFirstLanding->lastContactTime, double(rig.store.SeriesContact[1]));
     QCOMPARE(display.reading().mode, DisplayReading::Mode::SeriesDone);
     QCOMPARE(display.reading().jumps, 2);
-    QCOMPARE(window->LblAnzeigeWert->text(),
-             QLocale().toString((double(rig.store.SeriesHeight[1]) + double(rig.store.SeriesHeight[2])) / 2, 'f', 1) +
-                 QStringLiteral(" cm"));
+    QCOMPARE(
+        window->LblAnzeigeWert->text(),
+        QLocale().toString(
+            (double(rig.store.SeriesHeight[1]) + double(rig.store.SeriesHeight[2])) / 2, 'f', 1) +
+            QStringLiteral(" cm"));
 
     // F5 pressed in the display starts the single jump page's measurement.
     w.Hauptfenster->setCurrentIndex(0);
@@ -1468,7 +1472,8 @@ void TestTFormMain::athleteDisplayFollowsTheResults()
     rig.matAt(t + 650, true);
     QTest::keyClick(window, Qt::Key_F5);
     QTRY_COMPARE(display.reading().mode, DisplayReading::Mode::SingleJump);
-    QCOMPARE(display.reading().flightTime, double(w.TabSheetEinzel->measurement().results().flightTime));
+    QCOMPARE(display.reading().flightTime,
+             double(w.TabSheetEinzel->measurement().results().flightTime));
     QVERIFY(qAbs(display.reading().flightTime - 0.4) < 0.001);
 }
 
@@ -1979,8 +1984,7 @@ void TestTFormMain::athleteBarKeysKeepThePage()
     QTest::keyClick(w.TabSheetKontaktzeit->BitBtnStartKontakt, Qt::Key_PageDown,
                     Qt::ControlModifier);
     QCOMPARE(chosenName(w), QStringLiteral("Cara Cox")); // round the end
-    QTest::keyClick(w.TabSheetKontaktzeit->BitBtnStartKontakt, Qt::Key_PageUp,
-                    Qt::ControlModifier);
+    QTest::keyClick(w.TabSheetKontaktzeit->BitBtnStartKontakt, Qt::Key_PageUp, Qt::ControlModifier);
     QCOMPARE(chosenName(w), QStringLiteral("Ben Berg"));
     QCOMPARE(w.Hauptfenster->currentIndex(), 1);
     QCOMPARE(w.StatusPanelAthlet->text(), QStringLiteral("Athlet: Ben Berg"));
@@ -2151,7 +2155,10 @@ void TestTFormMain::correctionsOfAKeptSeries()
     QCOMPARE(corrected.size(), 1);
 
     controller.chooseOtherAthlete = [&](const QList<Athlete>& athletes, const QUuid& current) {
-        [&] { QCOMPARE(current, jana.id); QCOMPARE(athletes.size(), 2); }();
+        [&] {
+            QCOMPARE(current, jana.id);
+            QCOMPARE(athletes.size(), 2);
+        }();
         return std::optional<QUuid>(paul.id);
     };
     QVERIFY(controller.moveToOtherAthlete(id));
@@ -2160,6 +2167,67 @@ void TestTFormMain::correctionsOfAKeptSeries()
     QVERIFY(controller.markInvalid(id, true));
     QVERIFY(history.measurement(id)->invalid);
     QCOMPARE(corrected.size(), 3);
+    QVERIFY(rig.report.errors.isEmpty());
+}
+
+// The window held 100 ms just before the landing (the computer busy): the
+// landing is read late, the flight time is marked "≈" and explained, the
+// try does not count and the same athlete is asked for it again; F8 counts
+// it after all and the day goes on. A try read in time is not marked.
+void TestTFormMain::doubtfulTryIsOfferedAgain()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    TFormMain& w = rig.start();
+    QCOMPARE(setUpDay(w).size(), 3);
+    QCOMPARE(chosenName(w), QStringLiteral("Cara Cox"));
+    SingleJumpPage& page = *w.TabSheetEinzel;
+    auto jump = [&](bool busy) {
+        const double t = rig.time.nowNs() / 1e6 + 10;
+        rig.matAt(t, true);
+        rig.matAt(t + 300, false);
+        rig.matAt(t + 800, true);
+        if (busy)
+            rig.wait.holdAt(msToNs(t + 790), msToNs(100));
+        page.BitBtnStartEinzel->click();
+    };
+    jump(true);
+    QVERIFY2(page.LblFlugzeitEinzel->text().startsWith(u"≈"_qs),
+             qPrintable(page.LblFlugzeitEinzel->text()));
+    QVERIFY2(page.LblFlugzeitEinzel->toolTip().contains(u"Lesepause des Rechners"_qs),
+             qPrintable(page.LblFlugzeitEinzel->toolTip()));
+    QVERIFY(page.LblHoeheEinzel->text().startsWith(u"≈"_qs));
+    QVERIFY(!page.LblKontaktzeitEinzel->text().startsWith(u"≈"_qs)); // read in time
+    QCOMPARE(chosenName(w), QStringLiteral("Cara Cox"));
+    QVERIFY2(page.LabelVersuch->accessibleName().startsWith(u"Unsicher gemessen (±1"_qs) &&
+                 page.LabelVersuch->accessibleName().endsWith(u" ms): Versuch wiederholen"_qs),
+             qPrintable(page.LabelVersuch->accessibleName()));
+    QCOMPARE(page.tryText(), u"Versuch 1 von 3"_qs);
+    QVERIFY2(
+        w.statusBar()->currentMessage().startsWith(u"Rechner ausgelastet: Messung unsicher"_qs),
+        qPrintable(w.statusBar()->currentMessage()));
+    const QUuid cara = w.day()->plan().athletes.first();
+    const QList<MeasurementSummary> kept = *w.history()->local().summaries(cara);
+    QCOMPARE(kept.size(), 1);
+    const std::optional<TestDayTable> table =
+        w.testDay()->tableOf(kept[0].startedUtc.toLocalTime().date());
+    QVERIFY(table);
+    QCOMPARE(table->rows[0].results[0].best, -1); // counts for nothing
+
+    // F8: counted after all; the day goes on to the next athlete.
+    QShortcut* accept = w.findChild<QShortcut*>(QStringLiteral("KeyUnsicherAnnehmen"));
+    QVERIFY(accept);
+    emit accept->activated();
+    QVERIFY(w.history()->local().measurement(kept[0].id)->doubtAccepted);
+    QCOMPARE(chosenName(w), QStringLiteral("Anna Alt"));
+    QCOMPARE(w.testDay()->tableOf(kept[0].startedUtc.toLocalTime().date())->rows[0].results[0].best,
+             0);
+
+    // Read in time: nothing marked, the turn passes on at once.
+    jump(false);
+    QVERIFY(!page.LblFlugzeitEinzel->text().startsWith(u"≈"_qs));
+    QVERIFY(!page.LblFlugzeitEinzel->toolTip().isEmpty()); // how sure, all the same
+    QCOMPARE(chosenName(w), QStringLiteral("Ben Berg"));
     QVERIFY(rig.report.errors.isEmpty());
 }
 
@@ -2391,12 +2459,14 @@ void TestTFormMain::seriesPageNamesItsAthlete()
     QCOMPARE(chosenName(w), u"Anna Alt"_qs);
     QCOMPARE(owner->text(), u"Ergebnisse: Cara Cox"_qs);
     QVERIFY(owner->isVisibleTo(w.TabSheetSerie));
-    QVERIFY(owner->geometry().left() > w.TabSheetSerie->findChild<QPushButton*>(
-                                           QStringLiteral("BitBtnResetSerie"))->geometry().right());
+    QVERIFY(owner->geometry().left() >
+            w.TabSheetSerie->findChild<QPushButton*>(QStringLiteral("BitBtnResetSerie"))
+                ->geometry()
+                .right());
     QVERIFY(owner->geometry().right() < w.TabSheetSerie->width());
 
-    const MeasurementRecord series =
-        *w.history()->local().measurement(w.history()->local().summaries(athletes[2].id)->first().id);
+    const MeasurementRecord series = *w.history()->local().measurement(
+        w.history()->local().summaries(athletes[2].id)->first().id);
     MeasurementRecord bens = series;
     bens.athleteId = athletes[1].id;
     emit w.history()->loadSeries(bens, athletes[1].name);

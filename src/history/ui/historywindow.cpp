@@ -1,5 +1,7 @@
 #include "historywindow.h"
 
+#include "uncertainty.h"
+
 #include "historycsv.h"
 #include "historysource.h"
 #include "numberformat.h"
@@ -401,6 +403,7 @@ void HistoryWindow::fillTable()
             row, ContactColumn,
             cell(m.meanContactTime > 0 ? formatFixed(m.meanContactTime * 1000, 0) : Dash, true));
         TabelleMessungen->setItem(row, RsiColumn, cell(rsi ? formatFixed(*rsi, 2) : Dash, true));
+        markDoubtful(row, m);
         // Kept and shown, but counted nowhere.
         if (m.invalid)
             for (int column = 0; column < ColumnCount; ++column) {
@@ -419,6 +422,29 @@ void HistoryWindow::fillTable()
     updateButtons();
 }
 
+void HistoryWindow::markDoubtful(int row, const MeasurementSummary& m)
+{
+    // A series' heights and contact times together, a try's by its values.
+    const bool series = m.kind == MeasurementKind::Series;
+    const qint64 heights = series ? m.worstUncertaintyNs : m.flightUncertaintyNs;
+    const qint64 contact = series ? m.worstUncertaintyNs : m.contactUncertaintyNs;
+    const bool doubtfulTry = IsDoubtfulTry(m, uncertaintyLimitUs);
+    auto mark = [&](int column, qint64 uncertainty) {
+        QTableWidgetItem* item = TabelleMessungen->item(row, column);
+        if (item->text() == Dash || !IsDoubtful(uncertainty, uncertaintyLimitUs))
+            return;
+        item->setText(DoubtMark() + item->text());
+        item->setToolTip(
+            doubtfulTry
+                ? tr("Unsicher gemessen (%1): zählt nicht für Bestwert und Mittel")
+                      .arg(UncertaintyText(uncertainty, QLocale()))
+                : tr("Unsicher gemessen (%1)").arg(UncertaintyText(uncertainty, QLocale())));
+    };
+    for (int column : {BestColumn, MeanColumn})
+        mark(column, heights);
+    mark(ContactColumn, contact);
+}
+
 void HistoryWindow::fillChart()
 {
     QList<QPointF> best;
@@ -426,7 +452,8 @@ void HistoryWindow::fillChart()
     double low = 0;
     double high = 0;
     for (const MeasurementSummary& m : std::as_const(m_summaries)) {
-        if (m.jumpCount == 0 || m.invalid)
+        // A doubtful try counts as little as an invalid one.
+        if (m.jumpCount == 0 || m.invalid || IsDoubtfulTry(m, uncertaintyLimitUs))
             continue;
         const double x = double(m.startedUtc.toMSecsSinceEpoch());
         best.append({x, m.bestHeight});

@@ -49,6 +49,9 @@ public:
     void reloadFollowing();
     // The next reload chooses `measurement` in the table.
     void chooseOnReload(const QUuid& measurement) { m_chooseOnReload = measurement; }
+    // Values less sure than this (µs) are marked "≈"; doubtful tries count
+    // for nothing in the chart.
+    qint32 uncertaintyLimitUs = 1000;
     // The athlete shown (null: the measurements without athlete).
     const QUuid& shownAthlete() const { return m_athlete; }
     // The measurements in the table, oldest first.
@@ -97,6 +100,8 @@ public slots:
 private:
     void showAthlete(int row);
     void fillTable();
+    // "≈" and why on the doubtful values of table row `row`.
+    void markDoubtful(int row, const MeasurementSummary& m);
     void fillChart();
     void updateButtons();
     QList<QUuid> selectedIds() const;

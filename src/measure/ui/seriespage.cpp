@@ -15,6 +15,7 @@
 #include "stringgridmodel.h"
 #include "stringgridview.h"
 #include "userreport.h"
+#include "valuedoubt.h"
 #include "valuesfile.h"
 
 #include <QAction>
@@ -68,6 +69,11 @@ SeriesPage::SeriesPage(AppSettings& settings, Mat& mat, Stopwatch& stopwatch, Ev
     m_table.setRowCount(1);
 
     m_model = new StringGridModel(m_table, this);
+    // A doubtful value is shown with "≈" and explained in its tooltip; the
+    // table's texts, which the files take, stay as they are.
+    m_model->cellNote = [this, &settings](int column, int row) {
+        return SeriesCellNote(m_store, column, row, settings);
+    };
     m_grid = new StringGridView(this);
     m_grid->setObjectName(QStringLiteral("StringGridSerie"));
     m_grid->setAccessibleName(tr("Serientabelle"));
@@ -235,10 +241,14 @@ void SeriesPage::showTableMenuAtCurrentCell()
     m_popup->popup(m_grid->viewport()->mapToGlobal(at));
 }
 
+void SeriesPage::uncertaintyLimitChanged()
+{
+    m_model->notesChanged();
+}
+
 void SeriesPage::showOwner(const QString& text)
 {
-    const QString shown =
-        m_owner->fontMetrics().elidedText(text, Qt::ElideRight, m_owner->width());
+    const QString shown = m_owner->fontMetrics().elidedText(text, Qt::ElideRight, m_owner->width());
     m_owner->setText(shown);
     m_owner->setToolTip(shown == text ? QString() : text);
     m_owner->setAccessibleName(text);

@@ -62,6 +62,8 @@ public:
     // Whose series the page shows ("Ergebnisse: name"), beside the buttons;
     // empty for none. Reset clears it with the series.
     void showOwner(const QString& text);
+    // The settings' limit of doubtful values changed: the table marks anew.
+    void uncertaintyLimitChanged();
 
     // File dialogs: return the chosen path or an empty text when cancelled.
     // Tests replace them; the default shows the standard dialog with `filter`.

@@ -133,6 +133,17 @@ void SingleJumpPage::setTry(int number, int of, const QString& nextAthlete)
     LabelVersuch->setAccessibleName(text);
 }
 
+void SingleJumpPage::askToRepeat(const QString& uncertainty)
+{
+    // The try about to be made stays the one setTry() named.
+    const QString text = tr("Unsicher gemessen (%1): Versuch wiederholen").arg(uncertainty);
+    const QString shown =
+        LabelVersuch->fontMetrics().elidedText(text, Qt::ElideMiddle, LabelVersuch->width());
+    LabelVersuch->setText(shown);
+    LabelVersuch->setToolTip(tr("F8: den Versuch trotzdem zählen"));
+    LabelVersuch->setAccessibleName(text);
+}
+
 void SingleJumpPage::showKind()
 {
     const bool drop = jumpKind() == JumpKind::Drop;

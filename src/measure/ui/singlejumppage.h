@@ -43,6 +43,10 @@ public:
     // that all `of` tries are made; 0 hides the text. `nextAthlete`: the
     // athlete it is for, named when the results shown are someone else's.
     void setTry(int number, int of, const QString& nextAthlete = QString());
+    // The try just made was less sure than the settings allow (`uncertainty`
+    // as "±100,5 ms"): it does not count, and the page asks for it again
+    // (after setTry(), whose try it stays).
+    void askToRepeat(const QString& uncertainty);
     // That try as text ("Versuch 2 von 3"), without the athlete; empty when none is shown.
     const QString& tryText() const { return m_tryText; }
 

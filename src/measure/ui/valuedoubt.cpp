@@ -1,6 +1,8 @@
 #include "valuedoubt.h"
 
 #include "appsettings.h"
+#include "seriesstore.h"
+#include "stringgridmodel.h"
 #include "uncertainty.h"
 
 #include <QCoreApplication>
@@ -40,16 +42,37 @@ void ShowTimedValue(QLabel* label, const QString& text, qint64 uncertaintyNs,
     label->setToolTip(TimedValueToolTip(uncertaintyNs, settings));
 }
 
+QString HeightToolTip(double flightSeconds, qint64 flightUncertaintyNs, const AppSettings& settings)
+{
+    const double heightCm = HeightUncertaintyCm(flightSeconds, flightUncertaintyNs);
+    if (heightCm < 0)
+        return QString();
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return Texts::tr("±%1 cm (Flugzeit %2)")
+        .arg(locale.toString(heightCm, 'f', heightCm < 1 ? 2 : 1),
+             TimedValueToolTip(flightUncertaintyNs, settings));
+}
+
 void ShowHeightValue(QLabel* label, const QString& text, double flightSeconds,
                      qint64 flightUncertaintyNs, const AppSettings& settings)
 {
     ShowTimedValue(label, text, flightUncertaintyNs, settings);
-    const double heightCm = HeightUncertaintyCm(flightSeconds, flightUncertaintyNs);
-    if (heightCm < 0)
-        return;
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    label->setToolTip(Texts::tr("±%1 cm (Flugzeit %2)")
-                          .arg(locale.toString(heightCm, 'f', heightCm < 1 ? 2 : 1),
-                               TimedValueToolTip(flightUncertaintyNs, settings)));
+    label->setToolTip(HeightToolTip(flightSeconds, flightUncertaintyNs, settings));
+}
+
+CellNote SeriesCellNote(const SeriesStore& store, int column, int row, const AppSettings& settings)
+{
+    if (row < 1 || row > SeriesCapacity)
+        return {};
+    const qint64 uncertainty =
+        column == 1 ? store.SeriesContactUncertainty[row] : store.SeriesFlightUncertainty[row];
+    CellNote note;
+    note.doubtful =
+        column >= 1 && column <= 3 && IsDoubtful(uncertainty, settings.Messunsicherheit);
+    if (column == 1 || column == 2)
+        note.toolTip = TimedValueToolTip(uncertainty, settings);
+    else if (column == 3)
+        note.toolTip = HeightToolTip(double(store.SeriesFlight[row]), uncertainty, settings);
+    return note;
 }

@@ -5,6 +5,8 @@
 
 class QLabel;
 struct AppSettings;
+struct CellNote;
+struct SeriesStore;
 
 // How the pages show how sure a timed value is: a doubtful value (less sure
 // than the settings' limit) gets "≈" before its text, and every value whose
@@ -23,3 +25,9 @@ void ShowTimedValue(QLabel* label, const QString& text, qint64 uncertaintyNs,
 // gives the height's own uncertainty and the flight time's.
 void ShowHeightValue(QLabel* label, const QString& text, double flightSeconds,
                      qint64 flightUncertaintyNs, const AppSettings& settings);
+// The height's tooltip as above ("±0,4 cm (Flugzeit ±0,50 ms)"); empty when unknown.
+QString HeightToolTip(double flightSeconds, qint64 flightUncertaintyNs,
+                      const AppSettings& settings);
+// The note of a cell of the series table (column 1 contact, 2 flight,
+// 3 height of jump `row`).
+CellNote SeriesCellNote(const SeriesStore& store, int column, int row, const AppSettings& settings);

@@ -1,12 +1,14 @@
 #include "testdaywindow.h"
 
+#include "uncertainty.h"
+
+#include "frozenfirstcolumn.h"
 #include "numberformat.h"
 #include "onelinetext.h"
 #include "replacequestion.h"
 #include "savepath.h"
 #include "teamreportpainter.h"
 #include "testdayfiles.h"
-#include "frozenfirstcolumn.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -295,8 +297,9 @@ void TestDayWindow::setTable(const TestDayTable& table, const QDate& day)
 {
     const QUuid athlete = [&] {
         const QList<QTableWidgetItem*> chosen = TabelleTeam->selectedItems();
-        return chosen.isEmpty() ? QUuid()
-                                : TabelleTeam->item(chosen.first()->row(), 0)->data(IdRole).toUuid();
+        return chosen.isEmpty()
+                   ? QUuid()
+                   : TabelleTeam->item(chosen.first()->row(), 0)->data(IdRole).toUuid();
     }();
     const QUuid chosenTryId = chosenTry();
     m_table = table;
@@ -384,13 +387,15 @@ void TestDayWindow::fillTeam()
             for (int t = 0; t < result.tries.size(); ++t) {
                 const MeasurementSummary& m = result.tries[t];
                 QString value = number(ShownScore(m), decimals);
+                if (IsDoubtfulTry(m, m_table.uncertaintyLimitUs))
+                    value = DoubtMark() + value; // counts for nothing until accepted
                 if (t == result.best)
                     value += QStringLiteral("★");
                 values << (m.invalid ? QStringLiteral("(%1)").arg(value) : value);
             }
-            TabelleTeam->setItem(row, column++,
-                                 new NumberItem(values.join(QStringLiteral(" · ")),
-                                                double(result.validTries)));
+            TabelleTeam->setItem(
+                row, column++,
+                new NumberItem(values.join(QStringLiteral(" · ")), double(result.validTries)));
             const MeasurementSummary* best = result.bestTry();
             put(best ? ShownScore(*best) : std::nullopt, decimals);
             put(meanScore(discipline, result), decimals);
@@ -421,9 +426,9 @@ void TestDayWindow::fillTries()
     TabelleVersuche->clearContents();
     TabelleVersuche->setRowCount(0);
     const QList<QTableWidgetItem*> chosen = TabelleTeam->selectedItems();
-    const QUuid athlete =
-        chosen.isEmpty() ? QUuid()
-                         : TabelleTeam->item(chosen.first()->row(), 0)->data(IdRole).toUuid();
+    const QUuid athlete = chosen.isEmpty()
+                              ? QUuid()
+                              : TabelleTeam->item(chosen.first()->row(), 0)->data(IdRole).toUuid();
     for (const TestDayRow& r : std::as_const(m_table.rows)) {
         if (r.athlete.id != athlete)
             continue;
@@ -444,8 +449,7 @@ void TestDayWindow::fillTries()
                                                          : Dash,
                                    std::nullopt),
                     new NumberItem(
-                        single ? number(ElasticityIndex(m.flightTime, m.meanContactTime), 3)
-                               : Dash,
+                        single ? number(ElasticityIndex(m.flightTime, m.meanContactTime), 3) : Dash,
                         std::nullopt),
                     new NumberItem(number(m.reactiveStrengthIndex(), 2), std::nullopt),
                     textCell(t == result.best ? tr("★ Bester") : QString())};
@@ -453,6 +457,16 @@ void TestDayWindow::fillTries()
                 const QString tip = m.invalidReason.isEmpty()
                                         ? tr("ungültig")
                                         : tr("Ungültig: %1").arg(m.invalidReason);
+                const bool doubtful = IsDoubtfulTry(m, m_table.uncertaintyLimitUs);
+                if (doubtful) {
+                    // Marked, with why it counts for nothing.
+                    cells[2]->setText(DoubtMark() + cells[2]->text());
+                    const QString doubt =
+                        tr("Unsicher gemessen (%1): zählt nicht für Bestwert und Mittel")
+                            .arg(UncertaintyText(m.worstUncertaintyNs, QLocale()));
+                    for (QTableWidgetItem* cell : cells)
+                        cell->setToolTip(doubt);
+                }
                 for (int c = 0; c < cells.size(); ++c) {
                     if (m.invalid) {
                         QFont font = cells[c]->font();
