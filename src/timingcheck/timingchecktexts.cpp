@@ -1,5 +1,7 @@
 #include "timingchecktexts.h"
 
+#include "numberformat.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -12,7 +14,7 @@ QString TimingCheckTexts::milliseconds(qint64 ns, int decimals)
 QString TimingCheckTexts::readingText(const TimingCheckReading& reading)
 {
     if (reading.inAdapter)
-        return tr("Im Adapter getaktet, %1 Hz").arg(QLocale().toString(reading.rateHz));
+        return tr("Im Adapter getaktet, %1 Hz").arg(formatGrouped(reading.rateHz));
     return tr("Modemstatus");
 }
 

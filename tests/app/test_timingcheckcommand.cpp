@@ -161,7 +161,7 @@ void TestTimingCheckCommand::runOnTheSimulatedMat()
     for (const QString& row : rows.mid(1))
         QCOMPARE(row.split(QLatin1Char(',')).size(), 5);
     QVERIFY2(summary.contains(QStringLiteral("Chip,\"Simulation\"")),
-             qPrintable(summary.join('\n')));
+             qPrintable(summary.join(QLatin1Char('\n'))));
     QVERIFY(summary.contains(QStringLiteral("Adapter (Seriennummer),\"SIMULATION\"")));
     QVERIFY(summary.contains(QStringLiteral("Nicht gesehen,\"0\"")));
     QVERIFY(summary.contains(inAdapter ? QStringLiteral("Lesart,\"im Adapter getaktet\"")

@@ -251,7 +251,8 @@ void TestSeriesReportPainter::timingCheckLineEndsTheReport()
 {
     QFETCH(bool, lastPageFull);
     QLocale::setDefault(QLocale(QStringLiteral("en_GB"))); // the line keeps its German comma
-    int jumps = 12;
+    // A table shorter than a block leaves room below it.
+    int jumps = 3;
     if (lastPageFull) {
         // Rows that fill the first page and one more exactly.
         QBuffer scratch;

@@ -168,7 +168,7 @@ void TestTimingCheckRun::screenFollowsTheRun()
     QCOMPARE(screen.progressPercent, run.commandsMade() * 100 / 20);
     QVERIFY(screen.progressPercent > 0 && screen.progressPercent < 100);
     QVERIFY2(screen.status.contains(QStringLiteral("von 20")), qPrintable(screen.status));
-    QCOMPARE(screen.reading, QStringLiteral("Im Adapter getaktet, 10000 Hz"));
+    QCOMPARE(screen.reading, QStringLiteral("Im Adapter getaktet, 10 000 Hz"));
     QVERIFY(screen.medianDelay.isEmpty());
 
     runToEnd(run, time);
