@@ -10,7 +10,7 @@
 # Two runs: the first replays examples/serie-30s.txt (single jump, contact,
 # a 12-second series for a new athlete, graph, statistics, the series report,
 # settings); the second works the mat by hand (--simulate) for the mat test and
-# the simulated mat's window.
+# the simulated mat's window, and the timing check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -193,6 +193,20 @@ sleep 0.6
 shot "$test" mattentest.png
 shot "$sim" simulierte-matte.png
 xdotool mouseup 1
+focus "$test"
+xdotool key Escape
+sleep 0.5
+# Messung → Zeitmessung prüfen…: the check bridges the simulated mat's wires
+# and runs its 20 seconds; the window shows the figures afterwards.
+menu 1 7
+timing=$(window "Zeitmessung pr.*fen")
+focus "$timing"
+xdotool key alt+s
+sleep 23
+park
+shot "$timing" zeitmessung-pruefen.png
+focus "$timing"
+xdotool key Escape
 stop
 
 # --- The same with the mat sampled in the (simulated) adapter: the mat test

@@ -15,6 +15,8 @@
 #include "stopwatch.h"
 #include "systemfacts.h"
 #include "tformmain.h"
+#include "timingcheckcommand.h"
+#include "timingcheckcontroller.h"
 #include "translations.h"
 #include "usbhotplugwatcher.h"
 
@@ -60,13 +62,58 @@ void SayWhenPlatformPluginMissing()
                                         "Fenster kann nicht erscheinen.")));
 }
 
-bool AskedForCheck(int argc, char* argv[])
+bool AskedFor(int argc, char* argv[], const char* option)
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--check") == 0)
+        if (std::strcmp(argv[i], option) == 0)
             return true;
     }
     return false;
+}
+
+bool AskedForCheck(int argc, char* argv[])
+{
+    return AskedFor(argc, argv, "--check");
+}
+
+// plenvik --check-timing FILE: the timing check without a window (no display needed).
+int RunTimingCheck(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Plenvik"));
+    const InterfaceTranslators translators(InterfaceLanguageFor(QLocale().uiLanguages()));
+    CommandLine commandLine;
+    QString error;
+    if (!parseCommandLine(QCoreApplication::arguments().mid(1), commandLine, &error)) {
+        std::fprintf(stderr, "%s\n\n%s", qUtf8Printable(error), qUtf8Printable(commandLineUsage()));
+        return 2;
+    }
+    if (commandLine.help) {
+        std::fprintf(stdout, "%s", qUtf8Printable(commandLineUsage()));
+        return 0;
+    }
+    TerminalReport report;
+    std::unique_ptr<FtBackend> backend;
+    TimingCheckCommand command;
+    command.file = commandLine.timingFile;
+    if (commandLine.mat == CommandLine::Mat::Adapter) {
+        backend = std::make_unique<LibFtdiBackend>();
+    } else {
+        auto simulation = std::make_unique<SimulatedMatBackend>();
+        if (commandLine.mat == CommandLine::Mat::SimulatedScript &&
+            !LoadSimulationScript(*simulation, commandLine.scriptFile, nullptr))
+            return 2;
+        // The check bridges the simulated mat's wires, as a person on the mat would.
+        SimulatedMatBackend* simulated = simulation.get();
+        command.bridgeWires = [simulated](bool bridged) { simulated->setWiresBridged(bridged); };
+        backend = std::move(simulation);
+    }
+    // Read as the settings choose, as every measurement is.
+    AppSettings settings;
+    ReadSettings(settings, nullptr);
+    command.sampling = MatSamplingChoice{settings.Abtastung != 0,
+                                         settings.Abtastung != 0 ? settings.Abtastung : 10'000};
+    return RunTimingCheckCommand(*backend, command, report);
 }
 } // namespace
 
@@ -76,6 +123,8 @@ int main(int argc, char* argv[])
 {
     if (AskedForCheck(argc, argv))
         return RunCheck(argc, argv);
+    if (AskedFor(argc, argv, "--check-timing"))
+        return RunTimingCheck(argc, argv);
     const int status = RunProgram(argc, argv);
     // A thread still stuck at a silent server (the window did not wait for
     // it) must not find the libraries torn down under it when it wakes: the
@@ -165,6 +214,10 @@ static int RunProgram(int argc, char* argv[])
         matWindow = std::make_unique<SimulatedMatWindow>(*simulated);
         matWindow->show();
         mainWindow.setSimulatedMatWindow(matWindow.get());
+        // The timing check bridges the simulated mat's wires while it runs.
+        mainWindow.timingCheck()->bridgeWires = [simulated](bool bridged) {
+            simulated->setWiresBridged(bridged);
+        };
     }
     mainWindow.show();
     return app.exec();

@@ -328,12 +328,26 @@ All measurements of the deleted athlete go to the one who stays, which also take
         <translation>Unknown argument: %1</translation>
     </message>
     <message>
+        <source>Die Option --check-timing ist mehrfach angegeben.</source>
+        <translation>The option --check-timing is given more than once.</translation>
+    </message>
+    <message>
+        <source>Bei --check-timing fehlt der Name der Ergebnisdatei.</source>
+        <translation>--check-timing lacks the name of the result file.</translation>
+    </message>
+    <message>
         <source>Aufruf: plenvik [--simulate | --simulate=DATEI]
   (ohne Option)     Kontaktmatte am FTDI-USB-Adapter
   --simulate        simulierte Kontaktmatte, von Hand bedient
   --simulate=DATEI  simulierte Kontaktmatte, spielt das Skript DATEI ab
   -h, --help        diese Hilfe
   --check           prüft, ob alles Nötige installiert ist
+  --check-timing DATEI
+                    prüft die Zeitmessung ohne Fenster (RTS über die Matte
+                    oder verbundene Drähte zu CTS) und schreibt das Ergebnis
+                    als CSV in DATEI, die Kennzahlen in DATEI-zusammenfassung.csv;
+                    Rückgabewert 0: geprüft, 1: keine Änderung gesehen oder
+                    Prüfung nicht möglich, 2: falscher Aufruf
 </source>
         <translation>Usage: plenvik [--simulate | --simulate=FILE]
   (no option)       contact mat on the FTDI USB adapter
@@ -341,6 +355,12 @@ All measurements of the deleted athlete go to the one who stays, which also take
   --simulate=FILE   simulated contact mat, plays the script FILE
   -h, --help        this help
   --check           checks that everything needed is installed
+  --check-timing FILE
+                    checks the timing without a window (RTS through the mat
+                    or connected wires to CTS) and writes the result as CSV
+                    to FILE, the figures to FILE-zusammenfassung.csv;
+                    exit code 0: checked, 1: no change seen or check not
+                    possible, 2: wrong call
 </translation>
     </message>
 </context>
@@ -477,6 +497,33 @@ or Plenvik asks for it once per run.</translation>
     <message>
         <source>%1 %2 cm</source>
         <translation>%1 %2 cm</translation>
+    </message>
+</context>
+<context>
+    <name>DoubtfulTries</name>
+    <message>
+        <source>Messung unsicher (%1, Abtastung im Adapter)</source>
+        <translation>Measurement uncertain (%1, sampling in the adapter)</translation>
+    </message>
+    <message>
+        <source>Rechner ausgelastet: Messung unsicher (%1)</source>
+        <translation>Computer busy: measurement uncertain (%1)</translation>
+    </message>
+    <message>
+        <source>; F8: Versuch trotzdem zählen</source>
+        <translation>; F8: count the try anyway</translation>
+    </message>
+    <message>
+        <source>Kein unsicherer Versuch zum Zählen.</source>
+        <translation>No uncertain try to count.</translation>
+    </message>
+    <message>
+        <source>ohne Athlet</source>
+        <translation>without athlete</translation>
+    </message>
+    <message>
+        <source>Unsicherer Versuch gezählt (%1)</source>
+        <translation>Uncertain try counted (%1)</translation>
     </message>
 </context>
 <context>
@@ -1027,6 +1074,10 @@ Without a copy, this computer starts for %1 with what the server has; the histor
         <source>Der Vereinsserver %1 hat das Passwort aus der Passwortdatei %2 abgelehnt. Bitte die Zeile für %3 dort berichtigen (Zeile %4, aufgebaut als Server:Port:Datenbank:Benutzer:Passwort). Plenvik fragt jetzt nach dem Passwort und behält es nur bis zum Ende des Programms.</source>
         <translation>The club server %1 refused the password from the password file %2. Please correct the line for %3 there (line %4, made up as host:port:database:user:password). Plenvik now asks for the password and keeps it only until the program ends.</translation>
     </message>
+    <message>
+        <source>Der unsichere Versuch lässt sich nicht annehmen</source>
+        <translation>The uncertain try cannot be accepted</translation>
+    </message>
 </context>
 <context>
     <name>HistorySchema</name>
@@ -1196,6 +1247,14 @@ Without a copy, this computer starts for %1 with what the server has; the histor
     <message>
         <source>Ungültig: %1</source>
         <translation>Invalid: %1</translation>
+    </message>
+    <message>
+        <source>Unsicher gemessen (%1): zählt nicht für Bestwert und Mittel</source>
+        <translation>Measured uncertainly (%1): counts for neither best nor mean</translation>
+    </message>
+    <message>
+        <source>Unsicher gemessen (%1)</source>
+        <translation>Measured uncertainly (%1)</translation>
     </message>
 </context>
 <context>
@@ -2008,6 +2067,14 @@ Let go = not on the mat.</translation>
         <source>Als Nächstes %1: %2</source>
         <translation>Next up %1: %2</translation>
     </message>
+    <message>
+        <source>Unsicher gemessen (%1): Versuch wiederholen</source>
+        <translation>Measured uncertainly (%1): repeat the try</translation>
+    </message>
+    <message>
+        <source>F8: den Versuch trotzdem zählen</source>
+        <translation>F8: count the try anyway</translation>
+    </message>
 </context>
 <context>
     <name>SoundController</name>
@@ -2339,6 +2406,14 @@ from them.</translation>
         <source>Abtastung:</source>
         <translation>Sampling:</translation>
     </message>
+    <message>
+        <source>Messunsicherheit höchstens [ms]</source>
+        <translation>Measurement uncertainty at most [ms]</translation>
+    </message>
+    <message>
+        <source>Messunsicherheit höchstens:</source>
+        <translation>Uncertainty at most:</translation>
+    </message>
 </context>
 <context>
     <name>TFormMain</name>
@@ -2517,6 +2592,14 @@ Exit anyway?</translation>
     <message>
         <source>Testtag-Ta&amp;belle…</source>
         <translation>Testing day ta&amp;ble…</translation>
+    </message>
+    <message>
+        <source>Zeitmessung prüfen</source>
+        <translation>Check timing</translation>
+    </message>
+    <message>
+        <source>&amp;Zeitmessung prüfen…</source>
+        <translation>&amp;Verify timing…</translation>
     </message>
 </context>
 <context>
@@ -2825,12 +2908,213 @@ Exit anyway?</translation>
         <source>Ungültig: %1</source>
         <translation>Invalid: %1</translation>
     </message>
+    <message>
+        <source>Unsicher gemessen (%1): zählt nicht für Bestwert und Mittel</source>
+        <translation>Measured uncertainly (%1): counts for neither best nor mean</translation>
+    </message>
+</context>
+<context>
+    <name>TimingCertificates</name>
+    <message>
+        <source>Die Prüfungen der Zeitmessung lassen sich nicht lesen: %1</source>
+        <translation>The timing checks cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>Die Prüfung der Zeitmessung lässt sich nicht speichern: %1</source>
+        <translation>The timing check cannot be saved: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TimingCheckCommand</name>
+    <message>
+        <source>%1 von %2 Änderungen geschaltet</source>
+        <translation>%1 of %2 changes switched</translation>
+    </message>
+    <message>
+        <source>In der ersten Sekunde hat die Matte keine Änderung gemeldet: Es steht niemand auf der Matte, oder ihre beiden Drähte sind nicht verbunden. Es wurde nichts geschrieben.</source>
+        <translation>The mat reported no change in the first second: nobody stands on the mat, or its two wires are not connected. Nothing was written.</translation>
+    </message>
+    <message>
+        <source>Prüfung nicht möglich: %1</source>
+        <translation>Check not possible: %1</translation>
+    </message>
+    <message>
+        <source>Geprüft: %1 von %2 Änderungen gesehen, Verzögerung (Median) %3 ms, Streuung (99 %) ±%4 ms, größte ±%5 ms.</source>
+        <translation>Checked: %1 of %2 changes seen, delay (median) %3 ms, spread (99 %) ±%4 ms, largest ±%5 ms.</translation>
+    </message>
+</context>
+<context>
+    <name>TimingCheckController</name>
+    <message>
+        <source>Das Ergebnis der Prüfung konnte nicht im Verlauf gespeichert werden. %1</source>
+        <translation>The result of the check could not be saved in the history. %1</translation>
+    </message>
+    <message>
+        <source>Der Verlauf ist nicht geöffnet.</source>
+        <translation>The history is not open.</translation>
+    </message>
+</context>
+<context>
+    <name>TimingCheckRun</name>
+    <message>
+        <source>Dieser Adapter kann RTS nicht schalten: Die Prüfung ist nur mit der Kontaktmatte am FTDI-Adapter möglich.</source>
+        <translation>This adapter cannot switch RTS: the check needs the contact mat on its FTDI adapter.</translation>
+    </message>
+    <message>
+        <source>Die Kontaktmatte lässt sich nicht lesen.</source>
+        <translation>The contact mat cannot be read.</translation>
+    </message>
+    <message>
+        <source>Änderungen der Kontaktmatte sind verloren gegangen.</source>
+        <translation>Changes of the contact mat were lost.</translation>
+    </message>
+</context>
+<context>
+    <name>TimingCheckTexts</name>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>Im Adapter getaktet, %1 Hz</source>
+        <translation>Clocked in the adapter, %1 Hz</translation>
+    </message>
+    <message>
+        <source>Modemstatus</source>
+        <translation>Modem status</translation>
+    </message>
+    <message>
+        <source>Eine Flugzeit beginnt und endet mit einer Änderung der Matte. Bei %1 ms Flugzeit (%2 cm) ändert eine Streuung von ±%3 an beiden Enden die Höhe um höchstens ±%4 cm. Die Verzögerung ist bei jeder Änderung gleich und fällt aus jeder gemessenen Zeit heraus.</source>
+        <translation>A flight time begins and ends with a change of the mat. At a flight time of %1 ms (%2 cm), a spread of ±%3 at both ends changes the height by at most ±%4 cm. The delay is the same for every change and drops out of every time measured.</translation>
+    </message>
+    <message>
+        <source>Nicht gesehen: %1, zusätzlich gesehen: %2. Jede fehlende oder zusätzliche Änderung verfälscht einen Sprung: Kabel und Stecker prüfen und die Prüfung wiederholen.</source>
+        <translation>Not seen: %1, seen in addition: %2. Every missing or additional change falsifies a jump: check cable and plugs and repeat the check.</translation>
+    </message>
+    <message>
+        <source>Bereit: jemand steht auf der Matte, oder ihre beiden Drähte sind verbunden.</source>
+        <translation>Ready: someone stands on the mat, or its two wires are connected.</translation>
+    </message>
+    <message>
+        <source>Prüfung läuft: %1 von %2 Änderungen geschaltet, %3 gesehen.</source>
+        <translation>Check running: %1 of %2 changes switched, %3 seen.</translation>
+    </message>
+    <message>
+        <source>Prüfung beendet.</source>
+        <translation>Check finished.</translation>
+    </message>
+    <message>
+        <source>%1 von %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+    <message>
+        <source>In der ersten Sekunde hat die Matte keine Änderung gemeldet: Es steht niemand auf der Matte, oder ihre beiden Drähte sind nicht verbunden. Die Prüfung wurde beendet.</source>
+        <translation>The mat reported no change in the first second: nobody stands on the mat, or its two wires are not connected. The check was ended.</translation>
+    </message>
+    <message>
+        <source>Prüfung abgebrochen.</source>
+        <translation>Check cancelled.</translation>
+    </message>
+    <message>
+        <source>Prüfung nicht möglich: %1</source>
+        <translation>Check not possible: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TimingCheckWindow</name>
+    <message>
+        <source>Zeitmessung prüfen</source>
+        <translation>Check timing</translation>
+    </message>
+    <message>
+        <source>Die Prüfung schaltet den Ausgang RTS des Adapters 200-mal in 20 Sekunden um und misst über denselben Weg wie jede Messung, wann die Matte die Änderung meldet. Dazu steht jemand ruhig auf der Matte, oder die beiden Drähte der Matte sind miteinander verbunden.</source>
+        <translation>The check switches the adapter&apos;s RTS output 200 times in 20 seconds and measures, along the same path as every measurement, when the mat reports the change. For it, someone stands still on the mat, or the mat&apos;s two wires are connected to each other.</translation>
+    </message>
+    <message>
+        <source>Fortschritt</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>Verzögerung (Median):</source>
+        <translation>Delay (median):</translation>
+    </message>
+    <message>
+        <source>Streuung (99 %):</source>
+        <translation>Spread (99 %):</translation>
+    </message>
+    <message>
+        <source>Streuung (größte):</source>
+        <translation>Spread (largest):</translation>
+    </message>
+    <message>
+        <source>Auflösung:</source>
+        <translation>Resolution:</translation>
+    </message>
+    <message>
+        <source>Gesehene Änderungen:</source>
+        <translation>Changes seen:</translation>
+    </message>
+    <message>
+        <source>Nicht gesehen:</source>
+        <translation>Not seen:</translation>
+    </message>
+    <message>
+        <source>Zusätzlich gesehen:</source>
+        <translation>Seen in addition:</translation>
+    </message>
+    <message>
+        <source>Lesart:</source>
+        <translation>Reading:</translation>
+    </message>
+    <message>
+        <source>&amp;Start</source>
+        <translation>&amp;Start</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>&amp;Abbrechen</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Schl&amp;ießen</source>
+        <translation>C&amp;lose</translation>
+    </message>
+    <message>
+        <source>Schließen</source>
+        <translation>Close</translation>
+    </message>
 </context>
 <context>
     <name>UsbDeviceTree</name>
     <message>
         <source>Die Datei „%1“ kann nicht geschrieben werden: %2</source>
         <translation>The file “%1” cannot be written: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ValueDoubt</name>
+    <message>
+        <source>Abtastung im Adapter</source>
+        <translation>sampling in the adapter</translation>
+    </message>
+    <message>
+        <source>Lesepause des Rechners</source>
+        <translation>computer&apos;s reading pause</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>±%1 cm (Flugzeit %2)</source>
+        <translation>±%1 cm (flight time %2)</translation>
     </message>
 </context>
 </TS>

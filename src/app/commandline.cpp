@@ -25,7 +25,17 @@ bool parseCommandLine(const QStringList& arguments, CommandLine& result, QString
             *errorMessage = text;
         return false;
     };
-    for (const QString& argument : arguments) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--check-timing")) {
+            if (parsed.checkTiming)
+                return fail(Texts::tr("Die Option --check-timing ist mehrfach angegeben."));
+            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
+                return fail(Texts::tr("Bei --check-timing fehlt der Name der Ergebnisdatei."));
+            parsed.checkTiming = true;
+            parsed.timingFile = arguments[++i];
+            continue;
+        }
         if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
             parsed.help = true;
             continue;
@@ -56,12 +66,19 @@ bool parseCommandLine(const QStringList& arguments, CommandLine& result, QString
 
 QString commandLineUsage()
 {
-    return Texts::tr("Aufruf: plenvik [--simulate | --simulate=DATEI]\n"
-                     "  (ohne Option)     Kontaktmatte am FTDI-USB-Adapter\n"
-                     "  --simulate        simulierte Kontaktmatte, von Hand bedient\n"
-                     "  --simulate=DATEI  simulierte Kontaktmatte, spielt das Skript DATEI ab\n"
-                     "  -h, --help        diese Hilfe\n"
-                     "  --check           prüft, ob alles Nötige installiert ist\n");
+    return Texts::tr(
+        "Aufruf: plenvik [--simulate | --simulate=DATEI]\n"
+        "  (ohne Option)     Kontaktmatte am FTDI-USB-Adapter\n"
+        "  --simulate        simulierte Kontaktmatte, von Hand bedient\n"
+        "  --simulate=DATEI  simulierte Kontaktmatte, spielt das Skript DATEI ab\n"
+        "  -h, --help        diese Hilfe\n"
+        "  --check           prüft, ob alles Nötige installiert ist\n"
+        "  --check-timing DATEI\n"
+        "                    prüft die Zeitmessung ohne Fenster (RTS über die Matte\n"
+        "                    oder verbundene Drähte zu CTS) und schreibt das Ergebnis\n"
+        "                    als CSV in DATEI, die Kennzahlen in DATEI-zusammenfassung.csv;\n"
+        "                    Rückgabewert 0: geprüft, 1: keine Änderung gesehen oder\n"
+        "                    Prüfung nicht möglich, 2: falscher Aufruf\n");
 }
 
 bool LoadSimulationScript(SimulatedMatBackend& mat, const QString& path, UserReport* report)

@@ -16,6 +16,9 @@ struct CommandLine
     QString scriptFile; // for SimulatedScript
     bool help = false;
     bool check = false; // --check: look at what the program needs, print it, end
+    // --check-timing FILE: the timing check without a window, its rows into FILE.
+    bool checkTiming = false;
+    QString timingFile;
 };
 
 // Reads the arguments after the program name:
@@ -24,6 +27,7 @@ struct CommandLine
 //   --simulate=FILE     a simulated mat replaying the script FILE
 //   -h, --help          the usage text
 //   --check             checks what the program needs on this computer
+//   --check-timing FILE the timing check without a window, its result into FILE
 // Returns false with a German error text for anything else.
 bool parseCommandLine(const QStringList& arguments, CommandLine& result, QString* errorMessage);
 

@@ -30,6 +30,8 @@ std::optional<SeriesReport> ReportCommands::currentSeriesReport()
         input.measuredAt = facts.measuredAt->toLocalTime();
     input.debounceMs = facts.debounceMs;
     input.seriesSeconds = facts.seriesSeconds;
+    if (timingCheck)
+        input.timingCheck = timingCheck();
     return buildSeriesReport(m_store, m_series.table(), input);
 }
 

@@ -27,6 +27,9 @@ public:
                   const std::function<bool(const QString&)>& askReplace);
     void print(const std::function<bool(QPrinter&)>& choosePrinter);
 
+    // The latest timing check of the mat's adapter, named in the report.
+    std::function<std::optional<SeriesReportInput::TimingCheck>()> timingCheck;
+
 private:
     // The report of the current series, or nothing (after a message) when
     // there is no series.

@@ -33,6 +33,7 @@
 #include "tformabout.h"
 #include "tformeinstellungen.h"
 #include "tformtest.h"
+#include "timingcheckcontroller.h"
 #include "userreport.h"
 #include "windowposition.h"
 
@@ -118,6 +119,12 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
     TabSheetEinzel->setMeasurementGate(m_gate.get());
     TabSheetKontaktzeit->setMeasurementGate(m_gate.get());
     TabSheetSerie->setMeasurementGate(m_gate.get());
+    // The timing check is a measurement of its own: one at a time.
+    m_timingCheck = new TimingCheckController(mat, *m_history, report, this);
+    m_gate->add(*m_timingCheck, tr("Zeitmessung prüfen"));
+    m_measurements.append(m_timingCheck);
+    connect(m_timingCheck, &TimingCheckController::checkEnded, this,
+            &TFormMain::measurementFinished);
     connect(TabSheetEinzel, &SingleJumpPage::measurementFinished, this,
             &TFormMain::measurementFinished);
     connect(TabSheetKontaktzeit, &ContactTimePage::measurementFinished, this,
@@ -134,6 +141,7 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
     StatusPanelWartend = m_statusBar->waiting;
     StatusPanelAbtastung = m_statusBar->sampling;
     connectControllers();
+    m_reports->timingCheck = [this] { return m_timingCheck->latestForReport(); };
     m_sound = new SoundController(*TabSheetEinzel, *TabSheetKontaktzeit, *TabSheetSerie, m_settings,
                                   StatusBar1, this);
     setFixedSize(600, 400);
@@ -194,6 +202,9 @@ void TFormMain::buildMenu()
     // After the described items: the large display for the athlete.
     MItemAnzeige = item(MItemMessung, "MItemAnzeige", tr("A&nzeige für Athleten"),
                         &TFormMain::MItemAnzeigeClick);
+    // After them: the check of the whole timing chain.
+    MItemZeitmessung = item(MItemMessung, "MItemZeitmessung", tr("&Zeitmessung prüfen…"),
+                            &TFormMain::MItemZeitmessungClick);
     MItemOptionen = menu("MItemOptionen", tr("&Optionen"));
     MItemEinstellungen = item(MItemOptionen, "MItemEinstellungen", tr("&Einstellungen"),
                               &TFormMain::MItemEinstellungenClick);
@@ -290,6 +301,12 @@ void TFormMain::MItemTesttagClick()
 void TFormMain::MItemAnzeigeClick()
 {
     m_display->open();
+}
+
+void TFormMain::MItemZeitmessungClick()
+{
+    m_timingCheck->open(*m_gate);
+    updateMatState();
 }
 
 void TFormMain::setSimulationMode(bool simulated)

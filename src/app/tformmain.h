@@ -41,6 +41,7 @@ class Stopwatch;
 class TFormAbout;
 class TFormEinstellungen;
 class TFormTest;
+class TimingCheckController;
 class UserReport;
 struct AppSettings;
 struct MeasurementRecord;
@@ -115,6 +116,7 @@ public:
     QAction* MenuItemStat;
     QAction* MItemSimMatte = nullptr; // only while simulating
     QAction* MItemAnzeige;
+    QAction* MItemZeitmessung;
     QMenu* MItemOptionen;
     QAction* MItemEinstellungen;
     QMenu* MItemAthleten;
@@ -140,6 +142,7 @@ public:
     AthleteDisplayController* athleteDisplay() const { return m_display; }
     DayController* day() const { return m_day; }
     SoundController* sound() const { return m_sound; }
+    TimingCheckController* timingCheck() const { return m_timingCheck; }
 
     TFormTest* FormTest;
     TFormAbout* FormAbout;
@@ -156,6 +159,7 @@ public slots:
     void MenuItemGrafikClick();
     void MenuItemStatClick();
     void MItemAnzeigeClick();
+    void MItemZeitmessungClick();
     void MItemEinstellungenClick();
     void MItemAthletWaehlenClick();
     void MItemVerlaufClick();
@@ -210,6 +214,7 @@ private:
     std::unique_ptr<ReportCommands> m_reports;
     TestDayController* m_testDay = nullptr;
     SoundController* m_sound = nullptr;
+    TimingCheckController* m_timingCheck = nullptr;
     QString m_softwareVersionText = QStringLiteral("1.0");
     QString m_caption;
     QList<MeasurementControl*> m_measurements;

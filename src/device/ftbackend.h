@@ -80,6 +80,31 @@ public:
         return FT_OTHER_ERROR;
     }
 
+    // The timing check drives RTS in a pattern. In UART mode: RTS set to
+    // `raised` (setRts only raises it).
+    virtual FT_STATUS driveRts(FT_HANDLE handle, bool raised)
+    {
+        (void)handle;
+        (void)raised;
+        return FT_OTHER_ERROR;
+    }
+    // While sampling in the chip: the output pins set to `levels`, written
+    // through the stream's bulk-out path. Only the thread that reads the
+    // stream calls it.
+    virtual FT_STATUS writePins(FT_HANDLE handle, quint8 levels)
+    {
+        (void)handle;
+        (void)levels;
+        return FT_OTHER_ERROR;
+    }
+    // The chip of an opened adapter, e.g. "FT232R".
+    virtual FT_STATUS chipType(FT_HANDLE handle, QString& type)
+    {
+        (void)handle;
+        (void)type;
+        return FT_OTHER_ERROR;
+    }
+
     // What went wrong in the latest call that returned `status`, for statuses
     // of FT_BACKEND_ERROR and above; empty for the D2XX statuses.
     virtual QString errorText(FT_STATUS status) const = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "matchange.h"
+#include "rtsdrive.h"
 
 struct ReadPeriodFigures;
 struct AdapterClockFigures;
@@ -48,6 +49,23 @@ public:
     {
         (void)figures;
         return false;
+    }
+
+    // The timing check: RTS driven in a pattern (offsets from now, ns,
+    // lowered first, then raised, and so on; raised again at the end and
+    // when cancelled) by the thread that reads the mat. False when this mat
+    // cannot, or while a pattern still plays. ReadContact takes the changes
+    // made into rtsDriveLog().
+    virtual bool playRtsPattern(const std::vector<qint64>& offsetsNs)
+    {
+        (void)offsetsNs;
+        return false;
+    }
+    virtual void cancelRtsPattern() {}
+    virtual const RtsDriveLog& rtsDriveLog() const
+    {
+        static const RtsDriveLog none;
+        return none;
     }
 
     // When the mat is not open and working (none at start, or its adapter

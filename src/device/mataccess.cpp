@@ -211,6 +211,9 @@ void MatAccess::OpenMatDevice()
     m_lastReadFailed = false;
     m_wasReady = m_wasReady || m_openWorked;
     m_samplingNote.clear();
+    m_chipType.clear();
+    if (m_openWorked)
+        m_backend.chipType(m_device.handle, m_chipType);
     if (m_samplingOptions)
         startSampler();
 }
@@ -224,6 +227,7 @@ void MatAccess::startSampler()
             [this, handle](quint32& word) { return m_backend.getModemStatus(handle, word); },
             [this](FT_STATUS status) { return errorMessage("FT_GetModemStatus", status); },
             *m_samplingOptions);
+        setRtsDriver(false);
         for (int i = 0; i < m_fastHolds; ++i)
             m_sampler->holdFast();
         m_sampler->start();
@@ -262,6 +266,7 @@ bool MatAccess::startAdapterSampling()
         },
         [this](FT_STATUS failed) { return errorMessage("FT_Read", failed); }, *m_samplingOptions,
         stream);
+    setRtsDriver(true);
     m_sampler->start();
     if (!m_sampler->started())
         return fallBack(QCoreApplication::translate(
@@ -373,6 +378,9 @@ void MatAccess::takeSampled()
         if (event.kind == MatSampler::Event::Kind::Change) {
             m_pressed = event.pressed;
             noteChange(event.pressed, event.tNs, event.uncertaintyNs);
+        } else if (event.kind == MatSampler::Event::Kind::RtsDriven ||
+                   event.kind == MatSampler::Event::Kind::RtsPatternEnded) {
+            noteRtsEvent(event);
         } else if (event.kind == MatSampler::Event::Kind::SamplesLost) {
             // Times after a loss would be shifted: the measurement ends here.
             if (m_recording && !m_record.overflowed) {

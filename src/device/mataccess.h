@@ -132,6 +132,13 @@ public:
     bool readPeriods(ReadPeriodFigures& figures) const override;
     void resetReadPeriods() override;
     bool adapterClock(AdapterClockFigures& figures) const override;
+    bool playRtsPattern(const std::vector<qint64>& offsetsNs) override;
+    void cancelRtsPattern() override;
+    const RtsDriveLog& rtsDriveLog() const override { return m_rtsLog; }
+    // The open mat's adapter, for the timing check's certificate: its serial
+    // number as listed and its chip (both empty when unknown).
+    QString matSerial() const;
+    const QString& matChipType() const { return m_chipType; }
 
     const UsbDeviceList& usbDeviceList() const { return m_list; }
     MatDeviceState& matDevice() { return m_device; }
@@ -146,6 +153,9 @@ private:
     void takeSampled();
     void reportReadFailure(const QString& text);
     void noteChange(bool pressed, qint64 tNs, qint64 uncertaintyNs);
+    // The timing check's RTS (mataccessrts.cpp).
+    void setRtsDriver(bool inAdapter);
+    void noteRtsEvent(const MatSampler::Event& event);
 
     FtBackend& m_backend;
     UserReport& m_report;
@@ -173,4 +183,7 @@ private:
     int m_fastHolds = 0;
     bool m_recording = false;
     MatRecord m_record;
+    RtsDriveLog m_rtsLog;
+    bool m_rtsPlaying = false; // asked to play, and its end not taken yet
+    QString m_chipType;
 };

@@ -167,6 +167,97 @@ AdapterClockFigures MatSampler::adapterClock() const
     return figures;
 }
 
+void MatSampler::setRtsDriver(DriveRts drive, Describe describe)
+{
+    m_driveRts = std::move(drive);
+    m_describeRts = std::move(describe);
+}
+
+void MatSampler::playRtsPattern(std::vector<qint64> offsetsNs)
+{
+    std::lock_guard lock(m_rtsMutex);
+    m_rtsPending = std::move(offsetsNs);
+    m_rtsPendingSet = true;
+    m_rtsCancel = false;
+    m_rtsRequest.store(true, std::memory_order_release);
+}
+
+void MatSampler::cancelRtsPattern()
+{
+    std::lock_guard lock(m_rtsMutex);
+    m_rtsPendingSet = false;
+    m_rtsCancel = true;
+    m_rtsRequest.store(true, std::memory_order_release);
+}
+
+QString MatSampler::rtsFailureText() const
+{
+    std::lock_guard lock(m_failureMutex);
+    return m_rtsFailureText;
+}
+
+FT_STATUS MatSampler::driveRts(bool raised, bool announce)
+{
+    const qint64 before = nowNs();
+    const FT_STATUS status = m_driveRts(raised);
+    const qint64 after = nowNs();
+    if (status == FT_OK) {
+        m_rts.raised = raised;
+    } else {
+        // Described here: the backend's error details belong to this thread.
+        std::lock_guard lock(m_failureMutex);
+        m_rtsFailureText = m_describeRts ? m_describeRts(status) : QString();
+    }
+    if (announce || status != FT_OK)
+        push(Event{Event::Kind::RtsDriven, raised, before, after - before, status});
+    return status;
+}
+
+void MatSampler::endRtsPattern()
+{
+    const FT_STATUS status = m_rts.raised ? FT_OK : driveRts(true, false);
+    m_rts.playing = false;
+    m_rts.offsetsNs.clear();
+    push(Event{Event::Kind::RtsPatternEnded, m_rts.raised, nowNs(), 0, status});
+}
+
+qint64 MatSampler::serviceRts()
+{
+    if (!m_driveRts)
+        return Never;
+    if (m_rtsRequest.exchange(false, std::memory_order_acq_rel)) {
+        std::lock_guard lock(m_rtsMutex);
+        // Every cancel is answered with an end, even of a pattern not yet begun.
+        if (m_rtsCancel)
+            endRtsPattern();
+        m_rtsCancel = false;
+        if (m_rtsPendingSet) {
+            if (m_rts.playing || !m_rts.raised)
+                endRtsPattern();
+            m_rts.offsetsNs = std::move(m_rtsPending);
+            m_rtsPendingSet = false;
+            m_rts.next = 0;
+            m_rts.baseNs = nowNs();
+            m_rts.playing = true;
+        }
+    }
+    while (m_rts.playing && m_rts.next < m_rts.offsetsNs.size()) {
+        const qint64 due = m_rts.baseNs + m_rts.offsetsNs[m_rts.next];
+        const qint64 now = nowNs();
+        if (now < due)
+            return due;
+        // Late (a held thread): the rest moves along, so the intervals stay.
+        m_rts.baseNs += now - due;
+        const bool raised = m_rts.next % 2 == 1;
+        ++m_rts.next;
+        if (driveRts(raised, true) != FT_OK)
+            break;
+    }
+    if (m_rts.playing)
+        endRtsPattern();
+    return Never;
+}
+
 void MatSampler::noteFailure(FT_STATUS status, bool pressed, qint64 tNs, qint64 sinceNs,
                              bool& failing)
 {
@@ -198,7 +289,12 @@ void MatSampler::runStream(std::promise<void>* firstSample)
     qint64 previousNs = begin;
     while (waiting || !m_stop.load(std::memory_order_relaxed)) {
         block.clear(next);
-        const FT_STATUS status = m_streamRead(block, m_stream.readTimeoutMs);
+        // Woken in time for the next RTS change of a timing check.
+        int timeoutMs = m_stream.readTimeoutMs;
+        if (const qint64 rtsDue = serviceRts(); rtsDue != Never)
+            timeoutMs =
+                int(std::clamp<qint64>((rtsDue - nowNs() + 999'999) / 1'000'000, 1, timeoutMs));
+        const FT_STATUS status = m_streamRead(block, timeoutMs);
         const qint64 t = nowNs();
         if (status != FT_OK) {
             noteFailure(status, pressed, t, previousNs, failing);
@@ -260,6 +356,8 @@ void MatSampler::runStream(std::promise<void>* firstSample)
             firstSample->set_value();
         }
     }
+    if (m_rts.playing || !m_rts.raised)
+        endRtsPattern();
 }
 
 void MatSampler::run(std::promise<void>* firstRead)
@@ -274,6 +372,7 @@ void MatSampler::run(std::promise<void>* firstRead)
     qint64 deadline = nowNs();
     bool first = true;
     while (first || !m_stop.load(std::memory_order_relaxed)) {
+        serviceRts();
         quint32 word = 0;
         const FT_STATUS status = m_read(word);
         const qint64 t = nowNs();
@@ -318,4 +417,6 @@ void MatSampler::run(std::promise<void>* firstRead)
             deadline = t;
         sleepUntil(deadline);
     }
+    if (m_rts.playing || !m_rts.raised)
+        endRtsPattern();
 }

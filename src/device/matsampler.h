@@ -9,9 +9,11 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace moodycamel {
 template <typename T, size_t MAX_BLOCK_SIZE> class ReaderWriterQueue;
@@ -64,8 +66,11 @@ public:
         enum class Kind : quint8
         {
             Change,
-            ReadFailed, // the first failing read of a run of failures
-            SamplesLost, // the adapter's stream lost samples; later times are sound again
+            ReadFailed,      // the first failing read of a run of failures
+            SamplesLost,     // the adapter's stream lost samples; later times are sound again
+            RtsDriven,       // RTS set for the timing check: `pressed` is the level (raised),
+                             // tNs just before the call, uncertaintyNs how long it took
+            RtsPatternEnded, // the pattern is over and RTS raised again (unless status says not)
         };
         Kind kind = Kind::Change;
         bool pressed = false;
@@ -94,6 +99,22 @@ public:
     ~MatSampler();
     MatSampler(const MatSampler&) = delete;
     MatSampler& operator=(const MatSampler&) = delete;
+
+    // RTS driven by the sampling thread, the one owner of the adapter, for
+    // the timing check. Set before start; `describe` gives the text of a
+    // failing call.
+    using DriveRts = std::function<FT_STATUS(bool raised)>;
+    void setRtsDriver(DriveRts drive, Describe describe);
+    bool drivesRts() const { return bool(m_driveRts); }
+    // Consumer side: RTS changes at these offsets (ns, ascending) from the
+    // moment the thread takes the pattern, lowered first, then raised, and so
+    // on. A change made late moves the ones after it by as much, so the
+    // intervals stay. At the end, when cancelled and when the thread stops,
+    // RTS is raised again. Each change and the end come as events.
+    void playRtsPattern(std::vector<qint64> offsetsNs);
+    void cancelRtsPattern();
+    // Text of the latest failing RTS call.
+    QString rtsFailureText() const;
 
     // Starts the thread and returns once its first read is done (for a
     // stream: its first sample, or the start timeout).
@@ -143,6 +164,12 @@ private:
     void noteFailure(FT_STATUS status, bool pressed, qint64 tNs, qint64 sinceNs, bool& failing);
     void push(const Event& event);
     void countPeriod(qint64 periodNs);
+    // On the sampling thread between reads: drives the changes that are due
+    // and returns when the next one is (Never when none plays).
+    qint64 serviceRts();
+    FT_STATUS driveRts(bool raised, bool announce);
+    void endRtsPattern();
+    static constexpr qint64 Never = std::numeric_limits<qint64>::max();
 
     Read m_read;
     StreamRead m_streamRead;
@@ -168,4 +195,22 @@ private:
     std::unique_ptr<std::atomic<quint32>[]> m_histogram;
     std::atomic<qint64> m_periodSumNs{0};
     std::atomic<qint64> m_periodMaxNs{0};
+
+    DriveRts m_driveRts;
+    Describe m_describeRts;
+    QString m_rtsFailureText; // behind m_failureMutex
+    std::mutex m_rtsMutex;    // the pattern handed to the thread
+    std::vector<qint64> m_rtsPending;
+    bool m_rtsPendingSet = false;
+    bool m_rtsCancel = false;
+    std::atomic<bool> m_rtsRequest{false};
+    struct RtsPlay // the sampling thread's own
+    {
+        std::vector<qint64> offsetsNs;
+        qint64 baseNs = 0;
+        size_t next = 0;
+        bool playing = false;
+        bool raised = true;
+    };
+    RtsPlay m_rts;
 };

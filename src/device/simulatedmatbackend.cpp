@@ -2,9 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
-#include <QRegularExpression>
-#include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,11 +11,6 @@
 #include <limits>
 
 namespace {
-
-constexpr double MaxPhaseSeconds = 3600.0;
-static_assert(MatScript::MaxPhases * qint64(MaxPhaseSeconds) * 1'000'000'000 <
-                  std::numeric_limits<qint64>::max(),
-              "the phases of a script must add up without overflow");
 
 QByteArray matDescription()
 {
@@ -32,114 +24,6 @@ template <int Size> void copyToBuffer(const char* text, char (&buffer)[Size])
 }
 
 } // namespace
-
-void MatScript::add(bool pressed, qint64 durationNs)
-{
-    m_phases.push_back(Phase{pressed, m_totalNs, durationNs});
-    m_totalNs += durationNs;
-}
-
-bool MatScript::pressedAt(qint64 ns) const
-{
-    if (ns < 0 || m_phases.empty())
-        return false;
-    if (ns >= m_totalNs) {
-        if (!loops)
-            return false;
-        ns %= m_totalNs;
-    }
-    // The last phase that starts at or before `ns`.
-    auto it = std::upper_bound(m_phases.begin(), m_phases.end(), ns,
-                               [](qint64 t, const Phase& p) { return t < p.startNs; });
-    return std::prev(it)->pressed;
-}
-
-bool MatScript::parse(const QString& text, MatScript& script, QString* errorMessage)
-{
-    auto fail = [errorMessage](int line, const QString& what) {
-        if (errorMessage)
-            *errorMessage = SimulatedMatBackend::tr("Zeile %1: %2").arg(line).arg(what);
-        return false;
-    };
-
-    MatScript result;
-    int loopLine = 0;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    for (int i = 0; i < lines.size(); ++i) {
-        const int lineNumber = i + 1;
-        QString line = lines[i];
-        if (i == 0 && line.startsWith(QChar(0xFEFF)))
-            line.remove(0, 1);
-        const int hash = line.indexOf(QLatin1Char('#'));
-        if (hash >= 0)
-            line.truncate(hash);
-        for (const QString& statement : line.split(QLatin1Char(';'))) {
-            const QStringList words = statement.split(blanks, Qt::SkipEmptyParts);
-            if (words.isEmpty())
-                continue;
-
-            const QString keyword = words[0].toLower();
-            if (loopLine != 0)
-                return fail(lineNumber, SimulatedMatBackend::tr(
-                                            "Nach „loop“ (Zeile %1) darf nichts mehr folgen.")
-                                            .arg(loopLine));
-            if (keyword == QLatin1String("loop")) {
-                if (words.size() > 1)
-                    return fail(lineNumber,
-                                SimulatedMatBackend::tr("Nach „loop“ steht zu viel: „%1“.")
-                                    .arg(words.mid(1).join(QLatin1Char(' '))));
-                if (result.isEmpty())
-                    return fail(
-                        lineNumber,
-                        SimulatedMatBackend::tr(
-                            "„loop“ braucht davor mindestens eine Phase („on …“ oder „off …“)."));
-                loopLine = lineNumber;
-                continue;
-            }
-            if (keyword != QLatin1String("on") && keyword != QLatin1String("off")) {
-                return fail(lineNumber, SimulatedMatBackend::tr(
-                                            "„%1“ ist keine Anweisung. Erlaubt sind „on Sekunden“, "
-                                            "„off Sekunden“ und „loop“.")
-                                            .arg(words[0]));
-            }
-            if (words.size() < 2)
-                return fail(lineNumber,
-                            SimulatedMatBackend::tr("Nach „%1“ fehlt die Dauer in Sekunden.")
-                                .arg(words[0]));
-            if (words.size() > 2)
-                return fail(lineNumber,
-                            SimulatedMatBackend::tr("Nach der Dauer steht zu viel: „%1“.")
-                                .arg(words.mid(2).join(QLatin1Char(' '))));
-
-            QString number = words[1];
-            number.replace(QLatin1Char(','), QLatin1Char('.'));
-            bool ok = false;
-            const double seconds = QLocale::c().toDouble(number, &ok);
-            const qint64 ns = ok ? qRound64(seconds * 1e9) : 0;
-            if (!ok || !(seconds > 0.0 && seconds <= MaxPhaseSeconds) || ns <= 0) {
-                return fail(lineNumber, SimulatedMatBackend::tr(
-                                            "„%1“ ist keine gültige Dauer: erwartet wird eine Zahl "
-                                            "von Sekunden über 0 und höchstens 3600, z. B. 0,215.")
-                                            .arg(words[1]));
-            }
-            if (qsizetype(result.phases().size()) >= MaxPhases)
-                return fail(lineNumber,
-                            SimulatedMatBackend::tr("Das Skript hat mehr als 1 000 000 Phasen."));
-            result.add(keyword == QLatin1String("on"), ns);
-        }
-    }
-    if (result.isEmpty()) {
-        if (errorMessage)
-            *errorMessage = SimulatedMatBackend::tr(
-                "Das Skript enthält keine Phase: es braucht mindestens eine "
-                "Zeile „on Sekunden“ oder „off Sekunden“.");
-        return false;
-    }
-    result.loops = loopLine != 0;
-    script = std::move(result);
-    return true;
-}
 
 SimulatedMatBackend::SimulatedMatBackend()
     : m_ownClock(std::make_unique<MonotonicCounter>()), m_clock(*m_ownClock)
@@ -268,16 +152,59 @@ bool SimulatedMatBackend::pressed() const
 
 bool SimulatedMatBackend::pressedLocked() const
 {
-    if (!m_scripted)
-        return m_manualPressed;
-    if (!m_replayStarted)
-        return false;
-    const qint64 counts = m_clock.counter() - m_replayStart;
-    const qint64 frequency = m_clock.frequency();
-    const qint64 ns = frequency == 1'000'000'000
-                          ? counts
-                          : qint64(static_cast<__int128>(counts) * 1'000'000'000 / frequency);
-    return m_script.pressedAt(ns);
+    bool closed = false;
+    if (!m_scripted) {
+        closed = m_manualPressed;
+    } else if (m_replayStarted) {
+        const qint64 counts = m_clock.counter() - m_replayStart;
+        const qint64 frequency = m_clock.frequency();
+        const qint64 ns = frequency == 1'000'000'000
+                              ? counts
+                              : qint64(static_cast<__int128>(counts) * 1'000'000'000 / frequency);
+        closed = m_script.pressedAt(ns);
+    }
+    return m_loop.pressedAt(closed, nowNs());
+}
+
+void SimulatedMatBackend::setWiresBridged(bool bridged)
+{
+    std::lock_guard lock(m_mutex);
+    m_loop.setBridged(bridged, nowNs());
+}
+
+bool SimulatedMatBackend::wiresBridged() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_loop.bridgedAt(nowNs());
+}
+
+FT_STATUS SimulatedMatBackend::driveRts(FT_HANDLE handle, bool raised)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_open || handle != Handle)
+        return FT_INVALID_HANDLE;
+    m_rts = raised;
+    m_loop.rtsChanged(raised, nowNs());
+    return FT_OK;
+}
+
+FT_STATUS SimulatedMatBackend::writePins(FT_HANDLE handle, quint8 levels)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_open || handle != Handle || !m_stream.on)
+        return FT_INVALID_HANDLE;
+    // The RTS pin low is RTS raised.
+    m_loop.rtsChanged((levels & PinBits::Rts) == 0, nowNs());
+    return FT_OK;
+}
+
+FT_STATUS SimulatedMatBackend::chipType(FT_HANDLE handle, QString& type)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_open || handle != Handle)
+        return FT_INVALID_HANDLE;
+    type = QStringLiteral("Simulation");
+    return FT_OK;
 }
 
 FT_STATUS SimulatedMatBackend::listDeviceCount(quint32& count)
@@ -328,6 +255,7 @@ FT_STATUS SimulatedMatBackend::setRts(FT_HANDLE handle)
     if (!m_open || handle != Handle)
         return FT_INVALID_HANDLE;
     m_rts = true;
+    m_loop.rtsChanged(true, nowNs());
     return FT_OK;
 }
 
@@ -347,6 +275,7 @@ FT_STATUS SimulatedMatBackend::close(FT_HANDLE handle)
         return FT_INVALID_HANDLE;
     m_open = false;
     m_rts = false;
+    m_loop.reset();
     return FT_OK;
 }
 
@@ -383,6 +312,18 @@ qint64 SimulatedMatBackend::nowNs() const
 }
 
 bool SimulatedMatBackend::pressedAtLocked(qint64 ns) const
+{
+    return m_loop.pressedAt(switchClosedAtLocked(ns), ns);
+}
+
+quint8 SimulatedMatBackend::pinsAtLocked(qint64 ns) const
+{
+    // Inputs high, RTS driven low while raised, CTS low while pressed.
+    const quint8 pins = pressedAtLocked(ns) ? quint8(0xf3) : quint8(0xfb);
+    return m_loop.rtsRaisedAt(ns) ? pins : quint8(pins | PinBits::Rts);
+}
+
+bool SimulatedMatBackend::switchClosedAtLocked(qint64 ns) const
 {
     if (m_scripted) {
         if (!m_replayStarted)
@@ -487,9 +428,7 @@ FT_STATUS SimulatedMatBackend::readPinSamples(FT_HANDLE handle, PinSampleBlock& 
     }
     while (m_stream.taken + SamplesPerPacket <= available) {
         for (int i = 0; i < SamplesPerPacket; ++i) {
-            const bool pressed = pressedAtLocked(sampleTime(m_stream.taken + quint64(i)));
-            // Inputs high, RTS driven low, CTS low while pressed.
-            block.samples.push_back(pressed ? quint8(0xf3) : quint8(0xfb));
+            block.samples.push_back(pinsAtLocked(sampleTime(m_stream.taken + quint64(i))));
         }
         m_stream.taken += SamplesPerPacket;
         m_stream.handedOut += SamplesPerPacket;
@@ -508,7 +447,7 @@ FT_STATUS SimulatedMatBackend::readPins(FT_HANDLE handle, quint8& pins)
     std::lock_guard lock(m_mutex);
     if (!m_open || handle != Handle)
         return FT_INVALID_HANDLE;
-    pins = pressedLocked() ? quint8(0xf3) : quint8(0xfb);
+    pins = pinsAtLocked(nowNs());
     return FT_OK;
 }
 
@@ -519,5 +458,6 @@ FT_STATUS SimulatedMatBackend::stopPinSampling(FT_HANDLE handle)
         return FT_INVALID_HANDLE;
     m_stream.on = false;
     m_rts = true;
+    m_loop.rtsChanged(true, nowNs());
     return FT_OK;
 }

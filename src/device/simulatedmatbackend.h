@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ftbackend.h"
+#include "rtsctsloop.h"
 #include "stopwatch.h"
 
 #include <QCoreApplication>
@@ -118,6 +119,12 @@ public:
     qint64 adapterStreamStartNs() const;
     double adapterSamplePeriodNs() const;
 
+    // The mat's wires bridged, as a person on the mat would close them: CTS
+    // follows RTS, for the timing check. RTS raised reads as pressed; while
+    // nobody is on the mat and the wires are not bridged, RTS is not seen.
+    void setWiresBridged(bool bridged);
+    bool wiresBridged() const;
+
     // What a read would find now.
     bool pressed() const;
     bool isOpen() const;
@@ -137,6 +144,9 @@ public:
     FT_STATUS readPinSamples(FT_HANDLE handle, PinSampleBlock& block, int timeoutMs) override;
     FT_STATUS readPins(FT_HANDLE handle, quint8& pins) override;
     FT_STATUS stopPinSampling(FT_HANDLE handle) override;
+    FT_STATUS driveRts(FT_HANDLE handle, bool raised) override;
+    FT_STATUS writePins(FT_HANDLE handle, quint8 levels) override;
+    FT_STATUS chipType(FT_HANDLE handle, QString& type) override;
     QString errorText(FT_STATUS status) const override;
 
     static constexpr int SamplesPerPacket = 62;
@@ -154,6 +164,8 @@ private:
         qint64 nextStallNs = 0;
     };
     bool pressedAtLocked(qint64 ns) const;
+    bool switchClosedAtLocked(qint64 ns) const;
+    quint8 pinsAtLocked(qint64 ns) const;
     qint64 nowNs() const;
     void restartScriptLocked();
     bool pressedLocked() const;
@@ -176,4 +188,5 @@ private:
     qint64 m_stallEveryNs = 0;
     qint64 m_stallNs = 0;
     Stream m_stream;
+    RtsCtsLoop m_loop;
 };

@@ -180,6 +180,29 @@ QStringList migration(int version)
             QStringLiteral("ALTER TABLE jumps ADD COLUMN contact_uncertainty_ns BIGINT"),
             QStringLiteral("ALTER TABLE jumps ADD COLUMN flight_uncertainty_ns BIGINT"),
         };
+    case 10:
+        return {
+            // The timing checks of this laptop's adapters: when, which
+            // adapter and reading, and the figures (used in the local
+            // database only; not synced).
+            QStringLiteral("CREATE TABLE timing_checks ("
+                           " id TEXT PRIMARY KEY,"
+                           " checked_utc TEXT NOT NULL,"
+                           " adapter_serial TEXT NOT NULL,"
+                           " chip_type TEXT NOT NULL,"
+                           " in_adapter INTEGER NOT NULL,"
+                           " rate_hz INTEGER NOT NULL,"
+                           " resolution_ns BIGINT NOT NULL,"
+                           " commanded INTEGER NOT NULL,"
+                           " missed INTEGER NOT NULL,"
+                           " extra INTEGER NOT NULL,"
+                           " median_delay_ns BIGINT NOT NULL,"
+                           " p99_spread_ns BIGINT NOT NULL,"
+                           " max_spread_ns BIGINT NOT NULL,"
+                           " program_version TEXT NOT NULL)"),
+            QStringLiteral("CREATE INDEX timing_checks_by_adapter"
+                           " ON timing_checks(adapter_serial, checked_utc)"),
+        };
     default:
         return {};
     }

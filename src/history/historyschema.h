@@ -8,7 +8,7 @@ class QSqlDatabase;
 // numbered migrations. The table schema_version holds the number of the
 // last migration applied; a newer program applies the ones missing, and an
 // older program refuses a database that is newer than it knows.
-inline constexpr int HistorySchemaVersion = 9;
+inline constexpr int HistorySchemaVersion = 10;
 
 // The schema version of an open database: 0 when it has no history tables yet.
 // -1 and a German message when the version cannot be read.

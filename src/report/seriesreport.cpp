@@ -4,6 +4,8 @@
 #include "onelinetext.h"
 #include "seriesstatistics.h"
 
+#include <QLocale>
+
 #include <algorithm>
 
 namespace {
@@ -84,6 +86,14 @@ SeriesReport buildSeriesReport(const SeriesStore& store, const StringGrid& table
     for (int i = 1; i <= jumps; ++i) {
         report.contactPoints.append(QPointF(i, double(store.SeriesContact[i])));
         report.flightPoints.append(QPointF(i, double(store.SeriesFlight[i])));
+    }
+    if (input.timingCheck) {
+        // German date and decimal comma, as the line is read on paper.
+        const QLocale german(QLocale::German, QLocale::Germany);
+        report.timingCheckLine =
+            QStringLiteral("Zeitmessung geprüft am %1: ±%2 ms")
+                .arg(input.timingCheck->checkedOn.toString(QStringLiteral("dd.MM.yyyy")),
+                     german.toString(double(input.timingCheck->p99SpreadNs) / 1e6, 'f', 2));
     }
     return report;
 }

@@ -26,6 +26,14 @@ struct SeriesReportInput
     std::optional<QDateTime> measuredAt;
     std::optional<qint32> debounceMs;    // PrellSerie
     std::optional<qint32> seriesSeconds; // ZeitSerie
+    // The latest timing check of the mat's adapter, if any: its date and
+    // the 99th percentile of its spread.
+    struct TimingCheck
+    {
+        QDate checkedOn;
+        qint64 p99SpreadNs = 0;
+    };
+    std::optional<TimingCheck> timingCheck;
 };
 
 // One line of the report's head: a caption and its value.
@@ -54,6 +62,9 @@ struct SeriesReport
     // The chart's points: (jump, seconds).
     QList<QPointF> contactPoints;
     QList<QPointF> flightPoints;
+    // "Zeitmessung geprüft am 18.12.2026: ±0,12 ms", after everything else;
+    // empty without a timing check.
+    QString timingCheckLine;
 };
 
 // True when the store holds at least one jump, so that there is something

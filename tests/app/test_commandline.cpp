@@ -10,6 +10,8 @@ class TestCommandLine : public QObject
 private slots:
     void parse_data();
     void parse();
+    void checkTiming_data();
+    void checkTiming();
 };
 
 void TestCommandLine::parse_data()
@@ -63,6 +65,53 @@ void TestCommandLine::parse()
     QCOMPARE(result.scriptFile, script);
     QCOMPARE(result.help, help);
     QCOMPARE(result.check, arguments.contains(QStringLiteral("--check")));
+}
+
+void TestCommandLine::checkTiming_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<CommandLine::Mat>("mat");
+    using M = CommandLine::Mat;
+    const QString option = QStringLiteral("--check-timing");
+    QTest::newRow("the adapter") << QStringList{option, QStringLiteral("out.csv")} << true
+                                 << QStringLiteral("out.csv") << M::Adapter;
+    QTest::newRow("simulated, after")
+        << QStringList{QStringLiteral("--simulate"), option, QStringLiteral("a b.csv")} << true
+        << QStringLiteral("a b.csv") << M::SimulatedManual;
+    QTest::newRow("simulated, before")
+        << QStringList{option, QStringLiteral("--x.csv"), QStringLiteral("--simulate")} << true
+        << QStringLiteral("--x.csv") << M::SimulatedManual;
+    QTest::newRow("no file") << QStringList{option} << false << QString() << M::Adapter;
+    QTest::newRow("empty file") << QStringList{option, QString()} << false << QString()
+                                << M::Adapter;
+    QTest::newRow("twice") << QStringList{option, QStringLiteral("a"), option, QStringLiteral("b")}
+                           << false << QString() << M::Adapter;
+    QTest::newRow("with = is unknown") << QStringList{QStringLiteral("--check-timing=out.csv")}
+                                       << false << QString() << M::Adapter;
+}
+
+void TestCommandLine::checkTiming()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, ok);
+    QFETCH(QString, file);
+    QFETCH(CommandLine::Mat, mat);
+    CommandLine result;
+    result.timingFile = QStringLiteral("unchanged");
+    QString error;
+    QCOMPARE(parseCommandLine(arguments, result, &error), ok);
+    if (!ok) {
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(result.timingFile, QStringLiteral("unchanged"));
+        return;
+    }
+    QVERIFY(result.checkTiming);
+    QCOMPARE(result.timingFile, file);
+    QCOMPARE(result.mat, mat);
+    QVERIFY(!result.check);
+    QVERIFY(commandLineUsage().contains(QStringLiteral("--check-timing DATEI")));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

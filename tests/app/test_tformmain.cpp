@@ -25,6 +25,9 @@
 #include "tformeinstellungen.h"
 #include "tformmain.h"
 #include "tformtest.h"
+#include "timingcertificates.h"
+#include "timingcheckcontroller.h"
+#include "timingcheckwindow.h"
 
 #include <algorithm>
 
@@ -260,6 +263,7 @@ private slots:
     void lastTryInvalidOnOneKey();
     void reasonForTheLastInvalidTry();
     void menuLetterTwiceLeavesTheAthleteInTheDay();
+    void timingCheckWaitsForTheMeasurementAndIsNamedInTheReport();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -321,7 +325,8 @@ void TestTFormMain::windowAndMenu()
          {QStringLiteral("MItemMatteTest|Test"), QStringLiteral("MItemEinzel|Einzel"),
           QStringLiteral("MenuItemKontakt|Kontaktzeit"), QStringLiteral("MItemSerie|Serie"),
           QStringLiteral("MenuItemGrafik|Grafik"), QStringLiteral("MenuItemStat|Statistik"),
-          QStringLiteral("MItemAnzeige|Anzeige für Athleten")}},
+          QStringLiteral("MItemAnzeige|Anzeige für Athleten"),
+          QStringLiteral("MItemZeitmessung|Zeitmessung prüfen…")}},
         {QStringLiteral("MItemOptionen|Optionen"),
          {QStringLiteral("MItemEinstellungen|Einstellungen")}},
         {QStringLiteral("MItemAthleten|Athleten"),
@@ -2663,6 +2668,51 @@ void TestTFormMain::reasonForTheLastInvalidTry()
     QTest::keyClick(&w, Qt::Key_G, Qt::ControlModifier);
     QCOMPARE(asked, 0);
     QCOMPARE(state(), u"gültig "_qs);
+    QVERIFY(rig.report.errors.isEmpty());
+}
+
+// The timing check is a measurement of its own: refused while a page
+// measures, naming the page, without opening its window. The series report
+// names the newest check of the mat's adapter, and only of that adapter.
+void TestTFormMain::timingCheckWaitsForTheMeasurementAndIsNamedInTheReport()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    TFormMain& w = rig.start();
+    w.MItemEinzelClick();
+    const qint64 from = rig.time.nowNs();
+    bool checkWindowShown = true;
+    rig.time.at(from + msToNs(100), [&] {
+        w.MItemZeitmessung->trigger();
+        checkWindowShown = w.timingCheck()->window()->isVisible();
+    });
+    rig.time.at(from + msToNs(300), [&] { w.TabSheetEinzel->BitBtnStopEinzel->click(); });
+    w.TabSheetEinzel->BitBtnStartEinzel->click();
+    QVERIFY(!checkWindowShown);
+    QCOMPARE(rig.report.messages, QStringList{MeasurementGate::busyMessage(u"Einzelmessung"_qs)});
+
+    measureTwoJumps(rig);
+    QVERIFY(!reportText(w, QStringLiteral("ohne.pdf")).contains(u"Zeitmessung"_qs));
+    HistoryDatabase& history = w.history()->local();
+    QVERIFY2(history.isOpen(), qPrintable(history.lastError()));
+    TimingFigures figures;
+    figures.p99SpreadNs = 123'000;
+    TimingCertificate newest =
+        TimingCheckController::certificateOf(figures, TimingCheckReading{}, u"FT1"_qs, u"FT232R"_qs);
+    newest.checkedUtc = QDateTime(QDate(2026, 12, 17), QTime(12, 0), Qt::UTC);
+    TimingCertificate older = newest;
+    older.id = QUuid::createUuid();
+    older.checkedUtc = newest.checkedUtc.addDays(-30);
+    older.p99SpreadNs = 450'000;
+    TimingCertificate otherAdapter = older;
+    otherAdapter.id = QUuid::createUuid();
+    otherAdapter.adapterSerial = u"OTHER"_qs;
+    otherAdapter.checkedUtc = newest.checkedUtc.addDays(1);
+    for (const TimingCertificate& c : {newest, older, otherAdapter})
+        QVERIFY(TimingCertificates::add(history.connection(), c));
+    const QString text = reportText(w, QStringLiteral("mit.pdf"));
+    QVERIFY2(text.contains(u"Zeitmessung geprüft am 17.12.2026: ±0,12 ms"_qs), qPrintable(text));
+    QCOMPARE(text.count(u"Zeitmessung"_qs), 1);
     QVERIFY(rig.report.errors.isEmpty());
 }
 

@@ -92,9 +92,9 @@ private slots:
             QVERIFY(db.open());
             QSqlQuery query(db);
             for (const char* table :
-                 {"day_state", "outbox", "tombstones", "revision_counter", "applied_operations",
-                  "sync_state", "raw_changes", "jumps", "measurements", "athletes",
-                  "schema_version"})
+                 {"timing_checks", "day_state", "outbox", "tombstones", "revision_counter",
+                  "applied_operations", "sync_state", "raw_changes", "jumps", "measurements",
+                  "athletes", "schema_version"})
                 QVERIFY(query.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table))));
             QString error;
             QVERIFY2(MigrateSchema(db, &error, 1), qPrintable(error));

@@ -40,9 +40,11 @@ struct Series
         }
         table.setCell(1, jumps + 1, formatSeriesTime(0.2L));
     }
-    SeriesReport report(const QString& athlete = QString()) const
+    SeriesReport report(const QString& athlete = QString(),
+                        std::optional<SeriesReportInput::TimingCheck> timingCheck = {}) const
     {
         SeriesReportInput input;
+        input.timingCheck = timingCheck;
         input.createdAt = QDateTime(QDate(2026, 12, 17), QTime(6, 40));
         input.athlete = athlete;
         input.debounceMs = 100;
@@ -110,6 +112,8 @@ private slots:
     void longSeriesRunsOverPagesWithTheirHeader();
     void shortSeriesSaysWhyFiguresAreMissing();
     void failedWriteLeavesNoFile();
+    void timingCheckLineEndsTheReport_data();
+    void timingCheckLineEndsTheReport();
 
 private:
     QTemporaryDir m_dir;
@@ -232,6 +236,71 @@ void TestSeriesReportPainter::failedWriteLeavesNoFile()
     QVERIFY(!writeSeriesReportPdf(series.report(), path, &error));
     QVERIFY2(error.contains(QStringLiteral("bericht.pdf")), qPrintable(error));
     QVERIFY(!QFile::exists(path));
+}
+
+void TestSeriesReportPainter::timingCheckLineEndsTheReport_data()
+{
+    QTest::addColumn<bool>("lastPageFull");
+    QTest::newRow("room below the table") << false;
+    QTest::newRow("last page full") << true;
+}
+
+// The line of the timing check comes after the whole report; a full last
+// page gets a page of its own for it, and nothing before it moves.
+void TestSeriesReportPainter::timingCheckLineEndsTheReport()
+{
+    QFETCH(bool, lastPageFull);
+    QLocale::setDefault(QLocale(QStringLiteral("en_GB"))); // the line keeps its German comma
+    // A table shorter than a block leaves room below it.
+    int jumps = 3;
+    if (lastPageFull) {
+        // Rows that fill the first page and one more exactly.
+        QBuffer scratch;
+        scratch.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&scratch);
+        writer.setPageLayout(seriesReportPageLayout());
+        writer.setResolution(600);
+        const SeriesReport large = Series(SeriesCapacity).report();
+        const QList<ReportPageRows> pages = SeriesReportPainter(large).tablePages(writer);
+        jumps = pages[0].count + pages[1].count - 1;
+    }
+    const Series series(jumps);
+    const SeriesReport plain = series.report();
+    const SeriesReport checked =
+        series.report(QString(), SeriesReportInput::TimingCheck{QDate(2026, 12, 18), 123'456});
+    QCOMPARE(checked.timingCheckLine,
+             QStringLiteral("Zeitmessung geprüft am 18.12.2026: ±0,12 ms"));
+    QVERIFY(plain.timingCheckLine.isEmpty());
+    const QString plainPath = m_dir.filePath(QStringLiteral("ohne-pruefung.pdf"));
+    const QString checkedPath = m_dir.filePath(QStringLiteral("mit-pruefung.pdf"));
+    QString error;
+    QVERIFY2(writeSeriesReportPdf(plain, plainPath, &error), qPrintable(error));
+    QVERIFY2(writeSeriesReportPdf(checked, checkedPath, &error), qPrintable(error));
+
+    const int plainPages = pdfPages(plainPath);
+    const int pages = pdfPages(checkedPath);
+    QCOMPARE(pages, plainPages + (lastPageFull ? 1 : 0));
+    QVERIFY(!pdfText(plainPath).contains(QStringLiteral("Zeitmessung")));
+    for (int p = 1; p <= pages; ++p) {
+        const QString text = pdfText(checkedPath, p);
+        QVERIFY2(text.contains(QStringLiteral("Seite %1 von %2").arg(p).arg(pages)),
+                 qPrintable(QString::number(p)));
+        QCOMPARE(text.contains(checked.timingCheckLine), p == pages);
+        if (p <= plainPages) {
+            // The table's rows stay where they were.
+            QString before = pdfText(plainPath, p);
+            QString after = text;
+            before.remove(QRegularExpression(QStringLiteral("Seite \\d+ von \\d+")));
+            after.remove(QRegularExpression(QStringLiteral("Seite \\d+ von \\d+")));
+            after.remove(checked.timingCheckLine);
+            QCOMPARE(after.simplified(), before.simplified());
+        }
+    }
+    // After the last row of the table.
+    const QString last = pdfText(checkedPath, pages);
+    if (!lastPageFull)
+        QVERIFY(last.indexOf(checked.timingCheckLine) >
+                last.indexOf(checked.tableRows.back().at(1)));
 }
 
 QTEST_MAIN(TestSeriesReportPainter)

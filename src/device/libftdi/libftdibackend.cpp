@@ -409,3 +409,60 @@ FT_STATUS LibFtdiBackend::stopPinSampling(FT_HANDLE handle)
         return fail(LibFtdi::LibraryError, context);
     return FT_OK;
 }
+
+FT_STATUS LibFtdiBackend::driveRts(FT_HANDLE handle, bool raised)
+{
+    ftdi_context* context = openedContext(handle);
+    if (!context)
+        return fail(FT_INVALID_HANDLE, nullptr);
+    const int result = ftdi_setrts(context, raised ? 1 : 0);
+    return result < 0 ? fail(statusFor(Call::SetRts, result), context) : FT_OK;
+}
+
+FT_STATUS LibFtdiBackend::writePins(FT_HANDLE handle, quint8 levels)
+{
+    const auto it = m_streams.find(handle);
+    if (it == m_streams.end())
+        return fail(FT_INVALID_HANDLE, nullptr);
+    QString error;
+    if (!it->second->writePins(levels, error))
+        return failWithText(error);
+    return FT_OK;
+}
+
+FT_STATUS LibFtdiBackend::chipType(FT_HANDLE handle, QString& type)
+{
+    ftdi_context* context = openedContext(handle);
+    if (!context)
+        return fail(FT_INVALID_HANDLE, nullptr);
+    switch (context->type) {
+    case TYPE_AM:
+        type = QStringLiteral("FT232AM");
+        break;
+    case TYPE_BM:
+        type = QStringLiteral("FT232BM");
+        break;
+    case TYPE_2232C:
+        type = QStringLiteral("FT2232C");
+        break;
+    case TYPE_R:
+        type = QStringLiteral("FT232R");
+        break;
+    case TYPE_2232H:
+        type = QStringLiteral("FT2232H");
+        break;
+    case TYPE_4232H:
+        type = QStringLiteral("FT4232H");
+        break;
+    case TYPE_232H:
+        type = QStringLiteral("FT232H");
+        break;
+    case TYPE_230X:
+        type = QStringLiteral("FT-X");
+        break;
+    default:
+        type = QStringLiteral("FTDI %1").arg(int(context->type));
+        break;
+    }
+    return FT_OK;
+}

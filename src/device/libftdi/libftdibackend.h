@@ -46,6 +46,9 @@ public:
     FT_STATUS readPinSamples(FT_HANDLE handle, PinSampleBlock& block, int timeoutMs) override;
     FT_STATUS readPins(FT_HANDLE handle, quint8& pins) override;
     FT_STATUS stopPinSampling(FT_HANDLE handle) override;
+    FT_STATUS driveRts(FT_HANDLE handle, bool raised) override;
+    FT_STATUS writePins(FT_HANDLE handle, quint8 levels) override;
+    FT_STATUS chipType(FT_HANDLE handle, QString& type) override;
     FT_STATUS chipIdLibraryVersion(char* buffer, quint32 size) override;
     FT_STATUS deviceChipId(quint32 index, quint32& chipId) override;
     // The text of the latest failure of the calling thread, if it is `status`.

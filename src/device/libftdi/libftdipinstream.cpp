@@ -145,6 +145,19 @@ bool LibFtdiPinStream::read(PinSampleBlock& block, int timeoutMs, QString& error
     return true;
 }
 
+bool LibFtdiPinStream::writePins(quint8 levels, QString& error)
+{
+    // libftdi's bulk-out write handles the context's events while it waits,
+    // so the stream's transfers complete into this object meanwhile.
+    unsigned char byte = levels;
+    const int written = ftdi_write_data(m_ftdi, &byte, 1);
+    if (written == 1)
+        return true;
+    error = written < 0 ? QString::fromUtf8(ftdi_get_error_string(m_ftdi))
+                        : QStringLiteral("pin byte not written");
+    return false;
+}
+
 void LibFtdiPinStream::stop()
 {
     m_stopping = true;

@@ -26,6 +26,9 @@ public:
     bool start(const PinSamplingSetup& setup, QString& error);
     // Waits up to timeoutMs for completed transfers and hands their samples over.
     bool read(PinSampleBlock& block, int timeoutMs, QString& error);
+    // Sets the output pins: one byte over bulk-out, waited for on this
+    // thread, whose event handling also takes in the stream's completions.
+    bool writePins(quint8 levels, QString& error);
     // Cancels every queued transfer and waits until they have come back.
     void stop();
 

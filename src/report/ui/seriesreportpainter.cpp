@@ -260,6 +260,29 @@ QList<ReportPageRows> SeriesReportPainter::tablePages(const QPagedPaintDevice& d
                         layout.blockRows * TableBlocks);
 }
 
+namespace {
+
+// Where the table ends on page `p` of `pages`: the lowest of its blocks.
+double tableBottom(const QList<ReportPageRows>& pages, int p, const TableLayout& layout,
+                   const Page& page, bool tableOnFirstPage)
+{
+    const double top = p == 0 ? layout.firstTop : 0;
+    const ReportPageRows rows = pages[p];
+    if (rows.count == 0 && !(p == 0 && tableOnFirstPage))
+        return top;
+    const int perBlock = p == 0 ? layout.firstBlockRows : layout.blockRows;
+    return top + page.mm(HeadingMm) + page.mm(TableRowMm) * (1 + std::min(perBlock, rows.count));
+}
+
+void drawClosingLine(QPainter& painter, const Page& page, double y, const QString& text)
+{
+    painter.setFont(reportFont(10));
+    painter.drawText(QRectF(0, y, page.width(), page.mm(FactRowMm)),
+                     int(Qt::AlignLeft | Qt::AlignVCenter), text);
+}
+
+} // namespace
+
 int SeriesReportPainter::paint(QPagedPaintDevice& device) const
 {
     QPainter painter;
@@ -272,6 +295,14 @@ int SeriesReportPainter::paint(QPagedPaintDevice& device) const
     const bool tableOnFirstPage = layout.firstBlockRows > 0 || m_report.tableRows.isEmpty();
     const QList<double> columns = {0.13, 0.29, 0.29, 0.29};
     const double blockWidth = (page.width() - page.mm(BlockGapMm)) / TableBlocks;
+    // The timing check's line follows the table, on a page of its own when
+    // the last one is full.
+    const int lastPage = int(pages.size()) - 1;
+    const double closingTop =
+        tableBottom(pages, lastPage, layout, page, tableOnFirstPage) + page.mm(GapMm);
+    const bool closingLine = !m_report.timingCheckLine.isEmpty();
+    const bool closingPage = closingLine && closingTop + page.mm(FactRowMm) > page.bodyBottom();
+    const int pageCount = int(pages.size()) + (closingPage ? 1 : 0);
 
     for (int p = 0; p < pages.size(); ++p) {
         if (p > 0)
@@ -297,10 +328,17 @@ int SeriesReportPainter::paint(QPagedPaintDevice& device) const
                           m_report.tableRows, first, std::max(0, count), false);
             }
         }
-        drawFooter(painter, m_report, page, p + 1, int(pages.size()));
+        if (p == lastPage && closingLine && !closingPage)
+            drawClosingLine(painter, page, closingTop, m_report.timingCheckLine);
+        drawFooter(painter, m_report, page, p + 1, pageCount);
+    }
+    if (closingPage) {
+        device.newPage();
+        drawClosingLine(painter, page, 0, m_report.timingCheckLine);
+        drawFooter(painter, m_report, page, pageCount, pageCount);
     }
     painter.end();
-    return int(pages.size());
+    return pageCount;
 }
 
 bool writeSeriesReportPdf(const SeriesReport& report, const QString& path, QString* errorMessage)

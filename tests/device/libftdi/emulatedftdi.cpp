@@ -234,6 +234,7 @@ QByteArray EmulatedFtdi::answerIn(quint8 requestType, quint8 request, quint16 va
             cts = pressedAtTime(monotonicNs());
         if (m_ctsNext < m_cts.size())
             ++m_ctsNext;
+        cts = m_loop.pressedAt(cts, monotonicNs());
         // Real chips also report bit 0 in the modem byte; 0x60: transmitter empty.
         QByteArray status(2, '\0');
         status[0] = char(0x01 | (cts ? 0x10 : 0x00));
@@ -258,6 +259,7 @@ bool EmulatedFtdi::answerOut(quint8 request, quint16 value, quint16 index)
             m_rts = true;
         else if (value == RtsLow)
             m_rts = false;
+        m_loop.rtsChanged(m_rts, monotonicNs());
     } else if (request == SioSetBitMode) {
         if (!m_setup.bitBangAnswered)
             return false;
@@ -351,10 +353,18 @@ quint64 EmulatedFtdi::samplesTakenBy(qint64 nowNs) const
 
 bool EmulatedFtdi::pressedAt(quint64 sample) const
 {
+    const qint64 taken = m_streamStartNs + qint64(std::llround(double(sample) * samplePeriodNs()));
     if (!m_toggleTimes.empty())
-        return pressedAtTime(m_streamStartNs + qint64(std::llround(double(sample) * samplePeriodNs())));
+        return m_loop.pressedAt(pressedAtTime(taken), taken);
     const auto passed = std::upper_bound(m_toggles.begin(), m_toggles.end(), sample);
-    return m_initialPressed != ((passed - m_toggles.begin()) % 2 == 1);
+    return m_loop.pressedAt(m_initialPressed != ((passed - m_toggles.begin()) % 2 == 1), taken);
+}
+
+void EmulatedFtdi::wireRtsToCts(bool wired, qint64 delayNs, std::vector<qint64> jitterNs)
+{
+    std::lock_guard lock(m_mutex);
+    m_loop.setDelay(delayNs, std::move(jitterNs));
+    m_loop.setBridged(wired, monotonicNs());
 }
 
 quint8 EmulatedFtdi::pinsAt(quint64 sample) const
@@ -380,6 +390,8 @@ bool EmulatedFtdi::submitBulk(UMockdevIoctlData* urbData)
         }
         if (urb->buffer_length > 0) {
             m_outputLevels = buffer->data[urb->buffer_length - 1];
+            // The RTS pin low is RTS raised.
+            m_loop.rtsChanged((m_outputLevels & 0x04) == 0, monotonicNs());
             m_pinWrites.append(reinterpret_cast<const char*>(buffer->data), urb->buffer_length);
         }
         g_object_unref(buffer);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "rtsctsloop.h"
+
 #include <deque>
 #include <map>
 #include <memory>
@@ -80,6 +82,12 @@ public:
     // reads the stream is held inside it, as by a stalled host.
     void holdNextReap(qint64 ns);
 
+    // RTS wired to CTS, as by a person on the mat or bridged wires: RTS set
+    // by the modem-control request or by the bit-bang output byte shows on
+    // CTS after `delayNs` plus the next of `jitterNs` (cycled). Unwired, CTS
+    // reads as scripted (a broken wire).
+    void wireRtsToCts(bool wired, qint64 delayNs = 0, std::vector<qint64> jitterNs = {});
+
     // Vendor out requests received (the chip's settings), in order.
     std::vector<EmulatedFtdiRequest> vendorRequests() const;
     bool bitBangOn() const;
@@ -151,6 +159,7 @@ private:
     std::vector<quint64> m_toggles;
     std::vector<qint64> m_toggleTimes; // used when not empty
     bool pressedAtTime(qint64 ns) const;
+    RtsCtsLoop m_loop;
 };
 
 // A umockdev testbed with root hubs, hubs and FTDI adapters. Must be created
