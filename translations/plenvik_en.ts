@@ -247,6 +247,14 @@ All measurements of the deleted athlete go to the one who stays, which also take
         <source>RSI: %1</source>
         <translation>RSI: %1</translation>
     </message>
+    <message>
+        <source>Letzter Sprung unsicher gemessen (%1)</source>
+        <translation>Last jump measured uncertainly (%1)</translation>
+    </message>
+    <message>
+        <source>Unsicher gemessen (%1)</source>
+        <translation type="unfinished">Measured uncertainly (%1)</translation>
+    </message>
 </context>
 <context>
     <name>AthleteDisplayController</name>

@@ -9,17 +9,18 @@
 #include "historycontroller.h"
 #include "historydatabase.h"
 #include "historyrecords.h"
-#include "seriesrecord.h"
 #include "seriespage.h"
+#include "seriesrecord.h"
 #include "seriesstore.h"
 #include "singlejumppage.h"
+#include "uncertainty.h"
 
 #include <QDate>
 #include <QDir>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QStandardPaths>
+#include <QTabWidget>
 
 #include <algorithm>
 
@@ -184,12 +185,21 @@ AthleteDisplayController::bestSingleJumpToday(const std::optional<Athlete>& athl
     const QDate today = QDate::currentDate();
     const JumpKind kind = m_single.jumpKind();
     for (const MeasurementSummary& each : *kept) {
-        // A try marked invalid is no best; the best is of the kind jumped.
-        if (each.kind == MeasurementKind::SingleJump && !each.invalid && each.jumpKind == kind &&
+        // A try marked invalid or doubtful is no best; the best is of the
+        // kind jumped.
+        if (each.kind == MeasurementKind::SingleJump && !each.invalid &&
+            !IsDoubtfulTry(each, m_history.uncertaintyLimitUs()) && each.jumpKind == kind &&
             each.startedUtc.toLocalTime().date() == today)
             best = std::max(best.value_or(0.0), each.bestHeight);
     }
     return best;
+}
+
+QString AthleteDisplayController::doubtOf(qint64 uncertaintyNs) const
+{
+    return IsDoubtful(uncertaintyNs, m_history.uncertaintyLimitUs())
+               ? UncertaintyText(uncertaintyNs, QLocale())
+               : QString();
 }
 
 void AthleteDisplayController::singleJumpFinished()
@@ -211,6 +221,8 @@ void AthleteDisplayController::singleJumpFinished()
                            : JumpKindText(kind);
     reading.tryText = m_jumpTry;
     reading.bestToday = bestSingleJumpToday(m_jumpAthlete);
+    reading.doubt = doubtOf(std::max(results.contactTime > 0 ? results.contactUncertaintyNs : -1,
+                                     results.flightUncertaintyNs));
     shownFor(m_jumpAthlete);
     showReading(reading);
 }
@@ -225,6 +237,7 @@ void AthleteDisplayController::contactFinished()
     reading.athlete = m_contactAthlete ? m_contactAthlete->name : QString();
     reading.nextAthlete = nextAthleteAfter(m_contactAthlete);
     reading.contactTime = double(contact);
+    reading.doubt = doubtOf(m_contact.measurement().contactUncertaintyNs());
     shownFor(m_contactAthlete);
     showReading(reading);
 }
@@ -260,9 +273,12 @@ void AthleteDisplayController::seriesTick()
     if (reading.jumps > 0) {
         reading.lastHeight = double(m_store.SeriesHeight[reading.jumps]);
         reading.lastContactTime = double(m_store.SeriesContact[reading.jumps]);
+        reading.doubt = doubtOf(std::max(m_store.SeriesContactUncertainty[reading.jumps],
+                                         m_store.SeriesFlightUncertainty[reading.jumps]));
     }
     if (m_window && reading.remainingSeconds == m_last.remainingSeconds &&
-        reading.jumps == m_last.jumps && m_last.mode == reading.mode)
+        reading.jumps == m_last.jumps && m_last.mode == reading.mode &&
+        reading.doubt == m_last.doubt)
         return; // nothing new since the last frame
     showReading(reading);
 }

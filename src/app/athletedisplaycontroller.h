@@ -67,6 +67,8 @@ private:
     // The chosen athlete `gone` was merged or deleted on another laptop.
     void followGoneAthlete(const Athlete& gone);
     std::optional<double> bestSingleJumpToday(const std::optional<Athlete>& athlete);
+    // The uncertainty text of a doubtful value; empty when it is sure.
+    QString doubtOf(qint64 uncertaintyNs) const;
 
     SingleJumpPage& m_single;
     ContactTimePage& m_contact;

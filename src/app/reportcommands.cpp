@@ -32,6 +32,8 @@ std::optional<SeriesReport> ReportCommands::currentSeriesReport()
     input.seriesSeconds = facts.seriesSeconds;
     if (timingCheck)
         input.timingCheck = timingCheck();
+    if (uncertaintyLimitUs)
+        input.uncertaintyLimitUs = uncertaintyLimitUs();
     return buildSeriesReport(m_store, m_series.table(), input);
 }
 

@@ -29,6 +29,9 @@ public:
 
     // The latest timing check of the mat's adapter, named in the report.
     std::function<std::optional<SeriesReportInput::TimingCheck>()> timingCheck;
+    // The setting "Messunsicherheit höchstens" (µs): less sure values are
+    // marked in the report's table.
+    std::function<qint32()> uncertaintyLimitUs;
 
 private:
     // The report of the current series, or nothing (after a message) when

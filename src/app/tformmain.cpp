@@ -142,6 +142,7 @@ TFormMain::TFormMain(AppSettings& settings, MatAccess& mat, Stopwatch& stopwatch
     StatusPanelAbtastung = m_statusBar->sampling;
     connectControllers();
     m_reports->timingCheck = [this] { return m_timingCheck->latestForReport(); };
+    m_reports->uncertaintyLimitUs = [this] { return m_settings.Messunsicherheit; };
     m_sound = new SoundController(*TabSheetEinzel, *TabSheetKontaktzeit, *TabSheetSerie, m_settings,
                                   StatusBar1, this);
     setFixedSize(600, 400);

@@ -30,7 +30,8 @@ DisplayTexts DisplayTextsFor(const DisplayReading& reading, const QLocale& local
 {
     using Mode = DisplayReading::Mode;
     DisplayTexts texts;
-    texts.athlete = reading.athlete.isEmpty() ? Texts::tr("Ohne Athlet") : OneLineText(reading.athlete);
+    texts.athlete =
+        reading.athlete.isEmpty() ? Texts::tr("Ohne Athlet") : OneLineText(reading.athlete);
     switch (reading.mode) {
     case Mode::Waiting:
         texts.value = Texts::tr("–");
@@ -39,12 +40,14 @@ DisplayTexts DisplayTextsFor(const DisplayReading& reading, const QLocale& local
     case Mode::SingleJump:
         texts.kind = reading.kind.isEmpty() ? Texts::tr("Freier Sprung") : reading.kind;
         texts.value = centimetres(reading.height, locale);
-        texts.details << Texts::tr("Flugzeit: %1").arg(milliseconds(reading.flightTime, locale))
-                      << Texts::tr("Kontaktzeit: %1").arg(milliseconds(reading.contactTime, locale));
+        texts.details
+            << Texts::tr("Flugzeit: %1").arg(milliseconds(reading.flightTime, locale))
+            << Texts::tr("Kontaktzeit: %1").arg(milliseconds(reading.contactTime, locale));
         if (!reading.tryText.isEmpty())
             texts.details << reading.tryText;
         if (reading.bestToday)
-            texts.details << Texts::tr("Bester Sprung heute: %1").arg(centimetres(*reading.bestToday, locale));
+            texts.details << Texts::tr("Bester Sprung heute: %1")
+                                 .arg(centimetres(*reading.bestToday, locale));
         break;
     case Mode::Contact:
         texts.kind = Texts::tr("Kontaktzeit");
@@ -55,9 +58,10 @@ DisplayTexts DisplayTextsFor(const DisplayReading& reading, const QLocale& local
         texts.value = Texts::tr("%1 s").arg(locale.toString(std::max(reading.remainingSeconds, 0)));
         texts.details << Texts::tr("Sprünge: %1").arg(locale.toString(reading.jumps));
         if (reading.jumps > 0)
-            texts.details << Texts::tr("Letzte Höhe: %1").arg(centimetres(reading.lastHeight, locale))
-                          << Texts::tr("Letzte Kontaktzeit: %1")
-                                 .arg(milliseconds(reading.lastContactTime, locale));
+            texts.details
+                << Texts::tr("Letzte Höhe: %1").arg(centimetres(reading.lastHeight, locale))
+                << Texts::tr("Letzte Kontaktzeit: %1")
+                       .arg(milliseconds(reading.lastContactTime, locale));
         break;
     case Mode::SeriesDone:
         texts.kind = Texts::tr("Sprungserie");
@@ -68,10 +72,21 @@ DisplayTexts DisplayTextsFor(const DisplayReading& reading, const QLocale& local
             break;
         }
         texts.value = centimetres(reading.meanHeight, locale);
-        texts.details << Texts::tr("Mittlere Höhe aus %1 Sprüngen").arg(locale.toString(reading.jumps));
+        texts.details
+            << Texts::tr("Mittlere Höhe aus %1 Sprüngen").arg(locale.toString(reading.jumps));
         if (reading.reactiveStrengthIndex)
-            texts.details << Texts::tr("RSI: %1").arg(locale.toString(*reading.reactiveStrengthIndex, 'f', 2));
+            texts.details << Texts::tr("RSI: %1").arg(
+                locale.toString(*reading.reactiveStrengthIndex, 'f', 2));
         break;
+    }
+    if (!reading.doubt.isEmpty() && texts.value != Texts::tr("–")) {
+        // The athlete sees at once that this one may be repeated.
+        if (reading.mode == Mode::SeriesRunning)
+            texts.details << Texts::tr("Letzter Sprung unsicher gemessen (%1)").arg(reading.doubt);
+        else {
+            texts.value = QStringLiteral("≈") + texts.value;
+            texts.details << Texts::tr("Unsicher gemessen (%1)").arg(reading.doubt);
+        }
     }
     if (!reading.nextAthlete.isEmpty() && reading.mode != Mode::SeriesRunning)
         texts.details << Texts::tr("Als Nächstes: %1").arg(OneLineText(reading.nextAthlete));

@@ -30,15 +30,18 @@ struct DisplayReading
     QString tryText; // "Versuch 2 von 3" on a testing day, else empty
     double height = 0;
     double flightTime = 0;
-    double contactTime = 0; // also the contact's result
+    double contactTime = 0;          // also the contact's result
     std::optional<double> bestToday; // the athlete's best jump of this kind today (cm)
+    // How far the result (or a running series' last jump) may be off when
+    // that is more than the limit ("±100,5 ms"); empty: measured surely.
+    QString doubt;
 
     // Series: seconds left, jumps so far, the last jump; at the end the means.
     int remainingSeconds = 0;
     int jumps = 0;
-    double lastHeight = 0;      // cm
-    double lastContactTime = 0; // s
-    double meanHeight = 0;      // cm
+    double lastHeight = 0;                       // cm
+    double lastContactTime = 0;                  // s
+    double meanHeight = 0;                       // cm
     std::optional<double> reactiveStrengthIndex; // mean height in m / mean contact time in s
 };
 

@@ -4,9 +4,21 @@
 #include "csvfile.h"
 #include "seriestable.h"
 
+#include "numberformat.h"
+
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
+
+// The larger of two uncertainties in ms with 3 decimals; empty when neither
+// is known (values kept before uncertainties were).
+QString UncertaintyCell(qint64 a, qint64 b = UnknownUncertainty)
+{
+    const qint64 worst = std::max(a, b);
+    return worst < 0 ? QString() : formatFixed(worst / 1e6L, 3);
+}
 
 bool startsFormula(QChar c)
 {
@@ -66,7 +78,8 @@ QByteArray HistoryCsvText(const QList<ExportedMeasurement>& measurements)
         CsvLine({QStringLiteral("Athlet"), QStringLiteral("Datum"), QStringLiteral("Art"),
                  QStringLiteral("Sprung"), QStringLiteral("Kontaktzeit"),
                  QStringLiteral("Flugzeit"), QStringLiteral("Höhe"), QStringLiteral("Sprungart"),
-                 QStringLiteral("Fallhöhe"), QStringLiteral("Gültigkeit")})
+                 QStringLiteral("Fallhöhe"), QStringLiteral("Gültigkeit"),
+                 QStringLiteral("Unsicherheit_ms")})
             .toUtf8() +
         "\r\n";
     for (const ExportedMeasurement& exported : measurements) {
@@ -81,24 +94,28 @@ QByteArray HistoryCsvText(const QList<ExportedMeasurement>& measurements)
             single && record.jumpKind == JumpKind::Drop ? QString::number(record.fallHeightCm)
                                                         : QString(),
             record.invalid ? QStringLiteral("ungültig") : QStringLiteral("gültig")};
-        auto line = [&](const QStringList& values) {
-            text += SpreadsheetCsvLine(head + values + tail).toUtf8() + "\r\n";
+        auto line = [&](const QStringList& values, const QString& uncertainty) {
+            text += SpreadsheetCsvLine(head + values + tail + QStringList{uncertainty}).toUtf8() +
+                    "\r\n";
         };
         switch (record.kind) {
         case MeasurementKind::SingleJump:
             line({QStringLiteral("1"), formatSeriesTime(record.contactTime),
-                  formatSeriesTime(record.flightTime), formatSeriesHeight(record.height)});
+                  formatSeriesTime(record.flightTime), formatSeriesHeight(record.height)},
+                 UncertaintyCell(record.contactUncertaintyNs, record.flightUncertaintyNs));
             break;
         case MeasurementKind::Contact:
-            line({QString(), formatSeriesTime(record.contactTime), QString(), QString()});
+            line({QString(), formatSeriesTime(record.contactTime), QString(), QString()},
+                 UncertaintyCell(record.contactUncertaintyNs));
             break;
         case MeasurementKind::Series:
             if (record.jumps.isEmpty())
-                line({QString(), QString(), QString(), QString()});
+                line({QString(), QString(), QString(), QString()}, QString());
             for (qsizetype i = 0; i < record.jumps.size(); ++i) {
                 const JumpRecord& jump = record.jumps[i];
                 line({QString::number(i + 1), formatSeriesTime(jump.contactTime),
-                      formatSeriesTime(jump.flightTime), formatSeriesHeight(jump.height)});
+                      formatSeriesTime(jump.flightTime), formatSeriesHeight(jump.height)},
+                     UncertaintyCell(jump.contactUncertaintyNs, jump.flightUncertaintyNs));
             }
             break;
         }

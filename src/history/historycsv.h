@@ -31,7 +31,8 @@ struct ExportedMeasurement
 // date and time (local, yyyy-MM-dd HH:mm:ss), kind, jump number, contact
 // time and flight time in seconds with 3 decimals, height in centimetres
 // with 1 decimal, then the kind of jump of a single jump ("Freier Sprung",
-// ...), a drop jump's fall height in cm, and "gültig" or "ungültig". A
+// ...), a drop jump's fall height in cm, "gültig" or "ungültig", and how
+// far the line's least sure time may be off in ms (empty: unknown). A
 // single jump gives one line, a contact one line without
 // flight and height, a series without jumps one line without values. Cells
 // are written by SpreadsheetCsvLine; CR LF, UTF-8.

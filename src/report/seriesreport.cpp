@@ -3,6 +3,7 @@
 #include "numberformat.h"
 #include "onelinetext.h"
 #include "seriesstatistics.h"
+#include "uncertainty.h"
 
 #include <QLocale>
 
@@ -28,6 +29,33 @@ bool hasReportableSeries(const SeriesStore& store)
 {
     return store.SeriesCount >= 1;
 }
+
+namespace {
+
+// "≈" before each time or height of a jump that is less sure than the
+// limit; the other cells stay exactly as on screen.
+void markDoubtfulCells(SeriesReport& report, const SeriesStore& store, qint32 limitUs)
+{
+    bool marked = false;
+    for (int row = 1; row <= report.tableRows.size() && row <= SeriesCapacity; ++row) {
+        QStringList& cells = report.tableRows[row - 1];
+        const qint64 contact = store.SeriesContactUncertainty[row];
+        const qint64 flight = store.SeriesFlightUncertainty[row];
+        for (int column = 1; column <= 3 && column < cells.size(); ++column) {
+            const qint64 uncertainty = column == 1 ? contact : flight;
+            if (cells[column].isEmpty() || !IsDoubtful(uncertainty, limitUs))
+                continue;
+            cells[column] = DoubtMark() + cells[column];
+            marked = true;
+        }
+    }
+    if (marked)
+        report.doubtLine =
+            QStringLiteral("≈ unsicher gemessen: um mehr als ±%1 ms ungenau")
+                .arg(QLocale(QLocale::German, QLocale::Germany).toString(limitUs / 1000.0, 'f', 1));
+}
+
+} // namespace
 
 SeriesReport buildSeriesReport(const SeriesStore& store, const StringGrid& table,
                                const SeriesReportInput& input)
@@ -82,6 +110,8 @@ SeriesReport buildSeriesReport(const SeriesStore& store, const StringGrid& table
                           QStringLiteral("Flugzeit"), QStringLiteral("Höhe")};
     for (int row = 1; row < table.rowCount(); ++row)
         report.tableRows.append(table.row(row));
+    if (input.uncertaintyLimitUs)
+        markDoubtfulCells(report, store, *input.uncertaintyLimitUs);
 
     for (int i = 1; i <= jumps; ++i) {
         report.contactPoints.append(QPointF(i, double(store.SeriesContact[i])));
@@ -96,6 +126,15 @@ SeriesReport buildSeriesReport(const SeriesStore& store, const StringGrid& table
                      german.toString(double(input.timingCheck->p99SpreadNs) / 1e6, 'f', 2));
     }
     return report;
+}
+
+QStringList SeriesReport::closingLines() const
+{
+    QStringList lines;
+    for (const QString& line : {doubtLine, timingCheckLine})
+        if (!line.isEmpty())
+            lines.append(line);
+    return lines;
 }
 
 QList<ReportPageRows> paginateRows(int rows, int firstPageRows, int pageRows)

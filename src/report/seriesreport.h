@@ -34,6 +34,9 @@ struct SeriesReportInput
         qint64 p99SpreadNs = 0;
     };
     std::optional<TimingCheck> timingCheck;
+    // Values less sure than this (µs) are marked "≈" in the table; none are
+    // marked without it (a values file says nothing of how sure it is).
+    std::optional<qint32> uncertaintyLimitUs;
 };
 
 // One line of the report's head: a caption and its value.
@@ -62,9 +65,13 @@ struct SeriesReport
     // The chart's points: (jump, seconds).
     QList<QPointF> contactPoints;
     QList<QPointF> flightPoints;
+    // What the "≈" in the table means, below it; empty when nothing is marked.
+    QString doubtLine;
     // "Zeitmessung geprüft am 18.12.2026: ±0,12 ms", after everything else;
     // empty without a timing check.
     QString timingCheckLine;
+    // The lines after the table, in order.
+    QStringList closingLines() const;
 };
 
 // True when the store holds at least one jump, so that there is something

@@ -42,10 +42,10 @@ QByteArray TestDayCsvText(const TestDayTable& table)
 {
     QByteArray text =
         CsvLine({QStringLiteral("Athlet"), QStringLiteral("Art"), QStringLiteral("Fallhöhe"),
-                 QStringLiteral("Datum"), QStringLiteral("Sprünge"),
-                 QStringLiteral("Kontaktzeit"), QStringLiteral("Flugzeit"),
-                 QStringLiteral("Höhe"), QStringLiteral("EKA"), QStringLiteral("RSI"),
-                 QStringLiteral("Gültigkeit"), QStringLiteral("Bester")})
+                 QStringLiteral("Datum"), QStringLiteral("Sprünge"), QStringLiteral("Kontaktzeit"),
+                 QStringLiteral("Flugzeit"), QStringLiteral("Höhe"), QStringLiteral("EKA"),
+                 QStringLiteral("RSI"), QStringLiteral("Gültigkeit"), QStringLiteral("Bester"),
+                 QStringLiteral("Unsicherheit_ms")})
             .toUtf8() +
         "\r\n";
     for (const TestDayRow& row : table.rows) {
@@ -70,7 +70,9 @@ QByteArray TestDayCsvText(const TestDayTable& table)
                            : QString(),
                     optionalIndex(m.reactiveStrengthIndex(), 2),
                     m.invalid ? QStringLiteral("ungültig") : QStringLiteral("gültig"),
-                    t == result.best ? QStringLiteral("ja") : QString()};
+                    t == result.best ? QStringLiteral("ja") : QString(),
+                    m.worstUncertaintyNs >= 0 ? formatFixed(m.worstUncertaintyNs / 1e6L, 3)
+                                              : QString()};
                 text += SpreadsheetCsvLine(cells).toUtf8() + "\r\n";
             }
         }
@@ -94,9 +96,12 @@ TeamReport BuildTeamReport(const TestDayTable& table, const QDate& day)
         const Discipline& discipline = table.disciplines[d];
         TeamReportSection section;
         section.title = DisciplineName(discipline);
-        section.header = {QStringLiteral("Platz"), QStringLiteral("Athlet"),
-                          QStringLiteral("Bester Versuch"), QStringLiteral("Höhe [cm]"),
-                          QStringLiteral("Kontaktzeit [ms]"), QStringLiteral("RSI"),
+        section.header = {QStringLiteral("Platz"),
+                          QStringLiteral("Athlet"),
+                          QStringLiteral("Bester Versuch"),
+                          QStringLiteral("Höhe [cm]"),
+                          QStringLiteral("Kontaktzeit [ms]"),
+                          QStringLiteral("RSI"),
                           QStringLiteral("Mittlere Höhe [cm]")};
         for (const RankedTry& ranked : Ranking(table, int(d))) {
             const MeasurementSummary& m = ranked.best;

@@ -19,7 +19,8 @@ QList<Athlete> TestDayAthletes(const QList<Athlete>& athletes,
 // yyyy-MM-dd HH:mm:ss), jumps, contact time and flight time in s with 3
 // decimals, height in cm with 1 decimal (a series: its mean contact time
 // and mean height), EKA, RSI, "gültig" or "ungültig", and "ja" in
-// "Bester" for the best try. Written as the history's export is written
+// "Bester" for the best try, and how far the try's least sure time may be
+// off in ms ("Unsicherheit_ms", empty: unknown). Written as the history's export is written
 // (formula-safe cells, CR LF, UTF-8).
 QByteArray TestDayCsvText(const TestDayTable& table);
 bool WriteTestDayCsvFile(const TestDayTable& table, const QString& path, QString* errorMessage);
@@ -27,8 +28,8 @@ bool WriteTestDayCsvFile(const TestDayTable& table, const QString& path, QString
 // The team report's content: per discipline a ranking of the best tries.
 struct TeamReportSection
 {
-    QString title;          // the discipline
-    QStringList header;     // "Platz", "Athlet", ...
+    QString title;           // the discipline
+    QStringList header;      // "Platz", "Athlet", ...
     QList<QStringList> rows; // one per ranked athlete
 };
 

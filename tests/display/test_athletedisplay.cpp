@@ -38,10 +38,10 @@ void TestAthleteDisplay::texts_data()
     jump.flightTime = 0.5;
     jump.contactTime = 0.2124;
     jump.bestToday = 31.25;
-    QTest::newRow("single jump, German") << jump << german << u"Jana Berger"_qs << u"Freier Sprung"_qs
-                                         << u"30,7 cm"_qs
-                                         << QStringList{u"Flugzeit: 500 ms"_qs, u"Kontaktzeit: 212 ms"_qs,
-                                                        u"Bester Sprung heute: 31,3 cm"_qs};
+    QTest::newRow("single jump, German")
+        << jump << german << u"Jana Berger"_qs << u"Freier Sprung"_qs << u"30,7 cm"_qs
+        << QStringList{u"Flugzeit: 500 ms"_qs, u"Kontaktzeit: 212 ms"_qs,
+                       u"Bester Sprung heute: 31,3 cm"_qs};
     QTest::newRow("single jump, English locale")
         << jump << english << u"Jana Berger"_qs << u"Freier Sprung"_qs << u"30.7 cm"_qs
         << QStringList{u"Flugzeit: 500 ms"_qs, u"Kontaktzeit: 212 ms"_qs,
@@ -59,8 +59,8 @@ void TestAthleteDisplay::texts_data()
     jump.bestToday = 33.25;
     QTest::newRow("testing day: kind, try and best")
         << jump << german << u"Jana Berger"_qs << u"Countermovement Jump"_qs << u"30,7 cm"_qs
-        << QStringList{u"Flugzeit: 500 ms"_qs, u"Kontaktzeit: ---- ms"_qs,
-                       u"Versuch 2 von 3"_qs, u"Bester Sprung heute: 33,3 cm"_qs};
+        << QStringList{u"Flugzeit: 500 ms"_qs, u"Kontaktzeit: ---- ms"_qs, u"Versuch 2 von 3"_qs,
+                       u"Bester Sprung heute: 33,3 cm"_qs};
 
     // The turn has moved on to the next athlete of the day: named below.
     jump.nextAthlete = u"Ben\nBerg"_qs;
@@ -68,12 +68,27 @@ void TestAthleteDisplay::texts_data()
         << jump << german << u"Jana Berger"_qs << u"Countermovement Jump"_qs << u"30,7 cm"_qs
         << QStringList{u"Flugzeit: 500 ms"_qs, u"Kontaktzeit: ---- ms"_qs, u"Versuch 2 von 3"_qs,
                        u"Bester Sprung heute: 33,3 cm"_qs, u"Als Nächstes: Ben Berg"_qs};
+    // Measured while the laptop was busy: marked, and said why, before the
+    // next athlete.
+    jump.doubt = u"±100,5 ms"_qs;
+    QTest::newRow("doubtful jump")
+        << jump << german << u"Jana Berger"_qs << u"Countermovement Jump"_qs << u"≈30,7 cm"_qs
+        << QStringList{u"Flugzeit: 500 ms"_qs,
+                       u"Kontaktzeit: ---- ms"_qs,
+                       u"Versuch 2 von 3"_qs,
+                       u"Bester Sprung heute: 33,3 cm"_qs,
+                       u"Unsicher gemessen (±100,5 ms)"_qs,
+                       u"Als Nächstes: Ben Berg"_qs};
 
     DisplayReading contact;
     contact.mode = Mode::Contact;
     contact.contactTime = 0.1996;
     QTest::newRow("contact") << contact << german << u"Ohne Athlet"_qs << u"Kontaktzeit"_qs
                              << u"200 ms"_qs << QStringList{};
+    contact.doubt = u"±2,0 ms"_qs;
+    QTest::newRow("doubtful contact")
+        << contact << german << u"Ohne Athlet"_qs << u"Kontaktzeit"_qs << u"≈200 ms"_qs
+        << QStringList{u"Unsicher gemessen (±2,0 ms)"_qs};
 
     DisplayReading running;
     running.mode = Mode::SeriesRunning;
@@ -85,10 +100,17 @@ void TestAthleteDisplay::texts_data()
     running.lastHeight = 28.14;
     running.lastContactTime = 0.19;
     running.remainingSeconds = -1; // a last pass after the time ran out
-    QTest::newRow("series running") << running << german << u"Ohne Athlet"_qs << u"Sprungserie"_qs
-                                    << u"0 s"_qs
-                                    << QStringList{u"Sprünge: 7"_qs, u"Letzte Höhe: 28,1 cm"_qs,
-                                                   u"Letzte Kontaktzeit: 190 ms"_qs};
+    QTest::newRow("series running")
+        << running << german << u"Ohne Athlet"_qs << u"Sprungserie"_qs << u"0 s"_qs
+        << QStringList{u"Sprünge: 7"_qs, u"Letzte Höhe: 28,1 cm"_qs,
+                       u"Letzte Kontaktzeit: 190 ms"_qs};
+    // The seconds left are no measured value: the last jump is named.
+    running.doubt = u"±3,1 ms"_qs;
+    QTest::newRow("series running, last jump doubtful")
+        << running << german << u"Ohne Athlet"_qs << u"Sprungserie"_qs << u"0 s"_qs
+        << QStringList{u"Sprünge: 7"_qs, u"Letzte Höhe: 28,1 cm"_qs,
+                       u"Letzte Kontaktzeit: 190 ms"_qs,
+                       u"Letzter Sprung unsicher gemessen (±3,1 ms)"_qs};
 
     DisplayReading done;
     done.mode = Mode::SeriesDone;
@@ -97,12 +119,13 @@ void TestAthleteDisplay::texts_data()
     done.reactiveStrengthIndex = 1.4567;
     QTest::newRow("series done") << done << english << u"Ohne Athlet"_qs << u"Sprungserie"_qs
                                  << u"27.9 cm"_qs
-                                 << QStringList{u"Mittlere Höhe aus 42 Sprüngen"_qs, u"RSI: 1.46"_qs};
+                                 << QStringList{u"Mittlere Höhe aus 42 Sprüngen"_qs,
+                                                u"RSI: 1.46"_qs};
     DisplayReading nothing;
     nothing.mode = Mode::SeriesDone;
-    QTest::newRow("series without a jump") << nothing << german << u"Ohne Athlet"_qs
-                                           << u"Sprungserie"_qs << u"–"_qs
-                                           << QStringList{u"Kein Sprung gemessen"_qs};
+    QTest::newRow("series without a jump")
+        << nothing << german << u"Ohne Athlet"_qs << u"Sprungserie"_qs << u"–"_qs
+        << QStringList{u"Kein Sprung gemessen"_qs};
 }
 
 void TestAthleteDisplay::texts()

@@ -262,6 +262,13 @@ private slots:
         MeasurementRecord series = single;
         series.kind = MeasurementKind::Series;
         series.jumps = {{0.2, 0.4, 19.62}, {0.25, 0.45, 24.83}};
+        // Each line's least sure time in ms; unknown (kept before
+        // uncertainties were) stays empty.
+        single.contactUncertaintyNs = 200'000;
+        single.flightUncertaintyNs = 100'500'000;
+        contact.contactUncertaintyNs = UnknownUncertainty;
+        series.jumps[0].contactUncertaintyNs = 1'250'000;
+        series.jumps[0].flightUncertaintyNs = 250'000;
         MeasurementRecord empty = series;
         empty.jumps.clear();
 
@@ -277,13 +284,14 @@ private slots:
         const QByteArray d = ",\"2026-05-01 10:00:00\",";
         const QByteArray winter = ",\"2026-01-15 09:00:00\",";
         QCOMPARE(lines[0], QByteArray("Athlet,Datum,Art,Sprung,Kontaktzeit,Flugzeit,Höhe,Sprungart,"
-                                      "Fallhöhe,Gültigkeit\r"));
+                                      "Fallhöhe,Gültigkeit,Unsicherheit_ms\r"));
         QCOMPARE(lines[1], "\"Jana, \"\"JJ\"\"\"" + d +
-                               "Einzelsprung,1,\"0,215\",\"0,500\",\"30,7\",\"Drop Jump\",40,gültig\r");
-        QCOMPARE(lines[2], winter + "Kontakt,,\"0,300\",,,,,ungültig\r");
-        QCOMPARE(lines[3], "Ben" + d + "Serie,1,\"0,200\",\"0,400\",\"19,6\",,,gültig\r");
-        QCOMPARE(lines[4], "Ben" + d + "Serie,2,\"0,250\",\"0,450\",\"24,8\",,,gültig\r");
-        QCOMPARE(lines[5], "Ben" + d + "Serie,,,,,,,gültig\r");
+                               "Einzelsprung,1,\"0,215\",\"0,500\",\"30,7\",\"Drop Jump\",40,"
+                               "gültig,\"100,500\"\r");
+        QCOMPARE(lines[2], winter + "Kontakt,,\"0,300\",,,,,ungültig,\r");
+        QCOMPARE(lines[3], "Ben" + d + "Serie,1,\"0,200\",\"0,400\",\"19,6\",,,gültig,\"1,250\"\r");
+        QCOMPARE(lines[4], "Ben" + d + "Serie,2,\"0,250\",\"0,450\",\"24,8\",,,gültig,\r");
+        QCOMPARE(lines[5], "Ben" + d + "Serie,,,,,,,gültig,\r");
     }
 
     void csvWriteFailureKeepsTheOldFile()
@@ -298,7 +306,7 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(),
                  QByteArray("Athlet,Datum,Art,Sprung,Kontaktzeit,Flugzeit,Höhe,Sprungart,"
-                            "Fallhöhe,Gültigkeit\r\n"));
+                            "Fallhöhe,Gültigkeit,Unsicherheit_ms\r\n"));
     }
 };
 

@@ -80,6 +80,7 @@ private slots:
     void noStatisticsBelowTenJumps_data();
     void noStatisticsBelowTenJumps();
     void tableAndChartCarryEveryJump();
+    void doubtfulCellsMarked();
     void somethingToReport_data();
     void somethingToReport();
     void paginate_data();
@@ -226,6 +227,39 @@ void TestSeriesReport::tableAndChartCarryEveryJump()
     QCOMPARE(report.flightPoints.size(), SeriesCapacity);
     QCOMPARE(report.contactPoints.last(), QPointF(1000, 12.188));
     QCOMPARE(report.flightPoints.first(), QPointF(1, 0.4));
+}
+
+// Jumps less sure than the limit get "≈" in their cells and a line saying
+// what it means; sure ones, and every value without a limit (a values file),
+// stay as on screen.
+void TestSeriesReport::doubtfulCellsMarked()
+{
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    Series series(3);
+    series.store.SeriesContactUncertainty[1] = 2'000'000; // contact doubtful, flight sure
+    series.store.SeriesFlightUncertainty[1] = 300'000;
+    series.store.SeriesFlightUncertainty[2] = 1'000'000;  // exactly the limit: sure
+    series.store.SeriesContactUncertainty[4] = 5'000'000; // the last contact
+    SeriesReportInput in = input();
+    in.uncertaintyLimitUs = 1000;
+    in.timingCheck = SeriesReportInput::TimingCheck{QDate(2026, 12, 18), 120'000};
+    const SeriesReport marked = buildSeriesReport(series.store, series.table, in);
+    QCOMPARE(marked.tableRows, rowsOf({{"1", "≈0,200", "0,400", "1,0"},
+                                       {"2", "0,212", "0,406", "2,0"},
+                                       {"3", "0,224", "0,412", "3,0"},
+                                       {"4", "≈0,250", "", ""}}));
+    QCOMPARE(marked.closingLines(),
+             QStringList({QStringLiteral("≈ unsicher gemessen: um mehr als ±1,0 ms ungenau"),
+                          QStringLiteral("Zeitmessung geprüft am 18.12.2026: ±0,12 ms")}));
+
+    series.store.SeriesFlightUncertainty[3] = 1'500'000; // flight and height
+    in.uncertaintyLimitUs.reset();
+    const SeriesReport unmarked = buildSeriesReport(series.store, series.table, in);
+    QCOMPARE(unmarked.tableRows.at(0), rowsOf({{"1", "0,200", "0,400", "1,0"}}).first());
+    QVERIFY(unmarked.doubtLine.isEmpty());
+    in.uncertaintyLimitUs = 1000;
+    QCOMPARE(buildSeriesReport(series.store, series.table, in).tableRows.at(2),
+             rowsOf({{"3", "0,224", "≈0,412", "≈3,0"}}).first());
 }
 
 void TestSeriesReport::somethingToReport_data()

@@ -28,7 +28,8 @@ MeasurementSummary summaryOf(const Try& t, int minute, const QUuid& athlete = QU
     m.jumpKind = t.jumpKind;
     m.fallHeightCm = t.fallHeightCm;
     m.startedUtc = QDateTime(QDate(2026, 12, 17), QTime(9, minute), Qt::UTC);
-    m.jumpCount = t.kind == MeasurementKind::Contact ? 0 : (t.kind == MeasurementKind::Series ? 10 : 1);
+    m.jumpCount =
+        t.kind == MeasurementKind::Contact ? 0 : (t.kind == MeasurementKind::Series ? 10 : 1);
     m.bestHeight = m.meanHeight = t.height;
     m.meanContactTime = t.contact;
     m.flightTime = std::sqrt(t.height * 8 / 981);
@@ -205,17 +206,20 @@ void TestTestDayTable::csvHasOneLinePerTry()
         summaryOf({MeasurementKind::SingleJump, JumpKind::Drop, 32, 0.2, true, 40}, 1, anna.id),
         summaryOf({MeasurementKind::SingleJump, JumpKind::Squat, 30.65625}, 2, anna.id),
     };
-    const QList<QByteArray> lines =
-        TestDayCsvText(BuildTestDayTable({anna}, day)).split('\n');
+    // How sure the try was, in ms; unknown for values kept before.
+    day[0].worstUncertaintyNs = 450'000;
+    day[1].worstUncertaintyNs = 2'500'000;
+    const QList<QByteArray> lines = TestDayCsvText(BuildTestDayTable({anna}, day)).split('\n');
     QCOMPARE(lines.size(), 5);
     QCOMPARE(lines[0], QByteArray("Athlet,Art,Fallhöhe,Datum,Sprünge,Kontaktzeit,Flugzeit,Höhe,"
-                                  "EKA,RSI,Gültigkeit,Bester\r"));
+                                  "EKA,RSI,Gültigkeit,Bester,Unsicherheit_ms\r"));
     // Times are local; the test runs in Europe/Berlin (UTC+1 in December).
     QCOMPARE(lines[1], QByteArray("'=Anna,\"Squat Jump\",,\"2026-12-17 10:02:00\",1,,\"0,500\","
-                                  "\"30,7\",,,gültig,ja\r"));
-    QCOMPARE(lines[2], QByteArray("'=Anna,\"Drop Jump 40 cm\",40,\"2026-12-17 10:00:00\",1,\"0,250\","
-                                  "\"0,495\",\"30,0\",\"0,979\",\"1,20\",gültig,ja\r"));
-    QVERIFY(lines[3].endsWith(",ungültig,\r"));
+                                  "\"30,7\",,,gültig,ja,\r"));
+    QCOMPARE(lines[2],
+             QByteArray("'=Anna,\"Drop Jump 40 cm\",40,\"2026-12-17 10:00:00\",1,\"0,250\","
+                        "\"0,495\",\"30,0\",\"0,979\",\"1,20\",gültig,ja,\"0,450\"\r"));
+    QVERIFY(lines[3].endsWith(",ungültig,,\"2,500\"\r"));
 }
 
 // The report's "Bester Versuch" is the value the ranking goes by, in the

@@ -274,11 +274,14 @@ double tableBottom(const QList<ReportPageRows>& pages, int p, const TableLayout&
     return top + page.mm(HeadingMm) + page.mm(TableRowMm) * (1 + std::min(perBlock, rows.count));
 }
 
-void drawClosingLine(QPainter& painter, const Page& page, double y, const QString& text)
+void drawClosingLines(QPainter& painter, const Page& page, double y, const QStringList& lines)
 {
     painter.setFont(reportFont(10));
-    painter.drawText(QRectF(0, y, page.width(), page.mm(FactRowMm)),
-                     int(Qt::AlignLeft | Qt::AlignVCenter), text);
+    for (const QString& text : lines) {
+        painter.drawText(QRectF(0, y, page.width(), page.mm(FactRowMm)),
+                         int(Qt::AlignLeft | Qt::AlignVCenter), text);
+        y += page.mm(FactRowMm);
+    }
 }
 
 } // namespace
@@ -300,8 +303,10 @@ int SeriesReportPainter::paint(QPagedPaintDevice& device) const
     const int lastPage = int(pages.size()) - 1;
     const double closingTop =
         tableBottom(pages, lastPage, layout, page, tableOnFirstPage) + page.mm(GapMm);
-    const bool closingLine = !m_report.timingCheckLine.isEmpty();
-    const bool closingPage = closingLine && closingTop + page.mm(FactRowMm) > page.bodyBottom();
+    const QStringList closingLines = m_report.closingLines();
+    const bool closingLine = !closingLines.isEmpty();
+    const bool closingPage =
+        closingLine && closingTop + closingLines.size() * page.mm(FactRowMm) > page.bodyBottom();
     const int pageCount = int(pages.size()) + (closingPage ? 1 : 0);
 
     for (int p = 0; p < pages.size(); ++p) {
@@ -329,12 +334,12 @@ int SeriesReportPainter::paint(QPagedPaintDevice& device) const
             }
         }
         if (p == lastPage && closingLine && !closingPage)
-            drawClosingLine(painter, page, closingTop, m_report.timingCheckLine);
+            drawClosingLines(painter, page, closingTop, closingLines);
         drawFooter(painter, m_report, page, p + 1, pageCount);
     }
     if (closingPage) {
         device.newPage();
-        drawClosingLine(painter, page, 0, m_report.timingCheckLine);
+        drawClosingLines(painter, page, 0, closingLines);
         drawFooter(painter, m_report, page, pageCount, pageCount);
     }
     painter.end();
