@@ -253,7 +253,7 @@ All measurements of the deleted athlete go to the one who stays, which also take
     </message>
     <message>
         <source>Unsicher gemessen (%1)</source>
-        <translation type="unfinished">Measured uncertainly (%1)</translation>
+        <translation>Measured uncertainly (%1)</translation>
     </message>
 </context>
 <context>
