@@ -376,6 +376,25 @@ focus "$choose"
 xdotool key Escape
 stop
 
+# A doubtful try on the testing day: the scripted mat lands 3 s after the
+# script's start while the program is held (SIGSTOP) for a quarter second,
+# as a busy laptop holds its reading. The page asks to repeat the try.
+printf 'off 1.0\non 1.5\noff 0.5\non 3\n' >"$work/unsicher.txt"
+start --simulate="$work/unsicher.txt"
+sim=$(window "Simulierte Kontaktmatte")
+xdotool windowmove "$sim" 0 0
+eval "$(xdotool getwindowgeometry --shell "$sim")"
+click "$main" 63 349
+click "$sim" 40 $((HEIGHT - 18))
+sleep 2.8
+kill -STOP "$app_pid"
+sleep 0.25
+kill -CONT "$app_pid"
+sleep 1.5
+park
+shot "$main" unsicher-gemessen.png
+stop
+
 # --- Fourth run: a throw-away club server (the tests' PostgreSQL cluster on a
 # Unix socket): a name that a LATIN1 database refuses, listed in
 # "Zurückgestellte Messungen" with the question of "Verwerfen…", and the
