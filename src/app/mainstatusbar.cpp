@@ -76,7 +76,7 @@ void MainStatusBar::updateMatState()
     if (sampling->text() != note) {
         sampling->setText(note);
         sampling->setAccessibleName(note);
-        sampling->setVisible(!note.isEmpty());
+        showPanel(sampling, !note.isEmpty());
         fitAthletePanel();
     }
 }
@@ -92,14 +92,27 @@ void MainStatusBar::showHistoryStatus()
                                       : QStringLiteral("<p>%1</p>")
                                             .arg(tip.toHtmlEscaped().replace(
                                                 QLatin1Char('\n'), QStringLiteral("<br>"))));
-    waiting->setVisible(!text.isEmpty());
+    showPanel(waiting, !text.isEmpty());
     fitAthletePanel();
 }
 
 void MainStatusBar::setSimulation(bool simulated)
 {
-    simulation->setVisible(simulated);
+    showPanel(simulation, simulated);
     fitAthletePanel();
+}
+
+void MainStatusBar::showPanel(QWidget* panel, bool shown)
+{
+    // While a message is shown the bar keeps its panels hidden and shows
+    // afterwards those not hidden on purpose; shown now, a panel would be
+    // painted over the message.
+    if (shown && !currentMessage().isEmpty()) {
+        panel->hide();
+        panel->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+        return;
+    }
+    panel->setVisible(shown);
 }
 
 bool MainStatusBar::event(QEvent* event)

@@ -34,6 +34,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Shows or hides a panel without painting it over a message shown.
+    void showPanel(QWidget* panel, bool shown);
     // The athlete's panel on one line, elided to the room left in the status bar.
     void fitAthletePanel();
     static constexpr int PanelGap = 8; // the status bar's spacing and frames, per panel

@@ -13,7 +13,7 @@ TimingCheckController::TimingCheckController(MatAccess& mat, HistoryController& 
       m_window(new TimingCheckWindow(mat, window))
 {
     m_window->setWindowModality(Qt::WindowModal);
-    connect(m_window, &TimingCheckWindow::checkStarted, this, [this] {
+    connect(m_window, &TimingCheckWindow::checkStarting, this, [this] {
         if (bridgeWires)
             bridgeWires(true);
     });

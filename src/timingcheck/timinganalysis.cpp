@@ -52,8 +52,11 @@ TimingAnalysis analyseTiming(const std::vector<CommandedChange>& commanded,
             until = std::min(until, commanded[i + 1].tNs - window.earlyNs);
         TimingMatch match{command.pressed, command.tNs, std::nullopt, 0};
         // Seen before this command's window: no command explains them.
+        // Before the first command they are the loop closing as the check
+        // began (someone stepping on, the wires bridged), no fault.
         for (; next < seen.size() && seen[next].tNs < from; ++next)
-            ++figures.extra;
+            if (i > 0)
+                ++figures.extra;
         for (; next < seen.size() && seen[next].tNs < until; ++next) {
             if (!match.seenNs && seen[next].pressed == command.pressed) {
                 match.seenNs = seen[next].tNs;

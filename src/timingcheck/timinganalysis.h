@@ -59,7 +59,9 @@ struct TimingWindow
 };
 
 // Matches each commanded change to the first seen change to the same state
-// within its window; every other seen change is extra. Both lists ascend.
+// within its window; every other seen change from the first command's window
+// on is extra (earlier ones are the loop closing as the check began). Both
+// lists ascend.
 TimingAnalysis analyseTiming(const std::vector<CommandedChange>& commanded,
                              const std::vector<MatChange>& seen, TimingWindow window = {});
 

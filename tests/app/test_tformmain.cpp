@@ -215,6 +215,7 @@ private slots:
     void closingWhileAMeasurementRuns();
     void manualIsHandedToTheDesktop();
     void simulationIsShown();
+    void panelsWaitBehindAMessage();
     void pagesShowTheirTextsInFull_data();
     void menusHaveMnemonicsAndPlainNames_data();
     void menusHaveMnemonicsAndPlainNames();
@@ -764,6 +765,27 @@ void TestTFormMain::simulationIsShown()
     QVERIFY(w.StatusPanelSimulation->isVisibleTo(&w));
     w.show();
     layoutcheck::grabIfAsked(&w, QStringLiteral("app-simulation"));
+}
+
+// A panel that appears while the status bar shows a message waits behind it
+// instead of being painted over it, and is there once the message is gone.
+void TestTFormMain::panelsWaitBehindAMessage()
+{
+    Rig rig;
+    TFormMain& w = rig.create();
+    w.show();
+    w.StatusBar1->showMessage(u"Rechner ausgelastet: Messung unsicher (±355,4 ms)"_qs);
+    w.setSimulationMode(true);
+    QVERIFY(!w.StatusPanelSimulation->isVisibleTo(&w));
+    QVERIFY(!w.StatusPanelDaxo->isVisibleTo(&w));
+    w.StatusBar1->clearMessage();
+    QVERIFY(w.StatusPanelSimulation->isVisibleTo(&w));
+    QVERIFY(w.StatusPanelDaxo->isVisibleTo(&w));
+    // Hidden while the message showed: stays hidden after it.
+    w.StatusBar1->showMessage(u"…"_qs);
+    w.setSimulationMode(false);
+    w.StatusBar1->clearMessage();
+    QVERIFY(!w.StatusPanelSimulation->isVisibleTo(&w));
 }
 
 void TestTFormMain::pagesShowTheirTextsInFull_data()
@@ -2207,6 +2229,10 @@ void TestTFormMain::doubtfulTryIsOfferedAgain()
     QVERIFY2(page.LabelVersuch->accessibleName().startsWith(u"Unsicher gemessen (±1"_qs) &&
                  page.LabelVersuch->accessibleName().endsWith(u" ms): Versuch wiederholen"_qs),
              qPrintable(page.LabelVersuch->accessibleName()));
+    // Whole on the page, in a smaller font where it needs one.
+    QCOMPARE(page.LabelVersuch->text(), page.LabelVersuch->accessibleName());
+    QVERIFY(page.LabelVersuch->fontMetrics().horizontalAdvance(page.LabelVersuch->text()) <=
+            page.LabelVersuch->width());
     QCOMPARE(page.tryText(), u"Versuch 1 von 3"_qs);
     QVERIFY2(
         w.statusBar()->currentMessage().startsWith(u"Rechner ausgelastet: Messung unsicher"_qs),

@@ -87,9 +87,13 @@ void TestTimingAnalysis::figures_data()
     QTest::newRow("a little early (a clock fit's error) still counts")
         << commands(2) << seenAt({{false, 99.8}, {true, 200.2}})
         << figures(2, 2, 0, 0, 0, 0.2, 0.2);
-    QTest::newRow("changes before the first command are extra")
-        << commands(2) << seenAt({{true, 20.0}, {false, 100.3}, {true, 200.3}})
-        << figures(2, 2, 0, 1, 0.3, 0, 0);
+    // Someone stepping on (or the wires bridged) as the check began.
+    QTest::newRow("changes before the first command are the loop closing")
+        << commands(2) << seenAt({{true, 20.0}, {false, 30.0}, {true, 40.0}, {false, 100.3}, {true, 200.3}})
+        << figures(2, 2, 0, 0, 0.3, 0, 0);
+    QTest::newRow("changes between commands are extra")
+        << commands(3) << seenAt({{false, 100.3}, {false, 150.0}, {true, 200.3}, {false, 300.3}})
+        << figures(3, 3, 0, 1, 0.3, 0, 0);
     QTest::newRow("nothing seen: all missed, no figures")
         << commands(3) << seenAt({}) << figures(3, 0, 3, 0, 0, 0, 0);
 }

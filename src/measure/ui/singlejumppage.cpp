@@ -126,6 +126,7 @@ void SingleJumpPage::setTry(int number, int of, const QString& nextAthlete)
     // Beside another athlete's results the count names whose it is.
     if (!text.isEmpty() && !nextAthlete.isEmpty())
         text = tr("Als Nächstes %1: %2").arg(nextAthlete, text);
+    LabelVersuch->setFont(QFont()); // inherited again after a request to repeat
     const QString shown =
         LabelVersuch->fontMetrics().elidedText(text, Qt::ElideMiddle, LabelVersuch->width());
     LabelVersuch->setText(shown);
@@ -137,6 +138,13 @@ void SingleJumpPage::askToRepeat(const QString& uncertainty)
 {
     // The try about to be made stays the one setTry() named.
     const QString text = tr("Unsicher gemessen (%1): Versuch wiederholen").arg(uncertainty);
+    // The whole request matters more than the line's size: a smaller font
+    // first, cut only below 7 pt.
+    QFont font = LabelVersuch->parentWidget()->font();
+    while (font.pointSizeF() > 7 &&
+           QFontMetrics(font).horizontalAdvance(text) > LabelVersuch->width())
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    LabelVersuch->setFont(font);
     const QString shown =
         LabelVersuch->fontMetrics().elidedText(text, Qt::ElideMiddle, LabelVersuch->width());
     LabelVersuch->setText(shown);

@@ -118,6 +118,7 @@ void TimingCheckWindow::startCheck()
     if (checking() || (mayStart && !mayStart()))
         return;
     m_run = std::make_unique<TimingCheckRun>(m_mat, m_options);
+    emit checkStarting();
     m_run->start();
     if (m_run->running()) {
         m_timer->start();
@@ -174,6 +175,14 @@ void TimingCheckWindow::showScreen()
     setValue(LabelBedeutung, screen.meaning);
     BitBtnStart->setEnabled(screen.canStart);
     BitBtnAbbrechen->setEnabled(screen.canCancel);
+    // The figures and their meaning fill in as the check ends: the window
+    // grows with them instead of squeezing the rows.
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                     : sizeHint().height();
+    if (needed > height()) {
+        setMinimumHeight(needed);
+        resize(width(), needed);
+    }
 }
 
 void TimingCheckWindow::done(int result)

@@ -58,6 +58,9 @@ public slots:
     void pollCheck();
 
 signals:
+    // Just before the record begins: what closes the loop (the simulated
+    // mat's bridged wires) is in place before the first change is seen.
+    void checkStarting();
     void checkStarted();
     // The run ended in `state`; with Finished its figures are there.
     void checkEnded(TimingCheckRun::State state);
