@@ -377,7 +377,7 @@ xdotool key Escape
 stop
 
 # A doubtful try on the testing day: the scripted mat lands 3 s after the
-# script's start while the program is held (SIGSTOP) for a quarter second,
+# script's start while the program is held (SIGSTOP) for a third of a second,
 # as a busy laptop holds its reading. The page asks to repeat the try.
 printf 'off 1.0\non 1.5\noff 0.5\non 3\n' >"$work/unsicher.txt"
 start --simulate="$work/unsicher.txt"
@@ -386,9 +386,9 @@ xdotool windowmove "$sim" 0 0
 eval "$(xdotool getwindowgeometry --shell "$sim")"
 click "$main" 63 349
 click "$sim" 40 $((HEIGHT - 18))
-sleep 2.8
+sleep 2.45
 kill -STOP "$app_pid"
-sleep 0.25
+sleep 0.35
 kill -CONT "$app_pid"
 sleep 1.5
 park

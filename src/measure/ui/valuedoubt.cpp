@@ -6,8 +6,11 @@
 #include "uncertainty.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
+
+#include <algorithm>
 
 namespace {
 
@@ -15,6 +18,29 @@ struct Texts
 {
     Q_DECLARE_TR_FUNCTIONS(ValueDoubt)
 };
+
+// The pages' value labels have fixed widths: a value with its mark that no
+// longer fits gets a smaller font, and the label's own font back once it fits.
+void FitText(QLabel* label)
+{
+    const char* const fullFont = "plenvikFullFont";
+    if (!label->property(fullFont).isValid())
+        label->setProperty(fullFont, label->font());
+    QFont font = label->property(fullFont).value<QFont>();
+    // What the parent shows of the label, which may end beyond it.
+    int room = label->contentsRect().width();
+    if (const QWidget* parent = label->parentWidget())
+        room = std::min(room, parent->width() - label->x() - 2);
+    const bool points = font.pointSizeF() > 0;
+    auto size = [&] { return points ? font.pointSizeF() : double(font.pixelSize()); };
+    while (size() > (points ? 7 : 9) && QFontMetrics(font).horizontalAdvance(label->text()) > room) {
+        if (points)
+            font.setPointSizeF(size() - 0.5);
+        else
+            font.setPixelSize(font.pixelSize() - 1);
+    }
+    label->setFont(font);
+}
 
 } // namespace
 
@@ -39,6 +65,7 @@ void ShowTimedValue(QLabel* label, const QString& text, qint64 uncertaintyNs,
 {
     const bool doubtful = IsDoubtful(uncertaintyNs, settings.Messunsicherheit);
     label->setText(doubtful ? DoubtMark() + text : text);
+    FitText(label);
     label->setToolTip(TimedValueToolTip(uncertaintyNs, settings));
 }
 
