@@ -19,11 +19,16 @@ struct Texts
     Q_DECLARE_TR_FUNCTIONS(ValueDoubt)
 };
 
-// The pages' value labels have fixed widths: a value with its mark that no
-// longer fits gets a smaller font, and the label's own font back once it fits.
-void FitText(QLabel* label)
+// The pages' value labels have fixed widths: a value with its mark that does
+// not fit gets a smaller font, and the label's own font back without a mark.
+void FitText(QLabel* label, bool marked)
 {
     const char* const fullFont = "plenvikFullFont";
+    if (!marked) {
+        if (label->property(fullFont).isValid())
+            label->setFont(label->property(fullFont).value<QFont>());
+        return;
+    }
     if (!label->property(fullFont).isValid())
         label->setProperty(fullFont, label->font());
     QFont font = label->property(fullFont).value<QFont>();
@@ -65,7 +70,7 @@ void ShowTimedValue(QLabel* label, const QString& text, qint64 uncertaintyNs,
 {
     const bool doubtful = IsDoubtful(uncertaintyNs, settings.Messunsicherheit);
     label->setText(doubtful ? DoubtMark() + text : text);
-    FitText(label);
+    FitText(label, doubtful);
     label->setToolTip(TimedValueToolTip(uncertaintyNs, settings));
 }
 
