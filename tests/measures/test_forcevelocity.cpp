@@ -36,6 +36,7 @@ private slots:
     void recoversAKnownLine();
     void noProfile_data();
     void noProfile();
+    void loadsAreToldApartToTheGram();
     void optimalSlope_data();
     void optimalSlope();
     void optimalSlopeGivesTheHighestJump_data();
@@ -174,10 +175,6 @@ void TestForceVelocity::noProfile_data()
     QTest::newRow("two loads only")
         << inputOf(75, 0.40, {{0, 0.35}, {0, 0.34}, {20, 0.25}, {20, 0.26}})
         << NoProfileReason::TooFewLoads;
-    // 20 and 20,0004 kg are the same bar.
-    QTest::newRow("loads told apart to the gram")
-        << inputOf(75, 0.40, {{0, 0.35}, {20, 0.25}, {20.0004, 0.24}})
-        << NoProfileReason::TooFewLoads;
     QTest::newRow("a try of 0 m is no load")
         << inputOf(75, 0.40, {{0, 0.35}, {20, 0.25}, {40, 0.0}}) << NoProfileReason::TooFewLoads;
     QTest::newRow("no tries") << inputOf(75, 0.40, {}) << NoProfileReason::TooFewLoads;
@@ -204,6 +201,19 @@ void TestForceVelocity::noProfile()
     if (reason == NoProfileReason::TooFewLoads)
         QVERIFY2(NoProfileText(reason).contains(QLatin1String("3")),
                  qPrintable(NoProfileText(reason)));
+}
+
+void TestForceVelocity::loadsAreToldApartToTheGram()
+{
+    // 20 and 20,0004 kg are the same bar typed twice; 20,25 kg is a small
+    // plate more.
+    const ForceVelocityResult same =
+        ForceVelocityProfileOf(inputOf(75, 0.40, {{0, 0.35}, {20, 0.25}, {20.0004, 0.24}}));
+    QCOMPARE(same.reason, NoProfileReason::TooFewLoads);
+    const ForceVelocityResult plate =
+        ForceVelocityProfileOf(inputOf(75, 0.40, {{0, 0.35}, {20, 0.25}, {20.25, 0.245}}));
+    QCOMPARE(plate.reason, NoProfileReason::None);
+    QVERIFY(plate.profile);
 }
 
 void TestForceVelocity::optimalSlope_data()
