@@ -48,10 +48,13 @@ ExplainedFigure typicalErrorOf(const PooledSpread& spread)
         return figure;
     }
     figure.value = std::sqrt(spread.squares / spread.degrees);
-    figure.how = Texts::tr("Typischer Fehler: Standardabweichung der Versuche innerhalb der Tage, "
-                           "über die Tage gemittelt (Versuche: %1, Tage: %2)")
-                     .arg(spread.tries)
-                     .arg(spread.days);
+    figure.how = spread.days == 1 ? Texts::tr("Typischer Fehler aus %1 Versuchen an einem Tag "
+                                              "(Standardabweichung innerhalb des Tages)")
+                                        .arg(spread.tries)
+                                  : Texts::tr("Typischer Fehler aus %1 Versuchen an %2 Tagen "
+                                              "(Standardabweichung innerhalb der Tage, gepoolt)")
+                                        .arg(spread.tries)
+                                        .arg(spread.days);
     return figure;
 }
 
@@ -74,10 +77,14 @@ ExplainedFigure MinimalDetectableChange(const QList<SeasonDay>& days)
     // Two days' values each carry the typical error: their difference √2 of
     // it, and 1,96 of that covers 95 % of the noise.
     figure.value = 1.96 * std::sqrt(2.0) * *figure.value;
-    figure.how = Texts::tr("Kleinste messbare Änderung: 1,96 · √2 · typischer Fehler "
-                           "(Versuche: %1, Tage: %2)")
-                     .arg(spread.tries)
-                     .arg(spread.days);
+    figure.how = spread.days == 1
+                     ? Texts::tr("Kleinste messbare Änderung = 1,96 · √2 · typischer Fehler "
+                                 "aus %1 Versuchen an einem Tag")
+                           .arg(spread.tries)
+                     : Texts::tr("Kleinste messbare Änderung = 1,96 · √2 · typischer Fehler "
+                                 "aus %1 Versuchen an %2 Tagen")
+                           .arg(spread.tries)
+                           .arg(spread.days);
     return figure;
 }
 
@@ -87,8 +94,8 @@ ExplainedFigure SmallestWorthwhileChange(const QList<double>& teamBests)
     const qsizetype n = teamBests.size();
     figure.valueCount = int(n);
     if (n < WorthwhileChangeMinAthletes) {
-        figure.how = Texts::tr("Keine kleinste bedeutsame Änderung: Bestwerte von %1 Athleten, "
-                               "nötig sind mindestens %2.")
+        figure.how = Texts::tr("Keine kleinste bedeutsame Änderung: Bestwerte von nur %1 "
+                               "Athleten, nötig sind mindestens %2.")
                          .arg(n)
                          .arg(WorthwhileChangeMinAthletes);
         return figure;
@@ -101,8 +108,8 @@ ExplainedFigure SmallestWorthwhileChange(const QList<double>& teamBests)
         squares += (best - mean) * (best - mean);
     // The team is a sample of athletes, so the spread is taken with n − 1.
     figure.value = 0.2 * std::sqrt(squares / double(n - 1));
-    figure.how = Texts::tr("Kleinste bedeutsame Änderung: 0,2 · Standardabweichung der Bestwerte "
-                           "von %1 Athleten")
+    figure.how = Texts::tr("Kleinste bedeutsame Änderung = 0,2 · Standardabweichung der "
+                           "Bestwerte von %1 Athleten")
                      .arg(n);
     return figure;
 }

@@ -64,16 +64,21 @@ void TestRealChange::typicalError_data()
     QTest::addColumn<QString>("counts");
 
     QTest::newRow("season") << Season << std::optional<double>(std::sqrt(2.0)) << 6
-                            << QStringLiteral("Versuche: 6, Tage: 3");
+                            << QStringLiteral("aus 6 Versuchen an 3 Tagen");
     // 10, 12, 14: squared deviations 8 over 2; 20, 21: 0,5 over 1.
     // Pooled: √(8,5 / 3) = 1,68325 (the mean of the two SDs would be 1,354,
     // the root of the mean variance 1,5).
     QTest::newRow("days weighed by their tries")
         << QList<SeasonDay>{day(4, 1, {10, 12, 14}), day(4, 2, {20, 21})}
-        << std::optional<double>(std::sqrt(8.5 / 3)) << 5 << QStringLiteral("Versuche: 5, Tage: 2");
+        << std::optional<double>(std::sqrt(8.5 / 3)) << 5
+        << QStringLiteral("aus 5 Versuchen an 2 Tagen");
     QTest::newRow("equal tries") << QList<SeasonDay>{day(4, 1, {25, 25}), day(4, 2, {27, 27, 27})}
                                  << std::optional<double>(0.0) << 5
-                                 << QStringLiteral("Versuche: 5, Tage: 2");
+                                 << QStringLiteral("aus 5 Versuchen an 2 Tagen");
+    // 28, 30, 32: squared deviations 8 over 2; the other day adds nothing.
+    QTest::newRow("one day with tries to compare")
+        << QList<SeasonDay>{day(4, 1, {28, 30, 32}), day(4, 2, {31})} << std::optional<double>(2.0)
+        << 3 << QStringLiteral("aus 3 Versuchen an einem Tag");
     QTest::newRow("one try a day") << QList<SeasonDay>{day(4, 1, {30}), day(4, 2, {31})}
                                    << std::optional<double>() << 0 << QString();
     QTest::newRow("no days") << QList<SeasonDay>{} << std::optional<double>() << 0 << QString();
@@ -98,26 +103,37 @@ void TestRealChange::minimalDetectableChange_data()
 {
     QTest::addColumn<QList<SeasonDay>>("days");
     QTest::addColumn<std::optional<double>>("expected");
+    QTest::addColumn<QString>("counts");
 
-    QTest::newRow("season") << Season << std::optional<double>(3.92);
+    QTest::newRow("season") << Season << std::optional<double>(3.92)
+                            << QStringLiteral("aus 6 Versuchen an 3 Tagen");
     // 1,96 · √2 · √(8,5 / 3) = 4,6657.
     QTest::newRow("days weighed by their tries")
         << QList<SeasonDay>{day(4, 1, {10, 12, 14}), day(4, 2, {20, 21})}
-        << std::optional<double>(1.96 * std::sqrt(2.0) * std::sqrt(8.5 / 3));
-    QTest::newRow("one try a day")
-        << QList<SeasonDay>{day(4, 1, {30}), day(4, 2, {31})} << std::optional<double>();
+        << std::optional<double>(1.96 * std::sqrt(2.0) * std::sqrt(8.5 / 3))
+        << QStringLiteral("aus 5 Versuchen an 2 Tagen");
+    // 1,96 · √2 · 2 = 5,5437.
+    QTest::newRow("one day with tries to compare")
+        << QList<SeasonDay>{day(4, 1, {28, 30, 32}), day(4, 2, {31})}
+        << std::optional<double>(1.96 * std::sqrt(2.0) * 2.0)
+        << QStringLiteral("aus 3 Versuchen an einem Tag");
+    QTest::newRow("one try a day") << QList<SeasonDay>{day(4, 1, {30}), day(4, 2, {31})}
+                                   << std::optional<double>() << QString();
 }
 
 void TestRealChange::minimalDetectableChange()
 {
     QFETCH(QList<SeasonDay>, days);
     QFETCH(std::optional<double>, expected);
+    QFETCH(QString, counts);
 
     const ExplainedFigure mdc = MinimalDetectableChange(days);
     COMPARE_VALUE(mdc.value, expected, 1e-12);
     QCOMPARE(mdc.valueCount, TypicalError(days).valueCount);
     QVERIFY(!mdc.how.isEmpty());
     QVERIFY(mdc.how != TypicalError(days).how);
+    if (!counts.isEmpty())
+        QVERIFY2(mdc.how.contains(counts), qPrintable(mdc.how));
 }
 
 void TestRealChange::smallestWorthwhileChange_data()
