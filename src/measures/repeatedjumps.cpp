@@ -14,8 +14,9 @@ std::optional<double> powerOf(int jumps, double flight, double seconds)
     return Gravity * Gravity * flight * seconds / (4.0 * jumps * (seconds - flight));
 }
 
-// Summed times carry rounding errors (0,7 s added seven times is not 4,9 s
-// exactly): a contact this close below a window's edge starts on the edge.
+// Summed times carry rounding errors (jumps whose times add up to 5 s in
+// decimals may add up to 4,999999999999999 s in binary): a contact this close
+// below a window's edge starts on the edge.
 constexpr double EdgeTolerance = 1e-9;
 
 } // namespace
