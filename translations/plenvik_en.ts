@@ -535,6 +535,25 @@ or Plenvik asks for it once per run.</translation>
     </message>
 </context>
 <context>
+    <name>ForceVelocity</name>
+    <message>
+        <source>Kein Profil: Die Körpermasse fehlt.</source>
+        <translation>No profile: the body mass is missing.</translation>
+    </message>
+    <message>
+        <source>Kein Profil: Der Streckweg der Beine fehlt.</source>
+        <translation>No profile: the push-off distance of the legs is missing.</translation>
+    </message>
+    <message>
+        <source>Kein Profil: Es braucht Sprünge mit mindestens %1 verschiedenen Lasten.</source>
+        <translation>No profile: it needs jumps with at least %1 different loads.</translation>
+    </message>
+    <message>
+        <source>Kein Profil: Die Kraft nimmt mit der Geschwindigkeit nicht ab.</source>
+        <translation>No profile: the force does not fall as the velocity rises.</translation>
+    </message>
+</context>
+<context>
     <name>GraphPage</name>
     <message>
         <source>Kontaktzeit</source>
@@ -1436,6 +1455,41 @@ Without a copy, this computer starts for %1 with what the server has; the histor
     <message>
         <source>Ergebnisse zurücksetzen (%1)</source>
         <translation>Reset the results (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>RealChange</name>
+    <message>
+        <source>Kein typischer Fehler: kein Tag mit mindestens 2 Versuchen.</source>
+        <translation>No typical error: no day with at least 2 tries.</translation>
+    </message>
+    <message>
+        <source>Typischer Fehler aus %1 Versuchen an einem Tag (Standardabweichung innerhalb des Tages)</source>
+        <translation>Typical error from %1 tries on one day (standard deviation within the day)</translation>
+    </message>
+    <message>
+        <source>Typischer Fehler aus %1 Versuchen an %2 Tagen (Standardabweichung innerhalb der Tage, gepoolt)</source>
+        <translation>Typical error from %1 tries on %2 days (standard deviation within the days, pooled)</translation>
+    </message>
+    <message>
+        <source>Keine kleinste messbare Änderung: kein Tag mit mindestens 2 Versuchen.</source>
+        <translation>No minimal detectable change: no day with at least 2 tries.</translation>
+    </message>
+    <message>
+        <source>Kleinste messbare Änderung = 1,96 · √2 · typischer Fehler aus %1 Versuchen an einem Tag</source>
+        <translation>Minimal detectable change = 1.96 · √2 · typical error from %1 tries on one day</translation>
+    </message>
+    <message>
+        <source>Kleinste messbare Änderung = 1,96 · √2 · typischer Fehler aus %1 Versuchen an %2 Tagen</source>
+        <translation>Minimal detectable change = 1.96 · √2 · typical error from %1 tries on %2 days</translation>
+    </message>
+    <message>
+        <source>Keine kleinste bedeutsame Änderung: Bestwerte von nur %1 Athleten, nötig sind mindestens %2.</source>
+        <translation>No smallest worthwhile change: bests of only %1 athletes, at least %2 are needed.</translation>
+    </message>
+    <message>
+        <source>Kleinste bedeutsame Änderung = 0,2 · Standardabweichung der Bestwerte von %1 Athleten</source>
+        <translation>Smallest worthwhile change = 0.2 · standard deviation of the bests of %1 athletes</translation>
     </message>
 </context>
 <context>
