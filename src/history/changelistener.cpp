@@ -11,7 +11,9 @@
 
 ChangeListener::~ChangeListener()
 {
-    stop();
+    // Never inside the notifier's own signal here, and the thread may be
+    // ending with no event loop left to delete it later: at once.
+    delete m_notifier;
 }
 
 void ChangeListener::stop()

@@ -127,7 +127,7 @@ private slots:
         QVERIFY(dialog.BtnVerwerfen->isEnabled());
         if (sentMeanwhile) {
             const QUuid jumpSave = rig.db.setAsideMeasurements()->at(1).id;
-            dialog.confirmDiscard = [&](const QString&) {
+            dialog.confirmDiscard = [&rig, jumpSave](const QString&) {
                 rig.db.sendAgain({jumpSave});
                 return true;
             };
