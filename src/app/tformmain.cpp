@@ -284,6 +284,13 @@ void TFormMain::connectControllers()
     MItemKennwerte = MItemAthleten->addAction(tr("&Kennwerte…"));
     MItemKennwerte->setObjectName(QStringLiteral("MItemKennwerte"));
     connect(MItemKennwerte, &QAction::triggered, this, &TFormMain::MItemKennwerteClick);
+    // An open "Kennwerte" follows corrections, other laptops' changes,
+    // another database and another athlete.
+    for (auto changed :
+         {&HistoryController::measurementCorrected, &HistoryController::serverChangesTaken,
+          &HistoryController::databaseSwitched})
+        connect(m_history, changed, this, &TFormMain::updateFigures);
+    connect(m_history, &HistoryController::athleteChanged, this, &TFormMain::updateFigures);
     m_day->followKeptTries(*m_keeper);
     // Chosen by name, the athlete is measured next: Space starts.
     connect(m_day, &DayController::chosenFromBox, this, &TFormMain::focusStartButton);
@@ -670,6 +677,24 @@ void TFormMain::MItemKennwerteClick()
     m_figuresWindow->show();
     m_figuresWindow->raise();
     m_figuresWindow->activateWindow();
+}
+
+void TFormMain::updateFigures()
+{
+    if (!m_figuresWindow || !m_figuresWindow->isVisible())
+        return;
+    const std::optional<Athlete>& athlete = m_history->athlete();
+    if (!athlete) {
+        m_figuresWindow->close();
+        return;
+    }
+    HistoryDatabase& local = m_history->local();
+    const bool read =
+        m_figuresWindow->athlete() && m_figuresWindow->athlete()->id == athlete->id
+            ? m_figuresWindow->reread(*athlete, m_history->uncertaintyLimitUs())
+            : m_figuresWindow->showAthlete(local, *athlete, m_history->uncertaintyLimitUs());
+    if (!read)
+        m_report.error(local.lastError());
 }
 
 void TFormMain::MItemSichernClick()

@@ -197,6 +197,8 @@ private:
     bool FormCloseQuery();
     bool FormClose();
     void buildMenu();
+    // Reads an open "Kennwerte" again for the athlete chosen now (closes it without one).
+    void updateFigures();
     void pageChanged(int index);
     bool anyMeasurementRunning() const;
     void measurementFinished();

@@ -1296,9 +1296,19 @@ void TestTFormMain::figuresOfTheChosenAthlete()
     QCOMPARE(figures->TabelleDropJump->item(0, 1)->text(), QStringLiteral("1,53"));
     QCOMPARE(figures->LabelOptimaleFallhoehe->text(),
              QStringLiteral("Optimale Fallhöhe: 40 cm (bester RSI)"));
+
+    // Marked invalid while the window is open: it counts no more.
+    w.history()->askInvalidReason = [](const QString&) {
+        return std::optional<QString>(QString());
+    };
+    QVERIFY(w.history()->markInvalid(drop.id, true));
+    QCOMPARE(figures->TabelleDropJump->rowCount(), 0);
+    QCOMPARE(figures->LabelOptimaleFallhoehe->text(), QStringLiteral("Optimale Fallhöhe: –"));
+    // Without an athlete the window closes.
+    w.history()->setAthlete(std::nullopt);
+    QVERIFY(!figures->isVisible());
     QCOMPARE(rig.report.messages.size(), 1);
     QVERIFY(rig.report.errors.isEmpty());
-    figures->close();
 }
 
 void TestTFormMain::finishedMeasurementsAreKeptForTheAthlete()

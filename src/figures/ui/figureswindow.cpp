@@ -186,6 +186,7 @@ bool FiguresWindow::showAthlete(HistorySource& source, const Athlete& athlete, q
     if (!summaries)
         return false;
     m_source = &source;
+    m_athlete = athlete;
     m_summaries = *summaries;
     m_limitUs = limitUs;
     LabelAthlet->setText(tr("Athlet: %1").arg(athlete.name));
@@ -198,6 +199,25 @@ bool FiguresWindow::showAthlete(HistorySource& source, const Athlete& athlete, q
         const QSignalBlocker block(DateTag);
         DateTag->setDate(day);
     }
+    showFigures(*figures);
+    return true;
+}
+
+bool FiguresWindow::reread(const Athlete& athlete, qint32 limitUs)
+{
+    if (!m_source)
+        return true;
+    const std::optional<QList<MeasurementSummary>> summaries = m_source->summaries(athlete.id);
+    if (!summaries)
+        return false;
+    m_athlete = athlete;
+    LabelAthlet->setText(tr("Athlet: %1").arg(athlete.name));
+    m_summaries = *summaries;
+    m_limitUs = limitUs;
+    const std::optional<DayFigures> figures =
+        ReadDayFigures(*m_source, m_summaries, DateTag->date(), m_limitUs);
+    if (!figures)
+        return false;
     showFigures(*figures);
     return true;
 }

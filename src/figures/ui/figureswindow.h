@@ -27,6 +27,12 @@ public:
     // `limitUs` count for nothing. False when `source` cannot be read (its
     // lastError() says why); `source` is read again when another day is chosen.
     bool showAthlete(HistorySource& source, const Athlete& athlete, qint32 limitUs);
+    // Reads the measurements of the athlete shown again (corrected, or
+    // changed on another laptop; `athlete` its data now) and shows the day
+    // chosen; false as for showAthlete.
+    bool reread(const Athlete& athlete, qint32 limitUs);
+    // The athlete shown (none before showAthlete).
+    const std::optional<Athlete>& athlete() const { return m_athlete; }
     // Shows `figures` (the window's texts only; tests and showAthlete).
     void showFigures(const DayFigures& figures);
     const DayFigures& figures() const { return m_figures; }
@@ -55,6 +61,7 @@ private:
     void fillSeries();
 
     HistorySource* m_source = nullptr;
+    std::optional<Athlete> m_athlete;
     QList<MeasurementSummary> m_summaries;
     qint32 m_limitUs = 0;
     DayFigures m_figures;
