@@ -17,7 +17,7 @@ constexpr qint64 Doubtful = 2'000'000; // 2 ms, above the limit
 
 QDateTime At(const QDate& date, int hour, int minute)
 {
-    return QDateTime(date, QTime(hour, minute), QTimeZone::UTC);
+    return QDateTime(date, QTime(hour, minute), Qt::UTC);
 }
 
 MeasurementSummary Single(JumpKind kind, double heightCm, int minute)

@@ -27,7 +27,7 @@ MeasurementRecord Jump(const QUuid& athlete, const QDate& day, int minute, JumpK
     record.id = QUuid::createUuid();
     record.athleteId = athlete;
     record.kind = MeasurementKind::SingleJump;
-    record.startedUtc = QDateTime(day, QTime(9, minute), QTimeZone::UTC);
+    record.startedUtc = QDateTime(day, QTime(9, minute), Qt::UTC);
     record.jumpKind = kind;
     record.fallHeightCm = fallHeightCm;
     record.contactTime = contact;
@@ -102,7 +102,7 @@ void TestFiguresWindow::showsTheFiguresOfTheHistory()
     series.id = QUuid::createUuid();
     series.athleteId = a;
     series.kind = MeasurementKind::Series;
-    series.startedUtc = QDateTime(Latest, QTime(10, 15), QTimeZone::UTC);
+    series.startedUtc = QDateTime(Latest, QTime(10, 15), Qt::UTC);
     series.contactTime = 0.2;
     for (int i = 0; i < 10; ++i)
         series.jumps << JumpRecord{0.25, 0.45, 0.45 * 0.45 * 981.0 / 8.0};
