@@ -286,9 +286,9 @@ void TFormMain::connectControllers()
     connect(MItemKennwerte, &QAction::triggered, this, &TFormMain::MItemKennwerteClick);
     // An open "Kennwerte" follows corrections, other laptops' changes,
     // another database and another athlete.
+    connect(m_history, &HistoryController::measurementCorrected, this, &TFormMain::updateFigures);
     for (auto changed :
-         {&HistoryController::measurementCorrected, &HistoryController::serverChangesTaken,
-          &HistoryController::databaseSwitched})
+         {&HistoryController::serverChangesTaken, &HistoryController::databaseSwitched})
         connect(m_history, changed, this, &TFormMain::updateFigures);
     connect(m_history, &HistoryController::athleteChanged, this, &TFormMain::updateFigures);
     m_day->followKeptTries(*m_keeper);

@@ -1,6 +1,8 @@
 #include "figureswindow.h"
 
 #include "historydatabase.h"
+#include "layoutcheck.h"
+#include "translations.h"
 
 #include <QAbstractButton>
 #include <QChart>
@@ -63,6 +65,8 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
     void showsTheFiguresOfTheHistory();
     void athleteWithoutMeasurements();
+    void textsShownInFull_data();
+    void textsShownInFull();
 };
 
 void TestFiguresWindow::showsTheFiguresOfTheHistory()
@@ -196,6 +200,47 @@ void TestFiguresWindow::athleteWithoutMeasurements()
     for (QLabel* value : {window.WertExzentrisch, window.WertArmschwung, window.WertLeistung,
                           window.WertErmuedung, window.WertSteifigkeit})
         QCOMPARE(value->text(), QStringLiteral("–"));
+}
+
+void TestFiguresWindow::textsShownInFull_data()
+{
+    QTest::addColumn<InterfaceLanguage>("language");
+    QTest::addColumn<QLocale>("locale");
+    for (const layoutcheck::Language& l : layoutcheck::languages())
+        QTest::newRow(l.name) << l.language
+                              << QLocale(l.language == InterfaceLanguage::English
+                                             ? QLocale(QLocale::English, QLocale::UnitedKingdom)
+                                             : QLocale(QLocale::German, QLocale::Germany));
+}
+
+void TestFiguresWindow::textsShownInFull()
+{
+    QFETCH(InterfaceLanguage, language);
+    QFETCH(QLocale, locale);
+    const InterfaceTranslators translators(language);
+    QLocale::setDefault(locale);
+    FiguresWindow window;
+    // Long figures: three fall heights, a series of two windows.
+    DayFigures figures;
+    figures.day = Latest;
+    figures.dropJumps = {
+        {20, 1.234, 215, 28.4, false}, {40, 2.345, 181, 33.2, true}, {60, 1.876, 250, 31.0, false}};
+    figures.optimalFallHeightCm = 40;
+    figures.eccentricUtilisationRatio = 1.125;
+    figures.armSwingPercent = -12.5;
+    figures.seriesStartedUtc = QDateTime(Latest, QTime(10, 15), Qt::UTC);
+    figures.seriesJumps = 42;
+    figures.seriesSeconds = 30.25;
+    figures.seriesPower = 28.87;
+    figures.seriesWindows = {{0, 5.6, 8, 30.31}, {5.6, 1.6, 2, 24.75}};
+    figures.fatigueIndexPercent = 18.37;
+    window.showFigures(figures);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    layoutcheck::verifyNothingClippedOrOverlapping(&window);
+    layoutcheck::grabIfAsked(
+        &window, QStringLiteral("kennwerte") +
+                     (language == InterfaceLanguage::English ? QStringLiteral("-en") : QString()));
 }
 
 QTEST_MAIN(TestFiguresWindow)
