@@ -2434,12 +2434,12 @@ void TestTFormMain::menuLetterTwiceLeavesTheAthleteInTheDay()
     QVERIFY(w.day()->plan().skipped.isEmpty());
     QCOMPARE(chosenName(w), QStringLiteral("Cara Cox"));
     w.MItemAthleten->close();
-    // The described items keep their letters.
+    // The described items keep their letters, each its own (the last: "Kennwerte…").
     QStringList letters;
     for (QAction* item : w.MItemAthleten->actions())
         letters << mnemonic(item->text());
     QCOMPARE(letters.join(QString()),
-             language == InterfaceLanguage::German ? u"wvztbs"_qs : u"chtdbs"_qs);
+             language == InterfaceLanguage::German ? u"wvztbsk"_qs : u"chtdbsf"_qs);
 }
 
 // F5 with the focus in the kind box: the box is disabled while the jump is
