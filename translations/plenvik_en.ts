@@ -535,6 +535,185 @@ or Plenvik asks for it once per run.</translation>
     </message>
 </context>
 <context>
+    <name>FiguresWindow</name>
+    <message>
+        <source>Kennwerte</source>
+        <translation>Figures</translation>
+    </message>
+    <message>
+        <source>&amp;Tag:</source>
+        <translation>&amp;Day:</translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <translation>Day</translation>
+    </message>
+    <message>
+        <source>RSI = Sprunghöhe in m / Kontaktzeit in s</source>
+        <translation>RSI = jump height in m / contact time in s</translation>
+    </message>
+    <message>
+        <source>Drop-Jump-Profil</source>
+        <translation>Drop jump profile</translation>
+    </message>
+    <message>
+        <source>Fallhöhe [cm]</source>
+        <translation>Fall height [cm]</translation>
+    </message>
+    <message>
+        <source>Bester RSI</source>
+        <translation>Best RSI</translation>
+    </message>
+    <message>
+        <source>Kontaktzeit [ms]</source>
+        <translation>Contact time [ms]</translation>
+    </message>
+    <message>
+        <source>Höhe [cm]</source>
+        <translation>Height [cm]</translation>
+    </message>
+    <message>
+        <source>Optimal</source>
+        <translation>Optimal</translation>
+    </message>
+    <message>
+        <source>Die Höhe, aus der der Athlet auf die Matte fällt</source>
+        <translation>The height from which the athlete drops onto the mat</translation>
+    </message>
+    <message>
+        <source>Die Kontaktzeit des Versuchs mit dem besten RSI</source>
+        <translation>The contact time of the try with the best RSI</translation>
+    </message>
+    <message>
+        <source>h = g · Tf² / 8 (Tf: Flugzeit) des Versuchs mit dem besten RSI</source>
+        <translation>h = g · Tf² / 8 (Tf: flight time) of the try with the best RSI</translation>
+    </message>
+    <message>
+        <source>★: die Fallhöhe mit dem höchsten RSI, bei gleichem RSI die niedrigere</source>
+        <translation>★: the fall height with the highest RSI, the lower one on equal RSI</translation>
+    </message>
+    <message>
+        <source>Die Fallhöhe mit dem höchsten RSI, bei gleichem RSI die niedrigere</source>
+        <translation>The fall height with the highest RSI, the lower one on equal RSI</translation>
+    </message>
+    <message>
+        <source>RSI über der Fallhöhe</source>
+        <translation>RSI over fall height</translation>
+    </message>
+    <message>
+        <source>EUR = h(CMJ) / h(SJ), je der beste gültige Versuch</source>
+        <translation>EUR = h(CMJ) / h(SJ), the best valid try of each</translation>
+    </message>
+    <message>
+        <source>Armschwung = (h(CMJ mit Armschwung) − h(CMJ)) / h(CMJ) · 100 %, je der beste gültige Versuch</source>
+        <translation>Arm swing = (h(CMJ with arm swing) − h(CMJ)) / h(CMJ) · 100 %, the best valid try of each</translation>
+    </message>
+    <message>
+        <source>P = g² · Tf · T / (4 · n · (T − Tf)); Tf: summierte Flugzeit, T: Serienzeit, n: Zahl der Sprünge</source>
+        <translation>P = g² · Tf · T / (4 · n · (T − Tf)); Tf: summed flight time, T: series time, n: number of jumps</translation>
+    </message>
+    <message>
+        <source>Leistung je 5 s</source>
+        <translation>Power per 5 s</translation>
+    </message>
+    <message>
+        <source>Ab [s]</source>
+        <translation>From [s]</translation>
+    </message>
+    <message>
+        <source>Sprünge</source>
+        <translation>Jumps</translation>
+    </message>
+    <message>
+        <source>Leistung [W/kg]</source>
+        <translation>Power [W/kg]</translation>
+    </message>
+    <message>
+        <source>Der erste Kontakt des Fensters, ab dem ersten Kontakt der Serie</source>
+        <translation>The window's first contact, from the series' first contact</translation>
+    </message>
+    <message>
+        <source>Die Sprünge, deren Kontakt im Fenster beginnt</source>
+        <translation>The jumps whose contact starts in the window</translation>
+    </message>
+    <message>
+        <source>Ermüdungsindex = 100 · (P erstes Fenster − P letztes Fenster) / P erstes Fenster</source>
+        <translation>Fatigue index = 100 · (P first window − P last window) / P first window</translation>
+    </message>
+    <message>
+        <source>Braucht die Körpermasse des Athleten</source>
+        <translation>Needs the athlete's body mass</translation>
+    </message>
+    <message>
+        <source>&amp;Schließen</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>Schließen</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Sprungarten im Vergleich</source>
+        <translation>Kinds of jump compared</translation>
+    </message>
+    <message>
+        <source>Exzentrischer Nutzungsquotient (CMJ/SJ):</source>
+        <translation>Eccentric utilisation ratio (CMJ/SJ):</translation>
+    </message>
+    <message>
+        <source>Anteil des Armschwungs:</source>
+        <translation>Share of the arm swing:</translation>
+    </message>
+    <message>
+        <source>Serie</source>
+        <translation>Series</translation>
+    </message>
+    <message>
+        <source>Leistung:</source>
+        <translation>Power:</translation>
+    </message>
+    <message>
+        <source>Ermüdungsindex:</source>
+        <translation>Fatigue index:</translation>
+    </message>
+    <message>
+        <source>Beinsteifigkeit:</source>
+        <translation>Leg stiffness:</translation>
+    </message>
+    <message>
+        <source>Athlet: %1</source>
+        <translation>Athlete: %1</translation>
+    </message>
+    <message>
+        <source>Optimale Fallhöhe: %1 cm (bester RSI)</source>
+        <translation>Optimal fall height: %1 cm (best RSI)</translation>
+    </message>
+    <message>
+        <source>Optimale Fallhöhe: –</source>
+        <translation>Optimal fall height: –</translation>
+    </message>
+    <message>
+        <source>RSI [m/s]</source>
+        <translation>RSI [m/s]</translation>
+    </message>
+    <message>
+        <source>Serie von %1 Uhr: %2 Sprünge in %3 s</source>
+        <translation>Series of %1: %2 jumps in %3 s</translation>
+    </message>
+    <message>
+        <source>Keine gültige Serie an diesem Tag</source>
+        <translation>No valid series on this day</translation>
+    </message>
+    <message>
+        <source>W/kg</source>
+        <translation>W/kg</translation>
+    </message>
+    <message>
+        <source>kN/m</source>
+        <translation>kN/m</translation>
+    </message>
+</context>
+<context>
     <name>ForceVelocity</name>
     <message>
         <source>Kein Profil: Die Körpermasse fehlt.</source>
@@ -2662,6 +2841,14 @@ Exit anyway?</translation>
     <message>
         <source>&amp;Zeitmessung prüfen…</source>
         <translation>&amp;Verify timing…</translation>
+    </message>
+    <message>
+        <source>&amp;Kennwerte…</source>
+        <translation>&amp;Figures…</translation>
+    </message>
+    <message>
+        <source>Erst einen Athleten wählen.</source>
+        <translation>Choose an athlete first.</translation>
     </message>
 </context>
 <context>

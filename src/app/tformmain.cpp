@@ -6,6 +6,7 @@
 #include "daycontroller.h"
 #include "dialogfolder.h"
 #include "doubtfultries.h"
+#include "figureswindow.h"
 #include "fileversion.h"
 #include "graphpage.h"
 #include "historycontroller.h"
@@ -279,6 +280,17 @@ void TFormMain::connectControllers()
                                              m_store, *m_history, *Hauptfenster, this);
     m_day = new DayController(*m_history, m_report, this);
     m_day->placeIn(*MainMenu1, *MItemAthleten);
+    // The last item of "Athleten", after those the testing day placed.
+    MItemKennwerte = MItemAthleten->addAction(tr("&Kennwerte…"));
+    MItemKennwerte->setObjectName(QStringLiteral("MItemKennwerte"));
+    connect(MItemKennwerte, &QAction::triggered, this, &TFormMain::MItemKennwerteClick);
+    // An open "Kennwerte" follows corrections, other laptops' changes,
+    // another database and another athlete.
+    connect(m_history, &HistoryController::measurementCorrected, this, &TFormMain::updateFigures);
+    for (auto changed :
+         {&HistoryController::serverChangesTaken, &HistoryController::databaseSwitched})
+        connect(m_history, changed, this, &TFormMain::updateFigures);
+    connect(m_history, &HistoryController::athleteChanged, this, &TFormMain::updateFigures);
     m_day->followKeptTries(*m_keeper);
     // Chosen by name, the athlete is measured next: Space starts.
     connect(m_day, &DayController::chosenFromBox, this, &TFormMain::focusStartButton);
@@ -643,6 +655,46 @@ void TFormMain::MItemZurueckgestelltClick()
 void TFormMain::MItemTesttagTabelleClick()
 {
     m_testDay->showTestDay();
+}
+
+void TFormMain::MItemKennwerteClick()
+{
+    const std::optional<Athlete>& athlete = m_history->athlete();
+    if (!athlete) {
+        m_report.message(tr("Erst einen Athleten wählen."));
+        return;
+    }
+    if (!m_figuresWindow) {
+        m_figuresWindow = new FiguresWindow(this);
+        connect(m_figuresWindow, &FiguresWindow::readFailed, this,
+                [this](const QString& text) { m_report.error(text); });
+    }
+    HistoryDatabase& local = m_history->local();
+    if (!m_figuresWindow->showAthlete(local, *athlete, m_history->uncertaintyLimitUs())) {
+        m_report.error(local.lastError());
+        return;
+    }
+    m_figuresWindow->show();
+    m_figuresWindow->raise();
+    m_figuresWindow->activateWindow();
+}
+
+void TFormMain::updateFigures()
+{
+    if (!m_figuresWindow || !m_figuresWindow->isVisible())
+        return;
+    const std::optional<Athlete>& athlete = m_history->athlete();
+    if (!athlete) {
+        m_figuresWindow->close();
+        return;
+    }
+    HistoryDatabase& local = m_history->local();
+    const bool read =
+        m_figuresWindow->athlete() && m_figuresWindow->athlete()->id == athlete->id
+            ? m_figuresWindow->reread(*athlete, m_history->uncertaintyLimitUs())
+            : m_figuresWindow->showAthlete(local, *athlete, m_history->uncertaintyLimitUs());
+    if (!read)
+        m_report.error(local.lastError());
 }
 
 void TFormMain::MItemSichernClick()

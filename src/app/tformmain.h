@@ -26,6 +26,7 @@ class MainStatusBar;
 class MeasurementKeeper;
 class ReportCommands;
 class TestDayController;
+class FiguresWindow;
 class AthleteDisplayController;
 class DayController;
 class SoundController;
@@ -125,6 +126,8 @@ public:
     QAction* MItemZurueckgestellt;
     QAction* MItemTesttag;
     QAction* MItemTesttagTabelle;
+    // After the testing day's items: the figures of the chosen athlete.
+    QAction* MItemKennwerte = nullptr;
     QMenu* MItemHilfe;
     QAction* MItemAnleitung;
     QAction* MItemInfo;
@@ -139,6 +142,8 @@ public:
 
     HistoryController* history() const { return m_history; }
     TestDayController* testDay() const { return m_testDay; }
+    // "Kennwerte" once it has been opened.
+    FiguresWindow* figuresWindow() const { return m_figuresWindow; }
     AthleteDisplayController* athleteDisplay() const { return m_display; }
     DayController* day() const { return m_day; }
     SoundController* sound() const { return m_sound; }
@@ -166,6 +171,7 @@ public slots:
     void MItemZurueckgestelltClick();
     void MItemTesttagClick();
     void MItemTesttagTabelleClick();
+    void MItemKennwerteClick();
     void MItemSichernClick();
     void MItemAnleitungClick();
     void MItemInfoClick();
@@ -191,6 +197,8 @@ private:
     bool FormCloseQuery();
     bool FormClose();
     void buildMenu();
+    // Reads an open "Kennwerte" again for the athlete chosen now (closes it without one).
+    void updateFigures();
     void pageChanged(int index);
     bool anyMeasurementRunning() const;
     void measurementFinished();
@@ -213,6 +221,7 @@ private:
     DayController* m_day = nullptr;
     std::unique_ptr<ReportCommands> m_reports;
     TestDayController* m_testDay = nullptr;
+    FiguresWindow* m_figuresWindow = nullptr;
     SoundController* m_sound = nullptr;
     TimingCheckController* m_timingCheck = nullptr;
     QString m_softwareVersionText = QStringLiteral("1.0");

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <map>
 
-std::optional<double> ReactiveStrengthIndex(double contactSeconds, double flightSeconds)
+std::optional<double> ReactiveStrengthIndexFromTimes(double contactSeconds, double flightSeconds)
 {
     if (contactSeconds <= 0 || flightSeconds < 0)
         return std::nullopt;
@@ -20,7 +20,7 @@ DropJumpProfile DropJumpProfileOf(const QList<DropJumpTry>& tries)
     for (const DropJumpTry& drop : tries) {
         if (!drop.valid)
             continue;
-        const std::optional<double> rsi = ReactiveStrengthIndex(drop.contact, drop.flight);
+        const std::optional<double> rsi = ReactiveStrengthIndexFromTimes(drop.contact, drop.flight);
         if (!rsi)
             continue;
         const long millimetres = std::lround(drop.fallHeightCm * 10.0);

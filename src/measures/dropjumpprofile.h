@@ -17,7 +17,7 @@ struct DropJumpTry
 // Reactive strength index: the height jumped (m, from the flight time) per
 // second on the ground. No value for a contact time of 0 or less or a
 // negative flight time.
-std::optional<double> ReactiveStrengthIndex(double contactSeconds, double flightSeconds);
+std::optional<double> ReactiveStrengthIndexFromTimes(double contactSeconds, double flightSeconds);
 
 // The best try from one fall height.
 struct DropJumpLevel

@@ -4,6 +4,7 @@
 #include "colourpanel.h"
 #include "contacttimepage.h"
 #include "daycontroller.h"
+#include "figureswindow.h"
 #include "fileversion.h"
 #include "historycontroller.h"
 #include "historydatabase.h"
@@ -36,6 +37,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -235,6 +237,7 @@ private slots:
     void reportPrinted_data();
     void reportPrinted();
     void finishedMeasurementsAreKeptForTheAthlete();
+    void figuresOfTheChosenAthlete();
     void athleteChosenAtStartKeepsTheMeasurement_data();
     void athleteDisplayFollowsTheResults();
     void athleteChosenAtStartKeepsTheMeasurement();
@@ -336,7 +339,8 @@ void TestTFormMain::windowAndMenu()
           QStringLiteral("MItemZurueckgestellt|Zurückgestellte Messungen…"),
           QStringLiteral("MItemTesttag|Testtag…"),
           QStringLiteral("MItemTesttagTabelle|Testtag-Tabelle…"),
-          QStringLiteral("MItemSetztAus|Athlet setzt aus")}},
+          QStringLiteral("MItemSetztAus|Athlet setzt aus"),
+          QStringLiteral("MItemKennwerte|Kennwerte…")}},
         {QStringLiteral("MItemHilfe|Hilfe"),
          {QStringLiteral("MItemAnleitung|Anleitung"), QStringLiteral("MItemInfo|Info")}},
     };
@@ -1253,6 +1257,58 @@ void TestTFormMain::reportPrinted()
     QVERIFY(offered.margins(QPageLayout::Millimeter).bottom() >= 10);
     QCOMPARE(isPdf(path), accept);
     QVERIFY(rig.report.errors.isEmpty() && rig.report.messages.isEmpty());
+}
+
+void TestTFormMain::figuresOfTheChosenAthlete()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Rig rig;
+    TFormMain& w = rig.start();
+    HistoryDatabase& history = w.history()->local();
+    QVERIFY2(history.isOpen(), qPrintable(history.lastError()));
+
+    // Without an athlete nothing opens; the user is told what to do first.
+    QVERIFY(!w.history()->athlete());
+    w.MItemKennwerte->trigger();
+    QCOMPARE(rig.report.messages, QStringList{QStringLiteral("Erst einen Athleten wählen.")});
+    QVERIFY(!w.figuresWindow());
+
+    // A drop jump of Jana's from 40 cm: RSI = 9.81 · 0.5² / 8 / 0.2 = 1.53.
+    const Athlete jana{QUuid::createUuid(), QStringLiteral("Jana"), 2008, QString()};
+    QVERIFY(history.saveAthlete(jana));
+    MeasurementRecord drop = NewMeasurementRecord(MeasurementKind::SingleJump);
+    drop.athleteId = jana.id;
+    drop.jumpKind = JumpKind::Drop;
+    drop.fallHeightCm = 40;
+    drop.contactTime = 0.2;
+    drop.flightTime = 0.5;
+    drop.height = 30.65625;
+    QVERIFY2(history.writeMeasurement(drop), qPrintable(history.lastError()));
+    w.history()->setAthlete(jana);
+    w.MItemKennwerte->trigger();
+    FiguresWindow* figures = w.figuresWindow();
+    QVERIFY(figures);
+    QVERIFY(figures->isVisible());
+    QCOMPARE(figures->objectName(), QStringLiteral("FormKennwerte"));
+    QCOMPARE(figures->windowTitle(), QStringLiteral("Kennwerte"));
+    QCOMPARE(figures->DateTag->date(), drop.startedUtc.toLocalTime().date());
+    QCOMPARE(figures->TabelleDropJump->rowCount(), 1);
+    QCOMPARE(figures->TabelleDropJump->item(0, 1)->text(), QStringLiteral("1,53"));
+    QCOMPARE(figures->LabelOptimaleFallhoehe->text(),
+             QStringLiteral("Optimale Fallhöhe: 40 cm (bester RSI)"));
+
+    // Marked invalid while the window is open: it counts no more.
+    w.history()->askInvalidReason = [](const QString&) {
+        return std::optional<QString>(QString());
+    };
+    QVERIFY(w.history()->markInvalid(drop.id, true));
+    QCOMPARE(figures->TabelleDropJump->rowCount(), 0);
+    QCOMPARE(figures->LabelOptimaleFallhoehe->text(), QStringLiteral("Optimale Fallhöhe: –"));
+    // Without an athlete the window closes.
+    w.history()->setAthlete(std::nullopt);
+    QVERIFY(!figures->isVisible());
+    QCOMPARE(rig.report.messages.size(), 1);
+    QVERIFY(rig.report.errors.isEmpty());
 }
 
 void TestTFormMain::finishedMeasurementsAreKeptForTheAthlete()
@@ -2378,12 +2434,12 @@ void TestTFormMain::menuLetterTwiceLeavesTheAthleteInTheDay()
     QVERIFY(w.day()->plan().skipped.isEmpty());
     QCOMPARE(chosenName(w), QStringLiteral("Cara Cox"));
     w.MItemAthleten->close();
-    // The described items keep their letters.
+    // The described items keep their letters, each its own (the last: "Kennwerte…").
     QStringList letters;
     for (QAction* item : w.MItemAthleten->actions())
         letters << mnemonic(item->text());
     QCOMPARE(letters.join(QString()),
-             language == InterfaceLanguage::German ? u"wvztbs"_qs : u"chtdbs"_qs);
+             language == InterfaceLanguage::German ? u"wvztbsk"_qs : u"chtdbsf"_qs);
 }
 
 // F5 with the focus in the kind box: the box is disabled while the jump is
@@ -2723,8 +2779,8 @@ void TestTFormMain::timingCheckWaitsForTheMeasurementAndIsNamedInTheReport()
     QVERIFY2(history.isOpen(), qPrintable(history.lastError()));
     TimingFigures figures;
     figures.p99SpreadNs = 123'000;
-    TimingCertificate newest =
-        TimingCheckController::certificateOf(figures, TimingCheckReading{}, u"FT1"_qs, u"FT232R"_qs);
+    TimingCertificate newest = TimingCheckController::certificateOf(figures, TimingCheckReading{},
+                                                                    u"FT1"_qs, u"FT232R"_qs);
     newest.checkedUtc = QDateTime(QDate(2026, 12, 17), QTime(12, 0), Qt::UTC);
     TimingCertificate older = newest;
     older.id = QUuid::createUuid();

@@ -40,7 +40,7 @@ void TestDropJumpProfile::reactiveStrengthIndex()
     QFETCH(double, contact);
     QFETCH(double, flight);
     QFETCH(std::optional<double>, expected);
-    COMPARE_VALUE(ReactiveStrengthIndex(contact, flight), expected, 1e-12);
+    COMPARE_VALUE(ReactiveStrengthIndexFromTimes(contact, flight), expected, 1e-12);
 }
 
 void TestDropJumpProfile::profile_data()
