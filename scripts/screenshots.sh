@@ -356,6 +356,19 @@ focus "$testday"
 xdotool key Escape
 sleep 0.4
 
+# Athleten → Kennwerte… (the menu's last item): Jana Berger's figures of the
+# day, her drop jumps from 40 cm and the series among them.
+click "$main" 20 9
+for _ in 1 2 3; do xdotool key Right; done
+xdotool key Up Return
+sleep 0.8
+figures=$(window Kennwerte)
+focus "$figures"
+park
+shot "$figures" kennwerte.png
+xdotool key Escape
+sleep 0.4
+
 # Athleten → Athlet wählen… again, Jana Berger (chosen) marked: the question
 # of "Löschen…" (No), the choice of "Zusammenführen…" and its question (No).
 menu 3 0

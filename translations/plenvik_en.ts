@@ -630,7 +630,7 @@ or Plenvik asks for it once per run.</translation>
     </message>
     <message>
         <source>Der erste Kontakt des Fensters, ab dem ersten Kontakt der Serie</source>
-        <translation>The window's first contact, from the series' first contact</translation>
+        <translation>The window&apos;s first contact, from the series&apos; first contact</translation>
     </message>
     <message>
         <source>Die Sprünge, deren Kontakt im Fenster beginnt</source>
@@ -642,7 +642,7 @@ or Plenvik asks for it once per run.</translation>
     </message>
     <message>
         <source>Braucht die Körpermasse des Athleten</source>
-        <translation>Needs the athlete's body mass</translation>
+        <translation>Needs the athlete&apos;s body mass</translation>
     </message>
     <message>
         <source>&amp;Schließen</source>

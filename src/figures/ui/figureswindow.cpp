@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -109,6 +110,8 @@ FiguresWindow::FiguresWindow(QWidget* parent) : QDialog(parent)
     ChartDropJump->setMinimumSize(280, 200);
     ChartDropJump->setRenderHint(QPainter::Antialiasing);
     ChartDropJump->chart()->legend()->hide();
+    // The axes' numbers with the interface's decimal separator.
+    ChartDropJump->chart()->setLocalizeNumbers(true);
 
     WertExzentrisch =
         ValueLabel("WertExzentrisch", tr("EUR = h(CMJ) / h(SJ), je der beste gültige Versuch"));
@@ -144,6 +147,12 @@ FiguresWindow::FiguresWindow(QWidget* parent) : QDialog(parent)
 
     auto* dropGroup = new QGroupBox(tr("Drop-Jump-Profil"));
     auto* dropRow = new QHBoxLayout;
+    // Every column in sight, the "Optimal" column with its mark included.
+    int tableWidth = 2 * TabelleDropJump->frameWidth() +
+                     TabelleDropJump->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < TabelleDropJump->columnCount(); ++c)
+        tableWidth += TabelleDropJump->horizontalHeader()->sectionSizeHint(c);
+    TabelleDropJump->setMinimumWidth(tableWidth);
     dropRow->addWidget(TabelleDropJump, 1);
     dropRow->addWidget(ChartDropJump, 1);
     auto* dropLayout = new QVBoxLayout(dropGroup);
