@@ -21,6 +21,8 @@
 #include "matsampler.h"
 #include "userreport.h"
 
+#include "busyprocesses.h"
+
 #include <QCoreApplication>
 
 #include <signal.h>
@@ -53,30 +55,6 @@ public:
     }
     int errors = 0;
 };
-
-std::vector<pid_t> startBusyProcesses(int count)
-{
-    std::vector<pid_t> pids;
-    for (int i = 0; i < count; ++i) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (!freopen("/dev/null", "w", stdout))
-                _exit(126);
-            execlp("yes", "yes", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        pids.push_back(pid);
-    }
-    return pids;
-}
-
-void stopBusyProcesses(const std::vector<pid_t>& pids)
-{
-    for (pid_t pid : pids) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-}
 
 struct PathFigures
 {
@@ -123,7 +101,8 @@ PathFigures measure(EmulatedFtdi& chip, LibFtdiBackend& backend, bool inAdapter,
 
     mat.OpenMatDevice();
     if (inAdapter && !mat.sampledInAdapter()) {
-        std::fprintf(stderr, "not sampled in the adapter: %s\n", qUtf8Printable(mat.samplingNote()));
+        std::fprintf(stderr, "not sampled in the adapter: %s\n",
+                     qUtf8Printable(mat.samplingNote()));
         std::exit(1);
     }
     mat.beginRecord();

@@ -26,6 +26,8 @@
 #include "stringgrid.h"
 #include "userreport.h"
 
+#include "busyprocesses.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -94,29 +96,6 @@ struct NoGraph : GraphChartData
     void ClearChartGrafik() override {}
     void addContactFlightPoint(int, double, double) override {}
 };
-
-std::vector<pid_t> startBusyProcesses(int count)
-{
-    std::vector<pid_t> pids;
-    for (int i = 0; i < count; ++i) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            freopen("/dev/null", "w", stdout);
-            execlp("yes", "yes", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        pids.push_back(pid);
-    }
-    return pids;
-}
-
-void stopBusyProcesses(const std::vector<pid_t>& pids)
-{
-    for (pid_t pid : pids) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-}
 
 } // namespace
 

@@ -17,6 +17,8 @@
 #include "printingreport.h"
 #include "timingcheckrun.h"
 
+#include "busyprocesses.h"
+
 #include <QCoreApplication>
 
 #include <signal.h>
@@ -30,30 +32,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<pid_t> startBusyProcesses(int count)
-{
-    std::vector<pid_t> pids;
-    for (int i = 0; i < count; ++i) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (!freopen("/dev/null", "w", stdout))
-                _exit(126);
-            execlp("yes", "yes", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        pids.push_back(pid);
-    }
-    return pids;
-}
-
-void stopBusyProcesses(const std::vector<pid_t>& pids)
-{
-    for (pid_t pid : pids) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-}
 
 struct Row
 {
