@@ -535,6 +535,13 @@ or Plenvik asks for it once per run.</translation>
     </message>
 </context>
 <context>
+    <name>FiguresController</name>
+    <message>
+        <source>Erst einen Athleten wählen.</source>
+        <translation>Choose an athlete first.</translation>
+    </message>
+</context>
+<context>
     <name>FiguresWindow</name>
     <message>
         <source>Kennwerte</source>
@@ -2845,10 +2852,6 @@ Exit anyway?</translation>
     <message>
         <source>&amp;Kennwerte…</source>
         <translation>&amp;Figures…</translation>
-    </message>
-    <message>
-        <source>Erst einen Athleten wählen.</source>
-        <translation>Choose an athlete first.</translation>
     </message>
 </context>
 <context>

@@ -6,7 +6,7 @@
 #include "daycontroller.h"
 #include "dialogfolder.h"
 #include "doubtfultries.h"
-#include "figureswindow.h"
+#include "figurescontroller.h"
 #include "fileversion.h"
 #include "graphpage.h"
 #include "historycontroller.h"
@@ -284,13 +284,7 @@ void TFormMain::connectControllers()
     MItemKennwerte = MItemAthleten->addAction(tr("&Kennwerte…"));
     MItemKennwerte->setObjectName(QStringLiteral("MItemKennwerte"));
     connect(MItemKennwerte, &QAction::triggered, this, &TFormMain::MItemKennwerteClick);
-    // An open "Kennwerte" follows corrections, other laptops' changes,
-    // another database and another athlete.
-    connect(m_history, &HistoryController::measurementCorrected, this, &TFormMain::updateFigures);
-    for (auto changed :
-         {&HistoryController::serverChangesTaken, &HistoryController::databaseSwitched})
-        connect(m_history, changed, this, &TFormMain::updateFigures);
-    connect(m_history, &HistoryController::athleteChanged, this, &TFormMain::updateFigures);
+    m_figures = new FiguresController(*m_history, m_report, this);
     m_day->followKeptTries(*m_keeper);
     // Chosen by name, the athlete is measured next: Space starts.
     connect(m_day, &DayController::chosenFromBox, this, &TFormMain::focusStartButton);
@@ -659,42 +653,7 @@ void TFormMain::MItemTesttagTabelleClick()
 
 void TFormMain::MItemKennwerteClick()
 {
-    const std::optional<Athlete>& athlete = m_history->athlete();
-    if (!athlete) {
-        m_report.message(tr("Erst einen Athleten wählen."));
-        return;
-    }
-    if (!m_figuresWindow) {
-        m_figuresWindow = new FiguresWindow(this);
-        connect(m_figuresWindow, &FiguresWindow::readFailed, this,
-                [this](const QString& text) { m_report.error(text); });
-    }
-    HistoryDatabase& local = m_history->local();
-    if (!m_figuresWindow->showAthlete(local, *athlete, m_history->uncertaintyLimitUs())) {
-        m_report.error(local.lastError());
-        return;
-    }
-    m_figuresWindow->show();
-    m_figuresWindow->raise();
-    m_figuresWindow->activateWindow();
-}
-
-void TFormMain::updateFigures()
-{
-    if (!m_figuresWindow || !m_figuresWindow->isVisible())
-        return;
-    const std::optional<Athlete>& athlete = m_history->athlete();
-    if (!athlete) {
-        m_figuresWindow->close();
-        return;
-    }
-    HistoryDatabase& local = m_history->local();
-    const bool read =
-        m_figuresWindow->athlete() && m_figuresWindow->athlete()->id == athlete->id
-            ? m_figuresWindow->reread(*athlete, m_history->uncertaintyLimitUs())
-            : m_figuresWindow->showAthlete(local, *athlete, m_history->uncertaintyLimitUs());
-    if (!read)
-        m_report.error(local.lastError());
+    m_figures->open();
 }
 
 void TFormMain::MItemSichernClick()
@@ -724,4 +683,9 @@ void TFormMain::MItemAnleitungClick()
 void TFormMain::MItemInfoClick()
 {
     FormAbout->exec();
+}
+
+FiguresWindow* TFormMain::figuresWindow() const
+{
+    return m_figures->window();
 }

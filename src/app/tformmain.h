@@ -26,6 +26,7 @@ class MainStatusBar;
 class MeasurementKeeper;
 class ReportCommands;
 class TestDayController;
+class FiguresController;
 class FiguresWindow;
 class AthleteDisplayController;
 class DayController;
@@ -143,7 +144,7 @@ public:
     HistoryController* history() const { return m_history; }
     TestDayController* testDay() const { return m_testDay; }
     // "Kennwerte" once it has been opened.
-    FiguresWindow* figuresWindow() const { return m_figuresWindow; }
+    FiguresWindow* figuresWindow() const;
     AthleteDisplayController* athleteDisplay() const { return m_display; }
     DayController* day() const { return m_day; }
     SoundController* sound() const { return m_sound; }
@@ -198,7 +199,6 @@ private:
     bool FormClose();
     void buildMenu();
     // Reads an open "Kennwerte" again for the athlete chosen now (closes it without one).
-    void updateFigures();
     void pageChanged(int index);
     bool anyMeasurementRunning() const;
     void measurementFinished();
@@ -221,7 +221,7 @@ private:
     DayController* m_day = nullptr;
     std::unique_ptr<ReportCommands> m_reports;
     TestDayController* m_testDay = nullptr;
-    FiguresWindow* m_figuresWindow = nullptr;
+    FiguresController* m_figures = nullptr;
     SoundController* m_sound = nullptr;
     TimingCheckController* m_timingCheck = nullptr;
     QString m_softwareVersionText = QStringLiteral("1.0");
